@@ -1,0 +1,77 @@
+#pragma once
+// TIdCommand: one received command line being served; TIdCommandHandler: one entry of the command
+// table; TIdCmdTCPServer: the line-command server that matches lines against its table.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pop3/context.h"
+#include "pop3/reply.h"
+#include "pop3/tcp_server.h"
+
+namespace pop3 {
+
+class TIdCommand;
+
+struct TIdCommandHandler {
+    std::string Command;                       // matched without regard to letter case
+    std::function<void(TIdCommand&)> OnCommand;  // empty: the entry only replies
+    bool ParseParams = true;
+    TIdReplyPOP3 NormalReply;
+    std::string ExceptionReplyCode = "-ERR";
+    std::vector<std::string> Response;         // fixed response list (Help only)
+    bool Disconnect = false;
+    bool Enabled = true;
+    std::vector<std::string> Description;
+};
+
+// Lives on the connection's thread for one line's dispatch.
+class TIdCommand {
+public:
+    TIdCommand(const TIdCommandHandler& handler, TIdPOP3ServerContext& context);
+
+    std::string RawLine;
+    std::string UnparsedParams;
+    std::vector<std::string> Params;
+    TIdReplyPOP3 Reply;
+    std::vector<std::string> Response;
+    bool SendEmptyResponse = false;
+    bool Disconnect;
+
+    bool PerformReply() const { return performReply_; }
+    const TIdCommandHandler& CommandHandler() const { return handler_; }
+    TIdPOP3ServerContext& Context() const { return context_; }
+
+    // Clears PerformReply, then writes the lines of Reply.FormattedReply() in the 7-bit encoding, in
+    // one buffered write. Every call writes.
+    void SendReply();
+    // Clears PerformReply, then writes the bytes exactly as they stand, in one buffered write. Only
+    // for message content, whose lines the caller has already cut and ended with CR LF.
+    void SendReplyExact(std::string_view wireText);
+
+private:
+    const TIdCommandHandler& handler_;
+    TIdPOP3ServerContext& context_;
+    bool performReply_ = true;
+};
+
+class TIdCmdTCPServer : public TIdCustomTCPServer {
+public:
+    // Events of the dispatch, raised on the connection's thread.
+    std::function<void(TIdCmdTCPServer&, std::string& line, TIdPOP3ServerContext&)>
+        OnBeforeCommandHandler;
+    std::function<void(TIdCmdTCPServer&, TIdPOP3ServerContext&)> OnAfterCommandHandler;
+
+    const std::vector<TIdCommandHandler>& CommandHandlers() const { return commandHandlers_; }
+
+protected:
+    // Matches the line in table order, runs the command, replies; an unmatched line gets
+    // "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler.
+    void DoCommandLine(TIdPOP3ServerContext& context, const std::string& line) override;
+
+    std::vector<TIdCommandHandler> commandHandlers_;  // built before the first activation
+};
+
+}  // namespace pop3

@@ -1,0 +1,76 @@
+#pragma once
+// The error kinds of the POP3 service. Every failure is an exception whose what() is the message
+// text that a client or the process log sees.
+
+#include <stdexcept>
+#include <string>
+
+namespace pop3 {
+
+class EIdException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Socket Error # <errno>" CR LF and the system's description.
+class EIdSocketError : public EIdException {
+public:
+    explicit EIdSocketError(int systemError);
+    int LastError() const { return lastError_; }
+
+private:
+    int lastError_;
+};
+
+// Activation could not bind a listening socket. The message is fixed; the port and the system's
+// reason are kept for the caller that wants to say more.
+class EIdCouldNotBindSocket : public EIdException {
+public:
+    EIdCouldNotBindSocket(int port, int systemError);
+    int Port() const { return port_; }
+    int SystemError() const { return systemError_; }
+    std::string SystemReason() const;
+
+private:
+    int port_;
+    int systemError_;
+};
+
+class EIdConnClosedGracefully : public EIdException {
+public:
+    EIdConnClosedGracefully() : EIdException("Connection Closed Gracefully.") {}
+};
+
+class EIdReadLnMaxLineLengthExceeded : public EIdException {
+public:
+    EIdReadLnMaxLineLengthExceeded() : EIdException("Max line length exceeded.") {}
+};
+
+// "Reply Code is not valid: %s"
+class EIdReplyInvalidCode : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// "Invalid Enhanced Code: " and the value
+class EIdPOP3ReplyInvalidEnhancedCode : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// "'%s' is not a valid integer value"
+class EConvertError : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// "List index out of bounds (%d)"
+class EListError : public EIdException {
+public:
+    explicit EListError(long long index);
+};
+
+// The system's description of an error number, as strerror gives it.
+std::string SystemErrorText(int systemError);
+
+}  // namespace pop3

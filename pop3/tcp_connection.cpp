@@ -1,0 +1,111 @@
+#include "pop3/tcp_connection.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "pop3/errors.h"
+#include "pop3/text_encoding.h"
+
+namespace pop3 {
+
+TIdTCPConnection::TIdTCPConnection(Socket socket) : socket_(std::move(socket)) {}
+
+int TIdTCPConnection::Descriptor() const
+{
+    std::lock_guard lock(socketMutex_);
+    return socket_.Get();
+}
+
+bool TIdTCPConnection::Connected() const { return Descriptor() >= 0; }
+
+void TIdTCPConnection::Disconnect()
+{
+    std::lock_guard lock(socketMutex_);
+    socket_.Close();
+}
+
+void TIdTCPConnection::Interrupt()
+{
+    std::lock_guard lock(socketMutex_);
+    if (socket_.IsOpen()) ::shutdown(socket_.Get(), SHUT_RDWR);
+}
+
+void TIdTCPConnection::FailWithSocketError(int systemError)
+{
+    Disconnect();
+    throw EIdSocketError(systemError);
+}
+
+std::string TIdTCPConnection::ReadLn()
+{
+    std::size_t searched = 0;
+    for (;;) {
+        const std::size_t lf = input_.find('\n', searched);
+        if (lf != std::string::npos) {
+            if (lf > MaxLineLength) throw EIdReadLnMaxLineLengthExceeded();
+            std::size_t end = lf;
+            if (end > 0 && input_[end - 1] == '\r') --end;
+            std::string line = DecodeAscii7(std::string_view(input_).substr(0, end));
+            input_.erase(0, lf + 1);
+            return line;
+        }
+        if (input_.size() > MaxLineLength) throw EIdReadLnMaxLineLengthExceeded();
+        searched = input_.size();
+
+        const int fd = Descriptor();
+        if (fd < 0) throw EIdConnClosedGracefully();
+        char chunk[16 * 1024];
+        const ssize_t received = ::recv(fd, chunk, sizeof chunk, 0);
+        if (received > 0) {
+            input_.append(chunk, static_cast<std::size_t>(received));
+        } else if (received == 0) {
+            Disconnect();
+            input_.clear();
+            throw EIdConnClosedGracefully();
+        } else if (errno != EINTR) {
+            const int error = errno;
+            input_.clear();
+            FailWithSocketError(error);
+        }
+    }
+}
+
+void TIdTCPConnection::SendAll(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const int fd = Descriptor();
+        if (fd < 0) throw EIdConnClosedGracefully();
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        } else if (errno != EINTR) {
+            FailWithSocketError(errno);
+        }
+    }
+}
+
+void TIdTCPConnection::WriteReply(const std::vector<std::string>& lines)
+{
+    std::string buffer;
+    for (const std::string& line : lines) {
+        AppendAscii7(buffer, line);
+        buffer += "\r\n";
+    }
+    SendAll(buffer);
+}
+
+void TIdTCPConnection::WriteExact(std::string_view bytes) { SendAll(bytes); }
+
+void TIdTCPConnection::WriteResponse(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        std::string encoded = line.starts_with('.') ? "." : "";
+        AppendAscii7(encoded, line);
+        encoded += "\r\n";
+        SendAll(encoded);
+    }
+    SendAll(".\r\n");
+}
+
+}  // namespace pop3

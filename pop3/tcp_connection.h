@@ -1,0 +1,59 @@
+#pragma once
+// TIdTCPConnection: one accepted client socket with its input buffer, the line reader and the
+// writers. Read and write on the connection's own thread only; Interrupt may be called from any
+// thread (deactivation uses it to end a blocked read or write).
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pop3/socket.h"
+
+namespace pop3 {
+
+class TIdTCPConnection {
+public:
+    static constexpr std::size_t MaxLineLength = 16384;
+
+    explicit TIdTCPConnection(Socket socket);
+    TIdTCPConnection(const TIdTCPConnection&) = delete;
+    TIdTCPConnection& operator=(const TIdTCPConnection&) = delete;
+
+    // Connection thread. One command line up to LF, the LF and a CR right before it removed, bytes
+    // from 0x80 decoded as U+FFFD. Throws EIdReadLnMaxLineLengthExceeded (socket left open),
+    // EIdConnClosedGracefully or EIdSocketError (socket closed first).
+    std::string ReadLn();
+
+    // Connection thread. A reply: every line 7-bit encoded and ended by CR LF into one buffer, then
+    // sent until every byte is accepted. A write failure closes the socket and throws EIdSocketError.
+    void WriteReply(const std::vector<std::string>& lines);
+
+    // Connection thread. Bytes sent exactly as they stand, in one buffered write; for message
+    // content only, whose lines the caller has already cut and ended with CR LF.
+    void WriteExact(std::string_view bytes);
+
+    // Connection thread. A response list: line by line, one more "." before a line that begins with
+    // ".", then the line ".".
+    void WriteResponse(const std::vector<std::string>& lines);
+
+    // Connection thread. Closes the socket; reads and writes fail from now on.
+    void Disconnect();
+    bool Connected() const;
+
+    // Any thread. Shuts the socket down in both directions, so that the connection's thread sees its
+    // pending read or write end; the socket itself stays owned and closed by that thread.
+    void Interrupt();
+
+private:
+    void SendAll(std::string_view bytes);
+    [[noreturn]] void FailWithSocketError(int systemError);
+    int Descriptor() const;
+
+    mutable std::mutex socketMutex_;  // guards socket_ against Interrupt racing Disconnect
+    Socket socket_;                   // guarded by socketMutex_
+    std::string input_;               // connection thread only
+};
+
+}  // namespace pop3

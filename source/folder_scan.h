@@ -1,0 +1,38 @@
+#pragma once
+// Finding the mail files of a folder: the folder test, the listing with its mask match, and file sizes.
+// Paths are native byte strings (Linux file names are bytes); nothing here opens a file for reading
+// its content or changes anything on disk. Any thread may call these.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace source {
+
+// An argument test of ListSourceFiles failed; what() is the text shown to the user.
+class EScanError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Strips leading and trailing characters of code 32 or less, as every use of the folder text does.
+std::string TrimFolderText(std::string_view text);
+
+// True when the path names an existing directory (links followed). Empty path: false.
+bool FolderExists(const std::string& path);
+
+// True when the whole name matches the whole mask ("*", "?", "[set]", "[!set]"; ASCII letters
+// without regard to case).
+bool MatchesFileMask(std::string_view name, std::string_view mask);
+
+// The matching files of folder (and, when recursive, of its sub-folders where their entries fall),
+// in the file system's own order. Throws EScanError for a bad argument.
+std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
+                                         bool recursive);
+
+// Size of the file in bytes, -1 when it cannot be opened.
+std::int64_t GetFileSize64(const std::string& path);
+
+}  // namespace source
