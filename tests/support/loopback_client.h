@@ -1,0 +1,51 @@
+#pragma once
+// A plain blocking TCP client for tests, on loopback only, with a receive time limit so that a
+// failing test never hangs.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "pop3/socket.h"
+
+namespace testsupport {
+
+// A port that was free a moment ago on 127.0.0.1 (and ::1).
+int FreePort();
+
+// True when something accepts connections on 127.0.0.1:port.
+bool IsListening(int port, bool ipv6 = false);
+
+class LoopbackClient {
+public:
+    // Connects to 127.0.0.1:port, or [::1]:port with ipv6; throws std::runtime_error on failure.
+    explicit LoopbackClient(int port, bool ipv6 = false,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    void Send(std::string_view bytes);
+    // One line up to and including its CR LF (or LF). Throws on time-out; "" when the server closed
+    // without sending a further byte.
+    std::string ReadLine();
+    // Exactly count bytes; throws on time-out or early close.
+    std::string ReadBytes(std::size_t count);
+    // Lines up to and including the line ".\r\n", joined as received.
+    std::string ReadMultiLine();
+    // Everything until the server closes; throws on time-out.
+    std::string ReadUntilClosed();
+    // True when the server has closed (reads end of stream within the time limit).
+    bool WaitClosed();
+    // Half-close: the server reads end of stream.
+    void ShutdownWrite();
+    // Closes with a reset (SO_LINGER 0), so that the server's next read or write fails.
+    void Reset();
+    void Close();
+    int Descriptor() const { return socket_.Get(); }
+
+private:
+    bool Fill();  // reads more bytes into buffer_; false at end of stream
+
+    pop3::Socket socket_;
+    std::string buffer_;
+};
+
+}  // namespace testsupport
