@@ -1,8 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, then builds and runs every test: a plain build, the same suite under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then each fuzz target
+# for a short time. Build folders are reused when present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${MAILFERRY_FUZZ_SECONDS:-60}
+
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+
+run_suite() {
+    local dir=$1
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+}
+
+echo "== plain build"
+bash "$root/scripts/build.sh" "$root/build"
+run_suite "$root/build"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+bash "$root/scripts/build.sh" "$root/build-asan" -DMAILFERRY_SANITIZE=address
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite "$root/build-asan"
+
+echo "== ThreadSanitizer"
+bash "$root/scripts/build.sh" "$root/build-tsan" -DMAILFERRY_SANITIZE=thread
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp \
+    run_suite "$root/build-tsan"
+
+if [ -f "$root/tests/fuzz/run_fuzzers.sh" ]; then
+    echo "== fuzz targets, ${fuzz_seconds} s each"
+    CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-fuzz" \
+        -DMAILFERRY_FUZZ=ON -DMAILFERRY_BUILD_APP=OFF
+    bash "$root/tests/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
+fi
