@@ -1,0 +1,85 @@
+#include "source/folder_scan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "source/folder_walk.h"
+
+namespace source {
+
+namespace {
+
+bool IsBlankChar(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsBlank(std::string_view text)
+{
+    return TrimFolderText(text).empty();
+}
+
+bool IsInvalidMaskChar(char c)
+{
+    static constexpr std::string_view kForbidden = "\"/:<>\\|";
+    return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
+}
+
+// The folder made absolute against the current directory, without resolving links or "..";
+// blank for a blank folder.
+std::string FullPath(const std::string& folder)
+{
+    if (IsBlank(folder)) return {};
+    if (folder.front() == '/') return folder;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    // Without a current directory a relative folder names nothing.
+    if (error) throw EScanError("The specified path was not found");
+    return (current / folder).string();
+}
+
+void CheckArguments(const std::string& folder, std::string_view mask)
+{
+    if (IsBlank(mask) || std::any_of(mask.begin(), mask.end(), IsInvalidMaskChar))
+        throw EScanError("Invalid characters in search pattern");
+    const std::string fullPath = FullPath(folder);
+    if (fullPath.size() >= PATH_MAX) throw EScanError("The specified path is too long");
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos)
+        throw EScanError("Invalid characters in path");
+    if (!FolderExists(fullPath)) throw EScanError("The specified path was not found");
+}
+
+}  // namespace
+
+std::string TrimFolderText(std::string_view text)
+{
+    const auto first = std::find_if_not(text.begin(), text.end(), IsBlankChar);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankChar).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+bool FolderExists(const std::string& path)
+{
+    // A NUL would cut the path short and name another folder.
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        // Only "it is not there" is a no: a folder we may not look into still exists.
+        return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG && errno != ELOOP;
+    }
+    return S_ISDIR(status.st_mode);
+}
+
+std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
+                                         bool recursive)
+{
+    CheckArguments(folder, mask);
+    return WalkFolder(folder, mask, recursive);
+}
+
+}  // namespace source
