@@ -1,0 +1,191 @@
+#include "pop3/message_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// UTF-16 LE of an ASCII text, after its byte-order mark.
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Decoded UTF-16 reaches the line rules in pieces of 64 KiB; these texts put a break, or a ".",
+// exactly at the seam between two pieces.
+constexpr std::size_t kPiece = 64 * 1024;
+const std::string kFillBeforeLastPieceChar(kPiece - 1, 'x');
+const std::string kFullPiece(kPiece, 'x');
+
+struct RetrCase {
+    std::string name;
+    std::string bytes;
+    std::string wire;
+};
+
+std::vector<RetrCase> RetrCases() {
+    return {
+        {"CrLfMessage", "From: a\r\nTo: b\r\n\r\nBody\r\n", "From: a\r\nTo: b\r\n\r\nBody\r\n\r\n.\r\n"},
+        {"LfOnly", "a\nb\n", "a\r\nb\r\n\r\n.\r\n"},
+        {"CrOnly", "a\rb\r", "a\r\nb\r\n\r\n.\r\n"},
+        {"MixedBreaks", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n\r\n.\r\n"},
+        {"LfThenCrAreTwoBreaks", "a\n\rb", "a\r\n\r\nb\r\n\r\n.\r\n"},
+        {"NoFinalBreak", "a", "a\r\n\r\n.\r\n"},
+        {"EndsWithEmptyLine", "a\n\n", "a\r\n\r\n\r\n.\r\n"},
+        {"OnlyABreak", "\n", "\r\n\r\n.\r\n"},
+        {"EmptyFile", "", "\r\n.\r\n"},
+        {"DotLine", "x\n.\ny", "x\r\n..\r\ny\r\n\r\n.\r\n"},
+        {"DotLineWithoutBreak", ".", "..\r\n\r\n.\r\n"},
+        {"DotStartsLine", ".x\r\n..\r\n", "..x\r\n...\r\n\r\n.\r\n"},
+        {"DotInsideLineKept", "a.b\n a.\n", "a.b\r\n a.\r\n\r\n.\r\n"},
+        {"NulCutsTheRest", "a\nb\0c\nd"s, "a\r\nb\r\n\r\n.\r\n"},
+        {"NulFirst", "\0abc"s, "\r\n.\r\n"},
+        {"NulRightAfterBreak", "a\r\n\0b"s, "a\r\n\r\n.\r\n"},
+        {"Utf8MarkDropped", "\xEF\xBB\xBF" "caf\xC3\xA9\n", "caf\xC3\xA9\r\n\r\n.\r\n"},
+        {"Utf8MarkInvalidSequenceKept", "\xEF\xBB\xBF" "a\xFF\xC3(b\n", "a\xFF\xC3(b\r\n\r\n.\r\n"},
+        {"Utf8MarkOnly", "\xEF\xBB\xBF", "\r\n.\r\n"},
+        {"Utf8MarkThenNul", "\xEF\xBB\xBF\0a"s, "\r\n.\r\n"},
+        {"Utf8MarkNotAtStartKept", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF\r\n\r\n.\r\n"},
+        {"EightBitLatin1Kept", "Gr\xFC\xDF \xE9t\xE9\n", "Gr\xFC\xDF \xE9t\xE9\r\n\r\n.\r\n"},
+        {"HalfAUtf16MarkIsBytes", "\xFF", "\xFF\r\n\r\n.\r\n"},
+        {"Utf16LeAscii", "\xFF\xFE" "a\0\r\0\n\0b\0"s, "a\r\nb\r\n\r\n.\r\n"},
+        {"Utf16LeLatin", "\xFF\xFE" "\xE9\0\n\0"s, "\xC3\xA9\r\n\r\n.\r\n"},
+        {"Utf16LeThreeByteChar", "\xFF\xFE" "\xAC\x20"s, "\xE2\x82\xAC\r\n\r\n.\r\n"},
+        {"Utf16LeZeroByteInsideChar", "\xFF\xFE" "\x00\x01"s, "\xC4\x80\r\n\r\n.\r\n"},
+        {"Utf16LeSurrogatePair", "\xFF\xFE" "\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80\r\n\r\n.\r\n"},
+        {"Utf16LeHighSurrogateThenChar", "\xFF\xFE" "\x3D\xD8" "a\0"s, "\xEF\xBF\xBD" "a\r\n\r\n.\r\n"},
+        {"Utf16LeHighSurrogateAtEnd", "\xFF\xFE" "a\0\x3D\xD8"s, "a\xEF\xBF\xBD\r\n\r\n.\r\n"},
+        {"Utf16LeLowSurrogateAlone", "\xFF\xFE" "\x00\xDE" "b\0"s, "\xEF\xBF\xBD" "b\r\n\r\n.\r\n"},
+        {"Utf16LeTwoHighsThenLow", "\xFF\xFE" "\x3D\xD8\x3D\xD8\x00\xDE"s,
+         "\xEF\xBF\xBD\xF0\x9F\x98\x80\r\n\r\n.\r\n"},
+        {"Utf16LeOddTrailingByte", "\xFF\xFE" "a\0b"s, "a\xEF\xBF\xBD\r\n\r\n.\r\n"},
+        {"Utf16LeNulCutsTheRest", "\xFF\xFE" "a\0\0\0b\0"s, "a\r\n\r\n.\r\n"},
+        {"Utf16LeDotLine", "\xFF\xFE" ".\0\n\0.\0x\0"s, "..\r\n..x\r\n\r\n.\r\n"},
+        {"Utf16LeMarkOnly", "\xFF\xFE", "\r\n.\r\n"},
+        {"Utf16BeAscii", "\xFE\xFF" "\0a\0\n\0b"s, "a\r\nb\r\n\r\n.\r\n"},
+        {"Utf16BeSurrogatePair", "\xFE\xFF" "\xD8\x3D\xDE\x00"s, "\xF0\x9F\x98\x80\r\n\r\n.\r\n"},
+        {"Utf16BeUnpairedSurrogates", "\xFE\xFF" "\xDE\x00\xD8\x3D"s, "\xEF\xBF\xBD\xEF\xBF\xBD\r\n\r\n.\r\n"},
+        {"Utf16BeOddTrailingByte", "\xFE\xFF" "\0a\0"s, "a\xEF\xBF\xBD\r\n\r\n.\r\n"},
+        {"Utf16CrLfAcrossPieces", Utf16Le(kFillBeforeLastPieceChar + "\r\nz"),
+         kFillBeforeLastPieceChar + "\r\nz\r\n\r\n.\r\n"},
+        {"Utf16DotMidLineAtPieceStart", Utf16Le(kFullPiece + ".y"), kFullPiece + ".y\r\n\r\n.\r\n"},
+        {"Utf16DotLineAtPieceStart", Utf16Le(kFillBeforeLastPieceChar + "\n.y"),
+         kFillBeforeLastPieceChar + "\r\n..y\r\n\r\n.\r\n"},
+    };
+}
+
+void PrintTo(const RetrCase& c, std::ostream* os) { *os << c.name; }
+
+class RetrTextTest : public ::testing::TestWithParam<RetrCase> {};
+
+TEST_P(RetrTextTest, GivesTheWireLines) {
+    EXPECT_EQ(pop3::RetrText(GetParam().bytes), GetParam().wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, RetrTextTest, ::testing::ValuesIn(RetrCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct TopCase {
+    std::string name;
+    std::string bytes;
+    std::int32_t bodyLines;
+    std::string wire;
+};
+
+std::string Utf16LeLines(int count) {
+    std::string text = "H: 1\n\n";
+    for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\n";
+    return Utf16Le(text);
+}
+
+std::vector<TopCase> TopCases() {
+    const std::string message = "H: 1\nH: 2\n\nb1\nb2\n";
+    return {
+        {"HeaderOnlyForNoBodyLines", message, 0, "H: 1\r\nH: 2\r\n\r\n.\r\n"},
+        {"OneBodyLine", message, 1, "H: 1\r\nH: 2\r\n\r\nb1\r\n.\r\n"},
+        {"MoreLinesAskedThanBody", message, 9, "H: 1\r\nH: 2\r\n\r\nb1\r\nb2\r\n.\r\n"},
+        {"NegativeCountReadsAsNone", message, -3, "H: 1\r\nH: 2\r\n\r\n.\r\n"},
+        {"NoEmptyLineIsAllHeader", "H: 1\nH: 2", 5, "H: 1\r\nH: 2\r\n.\r\n"},
+        {"EmptyMessage", "", 3, ".\r\n"},
+        {"StartsWithEmptyLine", "\nb1\nb2", 1, "\r\nb1\r\n.\r\n"},
+        {"CrLfIsOneBreak", "H\r\n\r\nb1\r\nb2", 0, "H\r\n\r\n.\r\n"},
+        {"CrOnlyBreaks", "H\r\rb1\rb2", 1, "H\r\n\r\nb1\r\n.\r\n"},
+        {"EmptyBodyLinesCount", "H\n\n\n\nb", 2, "H\r\n\r\n\r\n\r\n.\r\n"},
+        {"DotLinesStuffed", ".H\n\n.\nx", 1, "..H\r\n\r\n..\r\n.\r\n"},
+        {"LastBodyLineWithoutBreak", "H\n\nb1", 4, "H\r\n\r\nb1\r\n.\r\n"},
+        {"NulEndsTheHeader", "H\0x\n\nb"s, 2, "H\r\n.\r\n"},
+        {"Utf8MarkDropped", "\xEF\xBB\xBFH\n\nb1\nb2", 1, "H\r\n\r\nb1\r\n.\r\n"},
+        {"Utf16Le", Utf16Le("H\r\n\r\nb1\r\nb2"), 1, "H\r\n\r\nb1\r\n.\r\n"},
+        {"Utf16LongBodyStopsEarly", Utf16LeLines(20000), 2, "H: 1\r\n\r\nline 0\r\nline 1\r\n.\r\n"},
+    };
+}
+
+void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
+
+class TopTextTest : public ::testing::TestWithParam<TopCase> {};
+
+TEST_P(TopTextTest, GivesHeaderAndBodyLines) {
+    EXPECT_EQ(pop3::TopText(GetParam().bytes, GetParam().bodyLines), GetParam().wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TopTextTest, ::testing::ValuesIn(TopCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct FramingCase {
+    std::string name;
+    std::string fileName;
+    std::string bytes;
+    std::string message;
+};
+
+std::vector<FramingCase> FramingCases() {
+    const std::string plist = "<?xml version=\"1.0\"?><plist/>\n";
+    return {
+        {"EmlWithCountLineServedWhole", "/m/a.eml", "3\nabc", "3\nabc"},
+        {"MsgServedWhole", "/m/a.MSG", "3\nabc", "3\nabc"},
+        {"EmlxCountAndLf", "/m/1.emlx", "5\nHi\n\n!" + plist, "Hi\n\n!"},
+        {"EmlxUpperCaseAndCrLf", "/m/1.EMLX", "3\r\nabc" + plist, "abc"},
+        {"EmlxMixedCase", "1.EmLx", "2\nabc", "ab"},
+        {"EmlxCountIsTheRest", "1.emlx", "3\nabc", "abc"},
+        {"EmlxZeroCount", "1.emlx", "0\nabc", ""},
+        {"EmlxLeadingZeros", "1.emlx", "003\nabcd", "abc"},
+        {"EmlxCountBeyondTheRest", "1.emlx", "4\nabc", "4\nabc"},
+        {"EmlxCountPast64Bits", "1.emlx", "18446744073709551616\nabc", "18446744073709551616\nabc"},
+        {"EmlxHugeCount", "1.emlx", std::string(40, '9') + "\nabc", std::string(40, '9') + "\nabc"},
+        {"EmlxLeadingSpace", "1.emlx", " 3\nabc", " 3\nabc"},
+        {"EmlxTrailingSpace", "1.emlx", "3 \nabc", "3 \nabc"},
+        {"EmlxPlusSign", "1.emlx", "+3\nabc", "+3\nabc"},
+        {"EmlxMinusSign", "1.emlx", "-3\nabc", "-3\nabc"},
+        {"EmlxEmptyCountLine", "1.emlx", "\nabc", "\nabc"},
+        {"EmlxCountWithLoneCr", "1.emlx", "3\rabc", "3\rabc"},
+        {"EmlxCountWithCrAtEnd", "1.emlx", "0\r", "0\r"},
+        {"EmlxCountWithoutBreak", "1.emlx", "3", "3"},
+        {"EmlxEmptyFile", "1.emlx", "", ""},
+        {"EmlxWithoutHeaderLine", "1.emlx", "From: a\n\nb", "From: a\n\nb"},
+        {"SuffixWithoutDot", "/m/xemlx", "1\nab", "1\nab"},
+        {"SuffixNotAtEnd", "/m/1.emlx.bak", "1\nab", "1\nab"},
+    };
+}
+
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBytesTest : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(MessageBytesTest, TakesTheFramedMessage) {
+    EXPECT_EQ(pop3::MessageBytes(GetParam().fileName, GetParam().bytes), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MessageBytesTest, ::testing::ValuesIn(FramingCases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
