@@ -8,6 +8,7 @@
 // OnException when an error ended any of these.
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "pop3/context.h"
 
 namespace pop3 {
+
+class TcpListener;
 
 // A listening socket and its thread, as OnListenException names it.
 class TIdListenerThread {
@@ -72,23 +75,31 @@ protected:
     virtual void DoCommandLine(TIdPOP3ServerContext& context, const std::string& line) = 0;
 
 private:
-    class Listener;
-    class ConnectionThread;
-    friend class Listener;
+    struct ConnectionThread;
 
     void Activate();
     void Deactivate();
+    void StopConnections();
     void StartConnection(Socket accepted);
     void RunConnection(TIdPOP3ServerContext& context);
+    std::exception_ptr RunSession(TIdPOP3ServerContext& context);
+    void RaiseDisconnect(TIdPOP3ServerContext& context, std::exception_ptr& error);
+    void RaiseException(TIdPOP3ServerContext& context, const std::exception_ptr& error);
+    void RaiseListenException(TcpListener& listener, const std::exception& error);
+    void OpenConnection(TIdPOP3ServerContext& context);
+    void CloseConnection(TIdPOP3ServerContext& context);
     void ReapFinishedConnections();
 
     int defaultPort_ = 110;
     std::atomic<bool> active_{false};
 
-    std::vector<std::unique_ptr<Listener>> listeners_;  // owning thread only
+    std::vector<int> bindingFamilies_;                     // owning thread only; made once
+    std::vector<std::unique_ptr<TcpListener>> listeners_;  // owning thread only
 
     mutable std::mutex connectionsMutex_;
-    std::list<std::unique_ptr<ConnectionThread>> connections_;  // guarded by connectionsMutex_
+    std::vector<TIdPOP3ServerContext*> openConnections_;           // guarded by connectionsMutex_
+    std::list<std::unique_ptr<ConnectionThread>> connectionThreads_;  // guarded by connectionsMutex_
+    bool stopping_ = false;  // guarded by connectionsMutex_; set while deactivation closes connections
 };
 
 }  // namespace pop3
