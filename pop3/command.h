@@ -15,6 +15,7 @@ namespace pop3 {
 
 class TIdCommand;
 
+// An entry of the command table. Built before the first activation, read-only while active.
 struct TIdCommandHandler {
     std::string Command;                       // matched without regard to letter case
     std::function<void(TIdCommand&)> OnCommand;  // empty: the entry only replies
@@ -27,7 +28,7 @@ struct TIdCommandHandler {
     std::vector<std::string> Description;
 };
 
-// Lives on the connection's thread for one line's dispatch.
+// Lives on the connection's thread for one line's dispatch; every member is used on that thread.
 class TIdCommand {
 public:
     TIdCommand(const TIdCommandHandler& handler, TIdPOP3ServerContext& context);
@@ -59,19 +60,29 @@ private:
 
 class TIdCmdTCPServer : public TIdCustomTCPServer {
 public:
-    // Events of the dispatch, raised on the connection's thread.
+    // Events of the dispatch, raised on the connection's thread. Set them while inactive.
     std::function<void(TIdCmdTCPServer&, std::string& line, TIdPOP3ServerContext&)>
         OnBeforeCommandHandler;
     std::function<void(TIdCmdTCPServer&, TIdPOP3ServerContext&)> OnAfterCommandHandler;
 
+    // The failure reply of an entry without a failure code of its own. Set it while inactive.
+    TIdReplyPOP3 ExceptionReply{"-ERR", "Unknown Internal Error"};
+
+    // Any thread, once activated: the table never changes afterwards.
     const std::vector<TIdCommandHandler>& CommandHandlers() const { return commandHandlers_; }
 
 protected:
-    // Matches the line in table order, runs the command, replies; an unmatched line gets
-    // "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler.
+    // Connection thread. Matches the line in table order, runs the command, replies; an unmatched
+    // line gets "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler.
     void DoCommandLine(TIdPOP3ServerContext& context, const std::string& line) override;
 
     std::vector<TIdCommandHandler> commandHandlers_;  // built before the first activation
+
+private:
+    const TIdCommandHandler* FindCommandHandler(std::string_view line) const;
+    void RunCommand(const TIdCommandHandler& handler, TIdPOP3ServerContext& context,
+                    const std::string& line) const;
+    void SendFailureReply(TIdCommand& command, const std::exception& failure) const;
 };
 
 }  // namespace pop3

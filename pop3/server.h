@@ -1,7 +1,7 @@
 #pragma once
 // TIdPOP3Server: the POP3 session engine. The 15-entry command table, the greeting with its APOP
 // challenge, each session's login state, and one event per command for the application's answers.
-// Events run on the connection's thread.
+// Events run on the connection's thread; set them, and the settings, while the server is inactive.
 
 #include <cstdint>
 #include <functional>
@@ -12,10 +12,18 @@
 
 namespace pop3 {
 
+// The transport is plain TCP, never TLS-capable: whatever the setting, no session uses TLS, and
+// utUseRequireTLS only makes USER, PASS and APOP answer "Must use STLS".
+enum class TIdUseTLS { utNoTLSSupport, utUseImplicitTLS, utUseRequireTLS, utUseExplicitTLS };
+
 class TIdPOP3Server : public TIdCmdTCPServer {
 public:
-    TIdPOP3Server();
-    ~TIdPOP3Server() override;  // deactivates first
+    TIdPOP3Server();  // owning thread
+    ~TIdPOP3Server() override;  // owning thread; deactivates first
+
+    TIdReplyPOP3 Greeting{"+OK", "POP3 Server Ready"};  // no code: no greeting
+    TIdReplyPOP3 HelpReply{"+OK", "Help follows"};      // no code: no Help entry
+    TIdUseTLS UseTLS = TIdUseTLS::utNoTLSSupport;
 
     std::function<void(TIdPOP3ServerContext& aContext, TIdPOP3ServerContext& aServerContext)>
         OnCheckUser;
@@ -35,6 +43,26 @@ public:
 protected:
     void PrepareForActivation() override;
     void SendGreeting(TIdPOP3ServerContext& context) override;
+
+private:
+    void BuildCommandTable();
+    void AddHelpEntry();
+    bool TLSIsRequired() const { return UseTLS == TIdUseTLS::utUseRequireTLS; }
+    bool LoginChecked(TIdCommand& command, bool eventBound) const;
+
+    void CommandUser(TIdCommand& command);
+    void CommandPass(TIdCommand& command);
+    void CommandList(TIdCommand& command);
+    void CommandRetr(TIdCommand& command);
+    void CommandDele(TIdCommand& command);
+    void CommandUidl(TIdCommand& command);
+    void CommandStat(TIdCommand& command);
+    void CommandTop(TIdCommand& command);
+    void CommandApop(TIdCommand& command);
+    void CommandRset(TIdCommand& command);
+    void CommandQuit(TIdCommand& command);
+    void CommandStls(TIdCommand& command);
+    void CommandCapa(TIdCommand& command);
 };
 
 }  // namespace pop3

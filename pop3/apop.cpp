@@ -1,0 +1,86 @@
+#include "pop3/apop.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "pop3/errors.h"
+#include "pop3/text_encoding.h"
+
+namespace pop3 {
+namespace {
+
+constexpr std::uint64_t TicksFrom1601To1970 = 116444736000000000ULL;
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+std::string LowerHex(const unsigned char* bytes, unsigned int length)
+{
+    constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::uint64_t FileTimeTicks(std::chrono::system_clock::time_point time)
+{
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    const auto sinceUnixEpoch = std::chrono::duration_cast<Ticks>(time.time_since_epoch());
+    return TicksFrom1601To1970 + static_cast<std::uint64_t>(sinceUnixEpoch.count());
+}
+
+std::uint64_t ChallengeClockNumber(std::uint64_t fileTimeTicks)
+{
+    const std::uint64_t exchanged = (fileTimeTicks << 32) | (fileTimeTicks >> 32);
+    const auto asSigned = static_cast<std::int64_t>(exchanged);
+    return asSigned < 0 ? std::uint64_t{0} - exchanged : exchanged;
+}
+
+std::string MakeAPOPChallenge(std::uint64_t processId, std::uint64_t clockNumber,
+                              std::string_view hostName)
+{
+    return "<" + std::to_string(processId) + "." + std::to_string(clockNumber) + "@" +
+           std::string(hostName) + ">";
+}
+
+std::string LocalHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) throw EIdSocketError(errno);
+    return name;
+}
+
+std::string APOPDigest(std::string_view challenge, std::string_view password)
+{
+    std::string input = EncodeAscii7(challenge);
+    AppendAscii7(input, password);
+
+    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), input.data(), input.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        throw EIdException("MD5 digest failed");
+    return LowerHex(digest, length);
+}
+
+bool DigestMatches(std::string_view expected, std::string_view given)
+{
+    return expected.size() == given.size() &&
+           CRYPTO_memcmp(expected.data(), given.data(), expected.size()) == 0;
+}
+
+}  // namespace pop3

@@ -1,0 +1,9 @@
+# Replies, number readings, APOP, and the session engine over loopback sockets.
+set(ENGINE_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(pop3_engine_pure_tests
+  ${ENGINE_TEST_DIR}/reply_test.cpp
+  ${ENGINE_TEST_DIR}/number_test.cpp
+  ${ENGINE_TEST_DIR}/apop_test.cpp)
+target_link_libraries(pop3_engine_pure_tests PRIVATE pop3 test_support GTest::gtest_main)
+gtest_discover_tests(pop3_engine_pure_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
