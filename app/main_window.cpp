@@ -1,0 +1,117 @@
+// The window's life: creation, activation, closing, the status bar's owner-drawn panel and the
+// error report around every handler.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <exception>
+
+#include "app/error_report.h"
+#include "app/local_address.h"
+#include "app/process_log.h"
+#include "app/status_bar.h"
+
+namespace {
+
+constexpr int kProgressPanel = 2;
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
+{
+    CreateControls();
+    BindHandlers();
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() = default;
+
+template <typename Handler>
+void TForm2::RunHandler(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        app::ShowErrorReport(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm2::BindHandlers()
+{
+    connect(StatusBar1, &app::TStatusBar::DrawPanel, this,
+            [this](app::TStatusBar* bar, int panel, const QRect& rect) {
+                RunHandler([&] { StatusBar1DrawPanel(bar, panel, rect); });
+            });
+    connect(edtSourceDir, &QLineEdit::textChanged, this,
+            [this] { RunHandler([this] { edtSourceDirChange(); }); });
+    connect(btnSearch, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { btnSearchClick(); }); });
+    connect(chbShowPassword, &QCheckBox::clicked, this,
+            [this] { RunHandler([this] { chbShowPasswordClick(); }); });
+    connect(Exit1, &QAction::triggered, this, [this] { RunHandler([this] { Exit1Click(); }); });
+}
+
+void TForm2::FormCreate()
+{
+    StatusBar1->SetPanelOwnerDrawn(kProgressPanel);
+    ProgressBar1->setParent(StatusBar1);
+    ProgressBar1->raise();
+    RetrievedCount = 0;
+    QCoreApplication::setApplicationName(QStringLiteral("mailferry"));
+    setWindowTitle(QStringLiteral("Vantrel Mailferry"));
+    edtSourceDirChange();
+}
+
+void TForm2::FormActivate()
+{
+    try {
+        edtIP->setText(QString::fromStdString(app::GetLocalIP()));
+    } catch (const std::exception&) {
+        // No address to show; the edit keeps what it had and nobody is bothered.
+    }
+}
+
+void TForm2::FormClose()
+{
+    if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
+}
+
+void TForm2::Exit1Click()
+{
+    if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
+    QCoreApplication::quit();
+}
+
+void TForm2::StatusBar1DrawPanel(app::TStatusBar*, int panel, const QRect& rect)
+{
+    if (panel != kProgressPanel) return;
+    ProgressBar1->setGeometry(rect.left(), rect.top(), rect.width() - 15, rect.height() - 1);
+}
+
+void TForm2::chbShowPasswordClick()
+{
+    edtPassword->setEchoMode(chbShowPassword->isChecked() ? QLineEdit::Normal
+                                                          : QLineEdit::Password);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The program has no other window, so it becomes the active one once, when first shown.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        activated_ = true;
+        RunHandler([this] { FormActivate(); });
+    }
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
