@@ -1,0 +1,218 @@
+// Activation: the listening addresses, a port held by another socket, restarts on the same port
+// while connections of the last run are still closing, IPv6 clients and accept failures.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "pop3/errors.h"
+#include "pop3/tcp_listener.h"
+#include "tests/pop3/transport_fixture.h"
+
+namespace transporttest {
+namespace {
+
+const char* const CouldNotBind = "Could not bind socket. Address and port are already in use.";
+
+bool LoopbackIPv6Works()
+{
+    if (!pop3::SystemOffersIPv6()) return false;
+    pop3::Socket probe(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    return ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+void ServeOnce(RecordingServer& server, bool ipv6 = false)
+{
+    testsupport::LoopbackClient client(server.DefaultPort(), ipv6);
+    EXPECT_EQ(client.ReadLine(), "+OK ready\r\n");
+    client.Send("NOOP\r\nQUIT\r\n");
+    EXPECT_EQ(client.ReadUntilClosed(), "+OK NOOP\r\n+OK bye\r\n");
+}
+
+TEST(Activation, ListensOnIPv4AndIPv6Wildcards)
+{
+    ActiveServer active;
+    EXPECT_TRUE(active.server.Active());
+    EXPECT_EQ(active.server.ListenQueue(), 15);
+    ServeOnce(active.server);
+    if (!LoopbackIPv6Works()) GTEST_SKIP() << "no IPv6 loopback here";
+    ServeOnce(active.server, true);
+}
+
+TEST(Activation, SettingTheCurrentValueDoesNothing)
+{
+    RecordingServer server;
+    server.SetActive(false);
+    EXPECT_FALSE(server.Active());
+    server.SetActive(true);
+    server.SetActive(true);
+    ServeOnce(server);
+}
+
+// Another program's socket on the port.
+struct HolderCase {
+    const char* name;
+    int family;
+    bool loopbackOnly;  // bound to the loopback address instead of the wildcard
+    bool reuseAddress;
+};
+
+pop3::Socket HoldPort(const HolderCase& holder, int port)
+{
+    pop3::Socket socket(::socket(holder.family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    if (holder.reuseAddress) ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    int bound;
+    if (holder.family == AF_INET6) {
+        ::setsockopt(socket.Get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(static_cast<uint16_t>(port));
+        address.sin6_addr = holder.loopbackOnly ? in6addr_loopback : in6addr_any;
+        bound = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(holder.loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+        bound = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    EXPECT_EQ(bound, 0) << "holder bind";
+    EXPECT_EQ(::listen(socket.Get(), 5), 0) << "holder listen";
+    return socket;
+}
+
+class PortHeld : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(PortHeld, ActivationFailsLeavingNothingListeningAndWorksOnceFreed)
+{
+    const HolderCase& holder = GetParam();
+    if (holder.family == AF_INET6 && !LoopbackIPv6Works()) GTEST_SKIP() << "no IPv6 here";
+    RecordingServer server;
+    const int port = server.DefaultPort();
+    {
+        pop3::Socket held = HoldPort(holder, port);
+        try {
+            server.SetActive(true);
+            FAIL() << "activation succeeded on a held port";
+        } catch (const pop3::EIdCouldNotBindSocket& error) {
+            EXPECT_STREQ(error.what(), CouldNotBind);
+            EXPECT_EQ(error.Port(), port);
+        }
+        EXPECT_FALSE(server.Active());
+    }
+    // Only the holder was listening: with it gone, nothing is.
+    EXPECT_FALSE(testsupport::IsListening(port));
+    EXPECT_FALSE(testsupport::IsListening(port, true));
+
+    server.SetActive(true);
+    EXPECT_TRUE(server.Active());
+    ServeOnce(server);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, PortHeld,
+    ::testing::Values(HolderCase{"IPv4Wildcard", AF_INET, false, false},
+                      HolderCase{"IPv4WildcardWithAddressReuse", AF_INET, false, true},
+                      HolderCase{"IPv4Loopback", AF_INET, true, false},
+                      // The IPv4 socket binds first and must be closed again.
+                      HolderCase{"IPv6Wildcard", AF_INET6, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Restart, BindsAgainWhileConnectionsOfTheLastRunAreClosing)
+{
+    RecordingServer server;
+    const int port = server.DefaultPort();
+    server.SetActive(true);
+    testsupport::LoopbackClient stillOpen(port);
+    ASSERT_EQ(stillOpen.ReadLine(), "+OK ready\r\n");
+    testsupport::LoopbackClient closedAfter(port);
+    ASSERT_EQ(closedAfter.ReadLine(), "+OK ready\r\n");
+
+    server.SetActive(false);
+    // The server closed first: one connection waits for the client's close, the other lingers in
+    // TIME_WAIT once the client has closed.
+    EXPECT_EQ(closedAfter.ReadUntilClosed(), "");
+    closedAfter.Close();
+    server.SetActive(true);
+    ServeOnce(server);
+
+    server.SetActive(false);
+    server.SetActive(true);
+    ServeOnce(server);
+    if (LoopbackIPv6Works()) ServeOnce(server, true);
+}
+
+TEST(Restart, FollowsAChangedPort)
+{
+    RecordingServer server;
+    server.SetActive(true);
+    server.SetActive(false);
+    server.SetDefaultPort(testsupport::FreePort());
+    server.SetActive(true);
+    ServeOnce(server);
+}
+
+// Lowers the limit of open files so that exactly one more descriptor can be made, and restores it.
+class OneFreeDescriptor {
+public:
+    OneFreeDescriptor()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int nextFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        ::close(nextFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(nextFree);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OneFreeDescriptor() { Restore(); }
+    void Restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST(ListenException, AcceptFailureIsReportedAndTheListenerCarriesOn)
+{
+    RecordingServer server;
+    std::mutex reportMutex;
+    std::string firstReport;  // guarded by reportMutex
+    server.OnListenException = [&](pop3::TIdListenerThread& listener, const std::exception& error) {
+        std::lock_guard lock(reportMutex);
+        if (!firstReport.empty()) return;
+        firstReport = listener.BoundAddress() + " " + error.what();
+        server.log.Add("listen exception");
+    };
+    server.SetActive(true);
+
+    std::optional<testsupport::LoopbackClient> client;
+    {
+        OneFreeDescriptor limit;
+        client.emplace(server.DefaultPort());  // takes the last descriptor; the accept has none
+        ASSERT_TRUE(server.log.WaitFor("listen exception"));
+    }
+    EXPECT_EQ(client->ReadLine(), "+OK ready\r\n");
+    client->Send("QUIT\r\n");
+    EXPECT_EQ(client->ReadUntilClosed(), "+OK bye\r\n");
+
+    std::lock_guard lock(reportMutex);
+    EXPECT_EQ(firstReport, "0.0.0.0:" + std::to_string(server.DefaultPort()) + " Socket Error # " +
+                               std::to_string(EMFILE) + "\r\n" + pop3::SystemErrorText(EMFILE));
+}
+
+}  // namespace
+}  // namespace transporttest
