@@ -1,0 +1,156 @@
+// The message text of RETR and TOP from arbitrary file bytes. The first input byte picks the file
+// name (EMLX framing or not) and the TOP line count; the rest is the file. Besides the wire rules
+// every output must keep, the output is compared with a plain, obviously correct reading of the
+// same rules.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pop3/message_text.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::vector<char32_t> units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t u = units[i];
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        const bool low = u >= 0xDC00 && u <= 0xDFFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (high || low) {
+            AppendUtf8(text, 0xFFFD);
+        } else if (u == 0) {
+            return text;
+        } else {
+            AppendUtf8(text, u);
+        }
+    }
+    if (bytes.size() % 2 == 1) AppendUtf8(text, 0xFFFD);
+    return text;
+}
+
+std::string DecodedText(std::string_view bytes) {
+    std::string text;
+    if (bytes.starts_with("\xEF\xBB\xBF")) text = bytes.substr(3);
+    else if (bytes.starts_with("\xFF\xFE")) text = DecodeUtf16(bytes.substr(2), false);
+    else if (bytes.starts_with("\xFE\xFF")) text = DecodeUtf16(bytes.substr(2), true);
+    else text = bytes;
+    return text.substr(0, text.find('\0'));
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void AppendWireLine(std::string& out, const std::string& line) {
+    if (line.starts_with('.')) out += '.';
+    out += line + "\r\n";
+}
+
+std::string ExpectedRetr(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) AppendWireLine(out, line);
+    return out + "\r\n.\r\n";
+}
+
+std::string ExpectedTop(const std::vector<std::string>& lines, std::int32_t bodyLines) {
+    std::string out;
+    std::size_t i = 0;
+    for (; i < lines.size(); ++i) {
+        AppendWireLine(out, lines[i]);
+        if (lines[i].empty()) break;
+    }
+    for (std::int32_t n = 0; n < bodyLines && ++i < lines.size(); ++n) AppendWireLine(out, lines[i]);
+    return out + ".\r\n";
+}
+
+// Every line ends CR LF, nothing is a bare CR or LF or a NUL, and "." alone comes only at the end.
+void CheckWireShape(std::string_view wire) {
+    Require(wire.ends_with(".\r\n"), "ends with the terminating dot line");
+    Require(wire.find('\0') == std::string_view::npos, "no NUL");
+    std::size_t start = 0;
+    while (start < wire.size()) {
+        const std::size_t cr = wire.find('\r', start);
+        Require(cr != std::string_view::npos && cr + 1 < wire.size() && wire[cr + 1] == '\n',
+                "every line ends CR LF");
+        const std::string_view line = wire.substr(start, cr - start);
+        Require(line.find('\n') == std::string_view::npos, "no bare LF");
+        start = cr + 2;
+        Require(line != "." || start == wire.size(), "no lone dot line before the end");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const auto choice = data[0];
+    const std::string_view fileBytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string_view fileName = (choice & 1) ? "/m/1.EMLX" : "/m/1.eml";
+    const std::int32_t bodyLines = choice >> 1;
+
+    const std::string_view message = pop3::MessageBytes(fileName, fileBytes);
+    Require(message.data() >= fileBytes.data() &&
+                message.data() + message.size() <= fileBytes.data() + fileBytes.size(),
+            "message lies inside the file");
+    Require((choice & 1) || message.size() == fileBytes.size(), "only EMLX files are framed");
+
+    const auto lines = SplitLines(DecodedText(message));
+    const std::string retr = pop3::RetrText(message);
+    CheckWireShape(retr);
+    Require(retr == ExpectedRetr(lines), "RETR text follows the line rules");
+
+    const std::string top = pop3::TopText(message, bodyLines);
+    CheckWireShape(top);
+    Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
+    return 0;
+}
