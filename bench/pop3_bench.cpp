@@ -1,0 +1,224 @@
+// Command rate of the POP3 service against a raw loopback echo that answers "+OK NOOP" to every line,
+// measured in the same run: (a) one client, USER, PASS and 100,000 NOOPs one at a time; (b) 50
+// clients at once; (c) how long deactivation takes with 500 idle clients connected, next to
+// deactivation with none.
+//
+// Usage: pop3_bench [noops for one client] [noops per client of 50] [idle clients]
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pop3/server.h"
+#include "pop3/socket.h"
+#include "tests/support/loopback_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double SingleClientGoal = 0.70;
+constexpr double DeactivationGoalSeconds = 1.0;
+constexpr int ConcurrentClients = 50;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The ceiling: a listener thread and one thread per client that answer each line at once.
+class EchoServer {
+public:
+    EchoServer() : port_(testsupport::FreePort())
+    {
+        listening_ = pop3::Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listening_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listening_.Get(), 128) != 0)
+            throw std::runtime_error("echo server: cannot listen");
+        acceptor_ = std::thread(&EchoServer::Accept, this);
+    }
+    ~EchoServer()
+    {
+        stop_ = true;
+        acceptor_.join();
+        for (std::thread& connection : connections_) connection.join();
+    }
+    EchoServer(const EchoServer&) = delete;
+    EchoServer& operator=(const EchoServer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    void Accept()
+    {
+        while (!stop_) {
+            pollfd waiting{listening_.Get(), POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0) continue;
+            pop3::Socket client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (client.IsOpen()) connections_.emplace_back(&EchoServer::Echo, std::move(client));
+        }
+    }
+
+    static void Echo(pop3::Socket client)
+    {
+        static const std::string reply = "+OK NOOP\r\n";
+        char chunk[16 * 1024];
+        for (;;) {
+            const ssize_t received = ::recv(client.Get(), chunk, sizeof chunk, 0);
+            if (received <= 0) return;
+            for (ssize_t i = 0; i < received; ++i) {
+                if (chunk[i] == '\n') ::send(client.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    const int port_;
+    pop3::Socket listening_;
+    std::atomic<bool> stop_{false};
+    std::list<std::thread> connections_;  // acceptor thread only, until it has been joined
+    std::thread acceptor_;
+};
+
+// A POP3 server whose login accepts anyone.
+std::unique_ptr<pop3::TIdPOP3Server> MakePop3Server()
+{
+    auto server = std::make_unique<pop3::TIdPOP3Server>();
+    server->SetDefaultPort(testsupport::FreePort());
+    server->OnCheckUser = [](pop3::TIdPOP3ServerContext&, pop3::TIdPOP3ServerContext&) {};
+    server->SetActive(true);
+    return server;
+}
+
+void Expect(const std::string& received, const char* prefix)
+{
+    if (received.rfind(prefix, 0) != 0)
+        throw std::runtime_error("unexpected reply: " + received + " (wanted " + prefix + ")");
+}
+
+// Logs in, then sends NOOPs one at a time, each after the reply to the last.
+void RunClient(testsupport::LoopbackClient& client, bool greeting, int noops)
+{
+    if (greeting) Expect(client.ReadLine(), "+OK");
+    client.Send("USER bench\r\n");
+    Expect(client.ReadLine(), "+OK");
+    client.Send("PASS bench\r\n");
+    Expect(client.ReadLine(), "+OK");
+    for (int i = 0; i < noops; ++i) {
+        client.Send("NOOP\r\n");
+        Expect(client.ReadLine(), "+OK");
+    }
+}
+
+// Commands per second of `clients` clients doing `noops` NOOPs each, all at the same time.
+double MeasureRate(int port, bool greeting, int clients, int noops)
+{
+    std::vector<testsupport::LoopbackClient> connected;
+    for (int i = 0; i < clients; ++i) connected.emplace_back(port);
+    std::barrier ready(clients + 1);
+    std::vector<std::thread> threads;
+    for (auto& client : connected) {
+        threads.emplace_back([&, greeting, noops] {
+            ready.arrive_and_wait();
+            RunClient(client, greeting, noops);
+        });
+    }
+    ready.arrive_and_wait();
+    const Clock::time_point start = Clock::now();
+    for (std::thread& thread : threads) thread.join();
+    const double seconds = SecondsSince(start);
+    return static_cast<double>(clients) * (noops + 2) / seconds;
+}
+
+void CompareRates(const char* title, int clients, int noops, double goal)
+{
+    double pop3Rate;
+    {
+        auto server = MakePop3Server();
+        pop3Rate = MeasureRate(server->DefaultPort(), true, clients, noops);
+    }
+    double echoRate;
+    {
+        EchoServer echo;
+        echoRate = MeasureRate(echo.Port(), false, clients, noops);
+    }
+    const double ratio = pop3Rate / echoRate;
+    std::printf("%s: %d client(s) x %d NOOPs\n", title, clients, noops);
+    std::printf("  POP3 service %10.0f commands/s\n", pop3Rate);
+    std::printf("  raw echo     %10.0f commands/s\n", echoRate);
+    if (goal > 0) {
+        std::printf("  ratio %.2f (goal >= %.2f): %s\n", ratio, goal, ratio >= goal ? "met" : "MISSED");
+    } else {
+        std::printf("  ratio %.2f\n", ratio);
+    }
+}
+
+double TimeDeactivation(int idleClients)
+{
+    auto server = MakePop3Server();
+    std::vector<testsupport::LoopbackClient> idle;
+    for (int i = 0; i < idleClients; ++i) {
+        idle.emplace_back(server->DefaultPort());
+        Expect(idle.back().ReadLine(), "+OK");
+    }
+    // Let the listeners settle into their wait, as in a server that has run for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Clock::time_point start = Clock::now();
+    server->SetActive(false);
+    return SecondsSince(start);
+}
+
+// Each idle client holds two descriptors in this process: its own and the server's.
+void RaiseOpenFileLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int Argument(int argc, char** argv, int index, int fallback)
+{
+    return argc > index ? std::stoi(argv[index]) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int singleNoops = Argument(argc, argv, 1, 100000);
+    const int concurrentNoops = Argument(argc, argv, 2, 20000);
+    const int idleClients = Argument(argc, argv, 3, 500);
+    try {
+        RaiseOpenFileLimit();
+        CompareRates("(a) one client", 1, singleNoops, SingleClientGoal);
+        CompareRates("(b) concurrent clients", ConcurrentClients, concurrentNoops, 0);
+
+        const double empty = TimeDeactivation(0);
+        const double loaded = TimeDeactivation(idleClients);
+        std::printf("(c) deactivation\n");
+        std::printf("  no client        %7.1f ms\n", empty * 1000);
+        std::printf("  %4d idle clients %7.1f ms (goal < %.0f ms): %s\n", idleClients, loaded * 1000,
+                    DeactivationGoalSeconds * 1000,
+                    loaded < DeactivationGoalSeconds ? "met" : "MISSED");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pop3_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
