@@ -51,6 +51,12 @@ std::vector<std::string> MessageList::Snapshot() const
     return paths_;
 }
 
+MessageList::Contents MessageList::Read() const
+{
+    const std::lock_guard lock(mutex_);
+    return {paths_, maildropSize_};
+}
+
 // Sizes are read from a snapshot so that connection threads are not held while every file is opened.
 std::int64_t MessageList::GetListTotalSize() const
 {

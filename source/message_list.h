@@ -14,6 +14,12 @@ namespace source {
 
 class MessageList {
 public:
+    // The list and MaildropSize as they stood together at one moment.
+    struct Contents {
+        std::vector<std::string> Paths;
+        std::int64_t MaildropSize = 0;
+    };
+
     // Window thread only.
     void Clear();                          // empties the list and sets MaildropSize to 0
     void Append(std::string path);
@@ -25,6 +31,7 @@ public:
     // Entry at index (from 0); throws std::out_of_range "List index out of bounds (index)".
     std::string Path(int index) const;
     std::vector<std::string> Snapshot() const;
+    Contents Read() const;
     // 0 plus GetFileSize64 of every entry in list order (-1 for each file that cannot be opened).
     std::int64_t GetListTotalSize() const;
 

@@ -71,28 +71,39 @@ TEST(MessageListTest, TotalSizeCountsMinusOneForEachFileThatCannotBeOpened)
 }
 
 // Readers on other threads see the list wholly before or after each change: always a prefix of
-// the sequence the window thread is building, never a torn one.
+// the sequence the window thread is building, never a torn one, and a size that belongs with it.
 TEST(MessageListTest, ReadersOnOtherThreadsSeeConsistentLists)
 {
+    constexpr int kEntries = 200;
     source::MessageList list;
     std::atomic<bool> done{false};
-    std::atomic<int> badSnapshots{0};
+    std::atomic<int> badReads{0};
+    const auto checkPrefix = [&](const Paths& paths) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (paths[i] != std::to_string(i)) ++badReads;
+        }
+    };
     std::thread reader([&] {
         while (!done) {
-            const Paths seen = list.Snapshot();
-            for (std::size_t i = 0; i < seen.size(); ++i) {
-                if (seen[i] != std::to_string(i)) ++badSnapshots;
-            }
+            const source::MessageList::Contents seen = list.Read();
+            checkPrefix(seen.Paths);
+            const bool sizeFits = seen.MaildropSize == 0 ||
+                                  (seen.MaildropSize == kEntries && seen.Paths.size() == kEntries);
+            if (!sizeFits) ++badReads;
+            checkPrefix(list.Snapshot());
         }
     });
     for (int round = 0; round < 50; ++round) {
         list.Clear();
-        for (int i = 0; i < 200; ++i) list.Append(std::to_string(i));
+        for (int i = 0; i < kEntries; ++i) list.Append(std::to_string(i));
+        list.SetMaildropSize(kEntries);
     }
     done = true;
     reader.join();
-    EXPECT_EQ(badSnapshots, 0);
-    EXPECT_EQ(list.Count(), 200);
+    EXPECT_EQ(badReads, 0);
+    const source::MessageList::Contents last = list.Read();
+    EXPECT_EQ(last.Paths.size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(last.MaildropSize, kEntries);
 }
 
 }  // namespace
