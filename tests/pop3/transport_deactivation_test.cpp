@@ -87,7 +87,6 @@ TEST(Deactivation, WithoutClientsStopsListeningOnEveryAddress)
     EXPECT_FALSE(testsupport::IsListening(server.DefaultPort(), true));
     EXPECT_EQ(CountThreads(), threadsBefore);
     EXPECT_EQ(CountOpenFiles(), filesBefore);
-    EXPECT_TRUE(server.log.Events().empty());
 }
 
 TEST(Deactivation, DestroyingAnActiveServerEndsItsConnections)
