@@ -14,3 +14,9 @@ target_link_libraries(pop3_test_maildrop PUBLIC pop3 test_support)
 add_executable(pop3_engine_tests ${ENGINE_TEST_DIR}/engine_test.cpp)
 target_link_libraries(pop3_engine_tests PRIVATE pop3_test_maildrop GTest::gtest_main)
 gtest_discover_tests(pop3_engine_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+
+add_executable(pop3_engine_client_programs_tests ${ENGINE_TEST_DIR}/engine_client_programs_test.cpp)
+target_link_libraries(pop3_engine_client_programs_tests PRIVATE pop3_test_maildrop GTest::gtest_main)
+target_compile_definitions(pop3_engine_client_programs_tests PRIVATE
+  POPLIB_SESSION_SCRIPT="${ENGINE_TEST_DIR}/poplib_session.py")
+gtest_discover_tests(pop3_engine_client_programs_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
