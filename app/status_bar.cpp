@@ -54,6 +54,11 @@ QString TStatusBar::PanelText(int index) const
     return panels_.at(index)->text();
 }
 
+Qt::LayoutDirection TStatusBar::PanelReadingOrder(int index) const
+{
+    return panels_.at(index)->layoutDirection();
+}
+
 void TStatusBar::SetPanelText(int index, const QString& text)
 {
     panels_.at(index)->setText(text);

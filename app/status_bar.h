@@ -21,6 +21,7 @@ public:
     void AddPanel(int width, Qt::LayoutDirection readingOrder);
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     QString PanelText(int index) const;
+    Qt::LayoutDirection PanelReadingOrder(int index) const;
     void SetPanelText(int index, const QString& text);
     void SetPanelOwnerDrawn(int index);
     // In status-bar coordinates.

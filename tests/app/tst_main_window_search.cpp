@@ -1,0 +1,365 @@
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/main_window.h"
+#include "app/status_bar.h"
+#include "source/folder_scan.h"
+#include "tests/app/message_box_catcher.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// a.eml, B.Eml and sub/c.EML match "*.EML"; the folder x.eml is walked but never listed.
+struct SourceFolder {
+    SourceFolder()
+    {
+        dir.Write("a.eml", "12345");
+        dir.Write("B.Eml", "1");
+        dir.Write("notes.txt", "not mail");
+        dir.Write("a.eml.bak", "old");
+        dir.Write("sub/c.EML", "123");
+        dir.Write("sub/d.emlx", "1234");
+        dir.Write("x.eml/e.msg", "12");
+    }
+    QString Path() const { return QString::fromStdString(dir.Path().string()); }
+
+    testsupport::TempDir dir;
+};
+
+// Sets the current directory for a while.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& folder) : previous_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~CurrentDirectory() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+QStringList ListedItems(const TForm2& window)
+{
+    QStringList items;
+    for (int row = 0; row < window.ListBox1->count(); ++row)
+        items.append(window.ListBox1->item(row)->text());
+    return items;
+}
+
+QStringList Decoded(const std::vector<std::string>& paths)
+{
+    QStringList decoded;
+    for (const std::string& path : paths) decoded.append(QString::fromStdString(path));
+    return decoded;
+}
+
+void Search(TForm2& window, const QString& folder)
+{
+    window.edtSourceDir->setText(folder);
+    QVERIFY(window.btnSearch->isEnabled());
+    QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+}
+
+// The state every search leaves when it ends with nothing listed.
+void VerifyNothingListed(const TForm2& window)
+{
+    QCOMPARE(window.ListBox1->count(), 0);
+    QCOMPARE(const_cast<TForm2&>(window).MessageList().Count(), 0);
+    QCOMPARE(const_cast<TForm2&>(window).MessageList().MaildropSize(), 0);
+    QCOMPARE(window.ListBox1Tag, 0);
+    QCOMPARE(window.btnSearch->text(), QStringLiteral("Search"));
+    QCOMPARE(window.btnSearchTag, 0);
+    QVERIFY(!window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QCOMPARE(window.StatusBar1->PanelText(0), QString());
+    QVERIFY(window.ListBox1->updatesEnabled());
+}
+
+}  // namespace
+
+class MainWindowSearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folderRule_data();
+    void folderRule();
+    void search_data();
+    void search();
+    void folderTextForms_data();
+    void folderTextForms();
+    void fileNamesAreBytes();
+    void searchFindingNothingDisablesStartBridge();
+    void pressWithoutFolderDoesNothing();
+    void abortInTheMiddle();
+    void listingErrorIsReported();
+};
+
+void MainWindowSearchTest::folderRule_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("around");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("folder") << "" << "" << true;
+    QTest::newRow("folder with spaces and tab around") << "" << " \t " << true;
+    QTest::newRow("sub-folder") << "sub" << "" << true;
+    QTest::newRow("link to a folder") << "link" << "" << true;
+    QTest::newRow("missing") << "missing" << "" << false;
+    QTest::newRow("file") << "a.eml" << "" << false;
+}
+
+void MainWindowSearchTest::folderRule()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, around);
+    QFETCH(bool, enabled);
+
+    SourceFolder folder;
+    fs::create_directory_symlink(folder.dir.Path() / "sub", folder.dir.Path() / "link");
+    TForm2 window;
+    const QString path = relative.isEmpty() ? folder.Path() : folder.Path() + "/" + relative;
+    window.edtSourceDir->setText(around + path + around);
+    QCOMPARE(window.btnSearch->isEnabled(), enabled);
+    QCOMPARE(window.btnSearch->text(), QStringLiteral("Search"));
+
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        window.edtSourceDir->setText(blank);
+        QVERIFY(!window.btnSearch->isEnabled());
+    }
+}
+
+void MainWindowSearchTest::search_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<qint64>("maildropSize");
+
+    QTest::newRow("*.EML with sub-folders")
+        << 0 << true << QStringList{"a.eml", "B.Eml", "sub/c.EML"} << qint64(9);
+    QTest::newRow("*.EML without sub-folders")
+        << 0 << false << QStringList{"a.eml", "B.Eml"} << qint64(6);
+    QTest::newRow("*.EMLX") << 1 << true << QStringList{"sub/d.emlx"} << qint64(4);
+    QTest::newRow("*.MSG inside a folder named like mail")
+        << 2 << true << QStringList{"x.eml/e.msg"} << qint64(2);
+    QTest::newRow("*.MSG without sub-folders") << 2 << false << QStringList{} << qint64(0);
+}
+
+void MainWindowSearchTest::search()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, recursive);
+    QFETCH(QStringList, names);
+    QFETCH(qint64, maildropSize);
+
+    SourceFolder folder;
+    TForm2 window;
+    window.ComboBox1->setCurrentIndex(fileType);
+    window.chbSearchInSubDirs->setChecked(recursive);
+    Search(window, folder.Path());
+
+    if (names.isEmpty()) {
+        VerifyNothingListed(window);
+        return;
+    }
+    // Listed in the file system's own order, as the listing gives them.
+    const std::vector<std::string> listing = source::ListSourceFiles(
+        folder.dir.Path().string(), window.ComboBox1->currentText().toStdString(), recursive);
+    QCOMPARE(window.MessageList().Snapshot(), listing);
+    QCOMPARE(ListedItems(window), Decoded(listing));
+    std::set<QString> expected;
+    for (const QString& name : names) expected.insert(folder.Path() + "/" + name);
+    const QStringList items = ListedItems(window);
+    QCOMPARE(std::set<QString>(items.begin(), items.end()), expected);
+
+    QCOMPARE(window.MessageList().MaildropSize(), maildropSize);
+    QCOMPARE(window.ListBox1Tag, names.size());
+    QCOMPARE(window.StatusBar1->PanelText(0), QStringLiteral("Items: %1").arg(names.size()));
+    QVERIFY(window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QCOMPARE(window.btnSearch->text(), QStringLiteral("Search"));
+    QCOMPARE(window.btnSearchTag, 0);
+    QVERIFY(window.ListBox1->updatesEnabled());
+}
+
+void MainWindowSearchTest::folderTextForms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("surrounding spaces") << "spaces";
+    QTest::newRow("trailing slash") << "slash";
+    QTest::newRow("relative") << "relative";
+}
+
+void MainWindowSearchTest::folderTextForms()
+{
+    QFETCH(QString, form);
+
+    SourceFolder folder;
+    CurrentDirectory inParent(folder.dir.Path().parent_path());
+    const QString base = QString::fromStdString(folder.dir.Path().filename().string());
+    QString text = folder.Path();
+    QString prefix = folder.Path() + "/";
+    if (form == "spaces") text = "  " + folder.Path() + " \t";
+    if (form == "slash") text = folder.Path() + "/";
+    if (form == "relative") text = prefix = base + "/";
+
+    TForm2 window;
+    window.chbSearchInSubDirs->setChecked(false);
+    Search(window, text);
+    const QStringList items = ListedItems(window);
+    QCOMPARE(std::set<QString>(items.begin(), items.end()),
+             (std::set<QString>{prefix + "a.eml", prefix + "B.Eml"}));
+}
+
+void MainWindowSearchTest::fileNamesAreBytes()
+{
+    testsupport::TempDir dir;
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e.eml";
+    const std::string notUtf8 = "\xFF\xFE.eml";
+    dir.Write(utf8, "ab");
+    dir.Write(notUtf8, "abc");
+
+    TForm2 window;
+    Search(window, QString::fromStdString(dir.Path().string()));
+    const std::vector<std::string> paths = window.MessageList().Snapshot();
+    const std::set<std::string> expected = {(dir.Path() / utf8).string(),
+                                            (dir.Path() / notUtf8).string()};
+    QCOMPARE(std::set<std::string>(paths.begin(), paths.end()), expected);
+    QVERIFY(ListedItems(window).contains(
+        QString::fromStdString(dir.Path().string()) + QStringLiteral("/Grüße.eml")));
+    QCOMPARE(window.MessageList().MaildropSize(), 5);
+}
+
+void MainWindowSearchTest::searchFindingNothingDisablesStartBridge()
+{
+    SourceFolder folder;
+    testsupport::TempDir empty;
+    TForm2 window;
+    Search(window, folder.Path());
+    QVERIFY(window.btnStartServer->isEnabled());
+
+    Search(window, QString::fromStdString(empty.Path().string()));
+    VerifyNothingListed(window);
+}
+
+void MainWindowSearchTest::pressWithoutFolderDoesNothing()
+{
+    auto folder = std::make_unique<SourceFolder>();
+    TForm2 window;
+    Search(window, folder->Path());
+    const QStringList before = ListedItems(window);
+    folder.reset();
+
+    // The folder went away without the text changing: the button is still enabled.
+    QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    QCOMPARE(ListedItems(window), before);
+    QCOMPARE(window.StatusBar1->PanelText(0), QStringLiteral("Items: 3"));
+    QCOMPARE(window.btnSearch->text(), QStringLiteral("Search"));
+    QVERIFY(window.btnStartServer->isEnabled());
+}
+
+void MainWindowSearchTest::abortInTheMiddle()
+{
+    testsupport::TempDir dir;
+    for (int i = 0; i < 6; ++i) dir.Write("m" + std::to_string(i) + ".eml", "x");
+    TForm2 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // An earlier search leaves Start Bridge enabled; the abort must take that back.
+    Search(window, QString::fromStdString(dir.Path().string()));
+    QVERIFY(window.btnStartServer->isEnabled());
+
+    QString captionDuringSearch;
+    QString panelDuringSearch;
+    bool updatesDuringSearch = true;
+    int entriesAtAbort = 0;
+    connect(window.ListBox1->model(), &QAbstractItemModel::rowsInserted, &window, [&] {
+        if (window.ListBox1->count() != 2) return;
+        captionDuringSearch = window.btnSearch->text();
+        panelDuringSearch = window.StatusBar1->PanelText(0);
+        updatesDuringSearch = window.ListBox1->updatesEnabled();
+        // Pressed while the search hands the window its input after this entry.
+        QTimer::singleShot(0, &window, [&] {
+            entriesAtAbort = window.ListBox1Tag;
+            QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+        });
+    });
+    QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+
+    QCOMPARE(captionDuringSearch, QStringLiteral("Abort"));
+    QCOMPARE(panelDuringSearch, QStringLiteral("Searching..."));
+    QVERIFY(!updatesDuringSearch);
+    QCOMPARE(entriesAtAbort, 2);
+    VerifyNothingListed(window);
+}
+
+namespace {
+
+// A folder whose text is short enough to be tested but whose full path is too long: the current
+// directory and the relative folder together pass PATH_MAX.
+class DeepFolder {
+public:
+    DeepFolder()
+    {
+        const std::string part(200, 'd');
+        fs::path current = dir_.Path();
+        for (int i = 0; i < 3; ++i) current /= part;
+        fs::create_directories(current);
+        for (int i = 0; i < 18; ++i) relative_ /= part;
+        inside_.emplace(current);
+        fs::create_directories(relative_);
+    }
+    ~DeepFolder()
+    {
+        // Removed from inside: from outside its paths are too long to name.
+        fs::remove_all(*relative_.begin());
+        inside_.reset();
+    }
+    QString RelativeText() const { return QString::fromStdString(relative_.string()); }
+
+private:
+    testsupport::TempDir dir_;
+    fs::path relative_;
+    std::optional<CurrentDirectory> inside_;
+};
+
+}  // namespace
+
+void MainWindowSearchTest::listingErrorIsReported()
+{
+    SourceFolder earlier;
+    DeepFolder deep;
+    TForm2 window;
+    Search(window, earlier.Path());
+    QVERIFY(window.btnStartServer->isEnabled());
+
+    MessageBoxCatcher catcher;
+    Search(window, deep.RelativeText());
+
+    QCOMPARE(catcher.Caught().size(), 1);
+    const CaughtMessageBox& report = catcher.Caught().front();
+    QCOMPARE(report.text, QStringLiteral("The specified path is too long."));
+    QCOMPARE(report.title, QStringLiteral("Tst_main_window_search"));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QVERIFY(report.modal);
+    VerifyNothingListed(window);
+
+    // The window goes on.
+    Search(window, earlier.Path());
+    QCOMPARE(window.ListBox1->count(), 3);
+}
+
+QTEST_MAIN(MainWindowSearchTest)
+#include "tst_main_window_search.moc"
