@@ -1,5 +1,6 @@
 #pragma once
 // TIdReplyPOP3: a POP3 reply, a status code and text lines, and the exact output lines it becomes.
+// Plain values: any thread, one thread at a time per reply.
 
 #include <string>
 #include <string_view>

@@ -396,6 +396,14 @@ TEST_F(Apop, MissingWordsNameTheirIndex)
     EXPECT_EQ(maildrop.EventsStartingWith("apop"), Events{"apop alice []"});
 }
 
+TEST_F(Apop, DigestIsCheckedAgainstWhateverPasswordTheHandlerGave)
+{
+    maildrop.server.OnAPOP = [](TIdCommand&, const std::string&, std::string&) {};
+    LoopbackClient client = maildrop.Connect();
+    ExpectExchanges(client, {{"APOP alice " + DigestFor(kPassword), "-ERR Login failed\r\n"},
+                             {"APOP alice " + DigestFor(""), "+OK Login OK\r\n"}});
+}
+
 TEST_F(Apop, UnboundEventIsNotHandled)
 {
     maildrop.server.OnAPOP = nullptr;
