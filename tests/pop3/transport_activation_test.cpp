@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <mutex>
 #include <optional>
@@ -186,8 +185,16 @@ private:
     rlimit saved_{};
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerRuntime = true;
+#else
+constexpr bool SanitizerRuntime = false;
+#endif
+
 TEST(ListenException, AcceptFailureIsReportedAndTheListenerCarriesOn)
 {
+    // A sanitizer's runtime opens files of its own while it checks, and fails once none are left.
+    if (SanitizerRuntime) GTEST_SKIP() << "needs a process without a sanitizer runtime";
     RecordingServer server;
     std::mutex reportMutex;
     std::string firstReport;  // guarded by reportMutex

@@ -101,9 +101,9 @@ TEST(ConnectionCount, CountsConnectionsUntilTheirDisconnect)
     testsupport::LoopbackClient first = active.Connect();
     testsupport::LoopbackClient second = active.Connect();
     EXPECT_EQ(active.server.ConnectionCount(), 2u);
-    first.Send("QUIT\r\n");
-    EXPECT_EQ(first.ReadUntilClosed(), "+OK bye\r\n");
-    ASSERT_TRUE(active.server.log.WaitFor("disconnect"));
+    first.Close();
+    // OnException comes after the connection has left the open connections.
+    ASSERT_TRUE(active.server.log.WaitFor(ClosedGracefully));
     EXPECT_EQ(active.server.ConnectionCount(), 1u);
 }
 

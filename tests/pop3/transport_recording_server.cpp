@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "pop3/errors.h"
 #include "tests/support/loopback_client.h"
@@ -113,7 +114,17 @@ void RecordingServer::DoCommandLine(pop3::TIdPOP3ServerContext& context, const s
     }
 }
 
-std::size_t CountThreads() { return CountEntries("/proc/self/task"); }
+std::size_t CountThreads()
+{
+    // A sanitizer starts a helper thread of its own with the first thread of the process: start one
+    // before the first count so that counts before and after a test compare like with like.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
+    return CountEntries("/proc/self/task");
+}
 
 std::size_t CountOpenFiles() { return CountEntries("/proc/self/fd"); }
 
