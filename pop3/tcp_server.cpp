@@ -114,6 +114,8 @@ void TIdCustomTCPServer::ReapFinishedConnections()
 void TIdCustomTCPServer::StartConnection(Socket accepted)
 {
     ReapFinishedConnections();
+    // Held until record.thread is set: the thread marks itself finished under this lock, and a
+    // finished record may be joined at once by the other listener.
     std::lock_guard lock(connectionsMutex_);
     ConnectionThread& record = *connectionThreads_.emplace_back(std::make_unique<ConnectionThread>());
     try {

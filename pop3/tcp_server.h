@@ -5,7 +5,11 @@
 //
 // A connection's thread: add it to the open connections, OnConnect, greeting, command loop (each
 // non-empty line to DoCommandLine) while the connection is open, OnDisconnect, remove it, then
-// OnException when an error ended any of these.
+// OnException when an error ended any of these (the first such error; an OnDisconnect failure only
+// when nothing else ended the connection).
+//
+// Deactivation shuts every open connection down from the deactivating thread, so that the pending
+// read or write of its own thread fails; that thread then closes the socket.
 
 #include <atomic>
 #include <exception>
@@ -14,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pop3/context.h"

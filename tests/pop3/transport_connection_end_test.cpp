@@ -19,6 +19,7 @@ namespace {
 struct EndCase {
     const char* name;
     bool failOnConnect;
+    bool closeOnConnect;
     bool failOnDisconnect;
     // Plays the client's part and returns what it received after the greeting, if any.
     std::function<std::string(testsupport::LoopbackClient&)> client;
@@ -42,33 +43,37 @@ std::vector<EndCase> EndCases()
     const std::string reset = "exception:Socket Error # " + std::to_string(ECONNRESET) + "\r\n" +
                               pop3::SystemErrorText(ECONNRESET) + "|closed";
     return {
-        {"Quit", false, false,
+        {"Quit", false, false, false,
          [](auto& c) { c.Send("QUIT\r\n"); return c.ReadUntilClosed(); },
          Greeting + "+OK bye\r\n", {"connect", "greeting", "line:QUIT", "disconnect"}},
-        {"EarlyClose", false, false,
+        {"EarlyClose", false, false, false,
          [](auto& c) { return ReadGreetingThen(c, [](auto& c) { c.Close(); }); },
          Greeting, {"connect", "greeting", "disconnect", ClosedGracefully}},
-        {"EarlyCloseInsideALine", false, false,
+        {"EarlyCloseInsideALine", false, false, false,
          [](auto& c) { c.Send("NOO"); c.ShutdownWrite(); return c.ReadUntilClosed(); },
          Greeting, {"connect", "greeting", "disconnect", ClosedGracefully}},
-        {"Reset", false, false,
+        {"Reset", false, false, false,
          [](auto& c) { return ReadGreetingThen(c, [](auto& c) { c.Reset(); }); },
          Greeting, {"connect", "greeting", "disconnect", reset}},
-        {"HandlerFailsAfterItsReply", false, false,
+        {"HandlerFailsAfterItsReply", false, false, false,
          [](auto& c) { c.Send("FAIL\r\n"); return c.ReadUntilClosed(); },
          Greeting + "+OK sent\r\n",
          {"connect", "greeting", "line:FAIL", "disconnect",
           "exception:handler failed after its reply|open"}},
-        {"OnConnectFails", true, false,
+        {"OnConnectFails", true, false, false,
          [](auto& c) { return c.ReadUntilClosed(); },
          "", {"connect", "disconnect", "exception:connect refused by the handler|open"}},
-        {"OnDisconnectFailsAfterQuit", false, true,
+        // No greeting for a connection that OnConnect closed, and no error.
+        {"OnConnectClosesTheConnection", false, true, false,
+         [](auto& c) { return c.ReadUntilClosed(); },
+         "", {"connect", "disconnect"}},
+        {"OnDisconnectFailsAfterQuit", false, false, true,
          [](auto& c) { c.Send("QUIT\r\n"); return c.ReadUntilClosed(); },
          Greeting + "+OK bye\r\n",
          {"connect", "greeting", "line:QUIT", "disconnect",
           "exception:disconnect handler failed|closed"}},
         // The error that ended the connection is reported, not the later one of OnDisconnect.
-        {"OnDisconnectFailsAfterEarlyClose", false, true,
+        {"OnDisconnectFailsAfterEarlyClose", false, false, true,
          [](auto& c) { return ReadGreetingThen(c, [](auto& c) { c.Close(); }); },
          Greeting, {"connect", "greeting", "disconnect", ClosedGracefully}},
     };
@@ -81,6 +86,7 @@ TEST_P(ConnectionEnd, RaisesTheEventsInOrderWithTheEndingError)
     const EndCase& c = GetParam();
     RecordingServer server;
     server.failOnConnect = c.failOnConnect;
+    server.closeOnConnect = c.closeOnConnect;
     server.failOnDisconnect = c.failOnDisconnect;
     server.SetActive(true);
 

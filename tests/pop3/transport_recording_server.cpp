@@ -64,9 +64,10 @@ void Gate::Wait()
 RecordingServer::RecordingServer()
 {
     SetDefaultPort(testsupport::FreePort());
-    OnConnect = [this](pop3::TIdPOP3ServerContext&) {
+    OnConnect = [this](pop3::TIdPOP3ServerContext& context) {
         log.Add("connect");
         if (failOnConnect) throw pop3::EIdException("connect refused by the handler");
+        if (closeOnConnect) context.Connection().Disconnect();
     };
     OnDisconnect = [this](pop3::TIdPOP3ServerContext&) {
         log.Add("disconnect");

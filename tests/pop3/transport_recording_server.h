@@ -57,6 +57,7 @@ public:
     EventLog log;
     Gate gate;
     bool failOnConnect = false;     // set while inactive
+    bool closeOnConnect = false;    // set while inactive
     bool failOnDisconnect = false;  // set while inactive
 
 protected:
