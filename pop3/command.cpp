@@ -52,7 +52,9 @@ void SendUnknownCommandReply(TIdPOP3ServerContext& context, std::string_view lin
 {
     TIdReplyPOP3 reply;
     reply.SetCode("-ERR");
-    reply.Text().push_back("Sorry, Unknown Command: " + std::string(line.substr(0, line.find(' '))));
+    // The word ends at a CR too: echoed, a lone CR would break the reply's one line in two.
+    reply.Text().push_back("Sorry, Unknown Command: " +
+                           std::string(line.substr(0, line.find_first_of(" \r"))));
     context.Connection().WriteReply(reply.FormattedReply());
 }
 

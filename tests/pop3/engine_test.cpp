@@ -428,7 +428,8 @@ TEST_F(Engine, LinesMatchTheTableIgnoringCaseOnly)
         {"NOOP\tx", "-ERR Sorry, Unknown Command: NOOP\tx\r\n"},
         {"caf\xC3\xA9 au lait", "-ERR Sorry, Unknown Command: caf??\r\n"},
         {"", ""},
-        {"\r", "-ERR Sorry, Unknown Command: \r\r\n"},
+        {"\r", "-ERR Sorry, Unknown Command: \r\n"},
+        {"LIST\r\x0f\r2T ", "-ERR Sorry, Unknown Command: LIST\r\n"},
         {"NOOP", "+OK\r\n"},
     });
 }
