@@ -137,6 +137,7 @@ void TIdCustomTCPServer::StartConnection(Socket accepted)
 
 void TIdCustomTCPServer::ServeConnection(Socket socket)
 {
+    PrepareForActivation();
     TIdPOP3ServerContext context(std::move(socket));
     RunConnection(context);
 }

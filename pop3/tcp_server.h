@@ -56,9 +56,10 @@ public:
     // Any thread: how many connections are open now.
     std::size_t ConnectionCount() const;
 
-    // The calling thread serves one already-connected socket exactly as a connection thread does
-    // (OnConnect, greeting, command loop, OnDisconnect, OnException) and returns when it has ended.
-    // For driving a connection without a listener, as the fuzz target does.
+    // The owning thread, while inactive: serves one already-connected socket exactly as a
+    // connection thread does (OnConnect, greeting, command loop, OnDisconnect, OnException), after
+    // the preparation an activation makes, and returns when it has ended. For driving a
+    // connection without a listener, as the fuzz target does.
     void ServeConnection(Socket socket);
 
     // Events, raised on connection threads (OnListenException on a listener thread). Set them

@@ -101,7 +101,6 @@ void BindHandlers(pop3::TIdPOP3Server& server) {
 
 FuzzMaildrop::FuzzMaildrop() {
     BindHandlers(*this);
-    PrepareForActivation();
 }
 
 }  // namespace fuzzing
