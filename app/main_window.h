@@ -19,7 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -30,6 +30,7 @@ class QSplitter;
 class QTimer;
 
 namespace app {
+class MessageListModel;
 class ProcessLog;
 class TStatusBar;
 }  // namespace app
@@ -65,7 +66,7 @@ public:
     QLabel* Label6;
     QSpinBox* spnPort;
     QGroupBox* GroupBox2;
-    QListWidget* ListBox1;
+    QListView* ListBox1;
     QSplitter* Splitter1;
     QWidget* pnlBottom;
     QLabel* Label1;
@@ -88,6 +89,8 @@ public:
     app::ProcessLog& Log() { return *log_; }
     // The listed source files with MaildropSize; the connection threads read it.
     source::MessageList& MessageList() { return messageList_; }
+    // What ListBox1 shows; every change of the message list goes through it.
+    app::MessageListModel& MessageListModel() { return *messageListModel_; }
 
     // Handlers.
     void FormCreate();
@@ -125,12 +128,9 @@ private:
     void FinishSearch();
     void ShowItemCount();
 
-    // The message list and ListBox1 change together, only through these two.
-    void ClearMessageList();
-    void AppendMessage(std::string path);
-
     std::unique_ptr<app::ProcessLog> log_;
     source::MessageList messageList_;
+    app::MessageListModel* messageListModel_;
     bool activated_ = false;
 
 public:

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/message_list_model.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
 
@@ -195,11 +196,13 @@ void TForm2::CreateSourceFiles()
     GroupBox2 = Named(new QGroupBox(QStringLiteral(" Source files "), pnlSecond), "GroupBox2");
     auto* inside = new QVBoxLayout(GroupBox2);
     inside->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    ListBox1 = Named(new QListWidget(GroupBox2), "ListBox1");
+    ListBox1 = Named(new QListView(GroupBox2), "ListBox1");
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setSortingEnabled(false);
+    messageListModel_ = new app::MessageListModel(messageList_, ListBox1);
+    ListBox1->setModel(messageListModel_);
     inside->addWidget(ListBox1);
 
     auto* row = new QHBoxLayout(pnlSecond);

@@ -7,9 +7,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
+#include "app/message_list_model.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 
@@ -42,11 +43,12 @@ void TForm2::btnSearchClick()
     btnSearch->setText(QStringLiteral("Abort"));
     btnSearchTag = kSearching;
     StatusBar1->SetPanelText(kSearchPanel, QStringLiteral("Searching..."));
-    ClearMessageList();
+    messageListModel_->Clear();
     ListBox1Tag = 0;
     const bool recursive = chbSearchInSubDirs->isChecked();
     const std::string mask = ComboBox1->currentText().toStdString();
     ListBox1->setUpdatesEnabled(false);
+    messageListModel_->SuspendRedraw();
     try {
         AddEntries(source::ListSourceFiles(folder, mask, recursive));
     } catch (...) {
@@ -60,7 +62,7 @@ void TForm2::AddEntries(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths) {
         if (btnSearchTag == kIdle) break;
-        AppendMessage(path);
+        messageListModel_->Append(path);
         ++ListBox1Tag;
         // Lets the user press Abort between two entries.
         QCoreApplication::processEvents();
@@ -72,7 +74,7 @@ void TForm2::AbortSearch()
     btnSearch->setText(QStringLiteral("Search"));
     btnSearchTag = kIdle;
     StatusBar1->SetPanelText(kSearchPanel, QString());
-    ClearMessageList();
+    messageListModel_->Clear();
     ListBox1Tag = 0;
     btnStartServer->setEnabled(false);
     btnStopServer->setEnabled(false);
@@ -80,6 +82,7 @@ void TForm2::AbortSearch()
 
 void TForm2::FinishSearch()
 {
+    messageListModel_->ResumeRedraw();
     ListBox1->setUpdatesEnabled(true);
     messageList_.SetMaildropSize(messageList_.GetListTotalSize());
     btnSearch->setText(QStringLiteral("Search"));
@@ -94,16 +97,4 @@ void TForm2::ShowItemCount()
     btnStopServer->setEnabled(false);
     StatusBar1->SetPanelText(kSearchPanel, listed ? QStringLiteral("Items: %1").arg(ListBox1Tag)
                                                   : QString());
-}
-
-void TForm2::ClearMessageList()
-{
-    messageList_.Clear();
-    ListBox1->clear();
-}
-
-void TForm2::AppendMessage(std::string path)
-{
-    ListBox1->addItem(QFile::decodeName(QByteArray::fromStdString(path)));
-    messageList_.Append(std::move(path));
 }

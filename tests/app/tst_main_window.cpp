@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -99,7 +99,7 @@ void MainWindowTest::controls_data()
     row("Label6", "QLabel", "Port:", true);
     row("spnPort", "QSpinBox", "110", true);
     row("GroupBox2", "QGroupBox", " Source files ", true);
-    row("ListBox1", "QListWidget", "", true);
+    row("ListBox1", "QListView", "", true);
     row("Splitter1", "QSplitter", "", true);
     row("pnlBottom", "QWidget", "", true);
     row("Label1", "QLabel", "Process log:", true);
@@ -181,9 +181,8 @@ void MainWindowTest::windowParts()
     QVERIFY(!window.Timer1->isActive());
     QCOMPARE(window.Timer1->interval(), 1000);
 
-    QCOMPARE(window.ListBox1->count(), 0);
+    QCOMPARE(window.ListBox1->model()->rowCount(), 0);
     QCOMPARE(window.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(!window.ListBox1->isSortingEnabled());
     QCOMPARE(window.MessageList().Count(), 0);
     QCOMPARE(window.MessageList().MaildropSize(), 0);
     QCOMPARE(window.btnSearchTag, 0);

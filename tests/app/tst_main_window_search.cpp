@@ -1,13 +1,14 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/main_window.h"
@@ -53,8 +54,9 @@ private:
 QStringList ListedItems(const TForm2& window)
 {
     QStringList items;
-    for (int row = 0; row < window.ListBox1->count(); ++row)
-        items.append(window.ListBox1->item(row)->text());
+    const QAbstractItemModel& shown = *window.ListBox1->model();
+    for (int row = 0; row < shown.rowCount(); ++row)
+        items.append(shown.index(row, 0).data().toString());
     return items;
 }
 
@@ -75,7 +77,7 @@ void Search(TForm2& window, const QString& folder)
 // The state every search leaves when it ends with nothing listed.
 void VerifyNothingListed(const TForm2& window)
 {
-    QCOMPARE(window.ListBox1->count(), 0);
+    QCOMPARE(window.ListBox1->model()->rowCount(), 0);
     QCOMPARE(const_cast<TForm2&>(window).MessageList().Count(), 0);
     QCOMPARE(const_cast<TForm2&>(window).MessageList().MaildropSize(), 0);
     QCOMPARE(window.ListBox1Tag, 0);
@@ -285,17 +287,19 @@ void MainWindowSearchTest::abortInTheMiddle()
     QString panelDuringSearch;
     bool updatesDuringSearch = true;
     int entriesAtAbort = 0;
-    connect(window.ListBox1->model(), &QAbstractItemModel::rowsInserted, &window, [&] {
-        if (window.ListBox1->count() != 2) return;
+    // Looks again each time the search hands the window its input, and presses after entry 2.
+    std::function<void()> pressAfterSecondEntry = [&] {
+        if (window.btnSearchTag != 1 || window.ListBox1Tag < 2) {
+            QTimer::singleShot(0, &window, pressAfterSecondEntry);
+            return;
+        }
         captionDuringSearch = window.btnSearch->text();
         panelDuringSearch = window.StatusBar1->PanelText(0);
         updatesDuringSearch = window.ListBox1->updatesEnabled();
-        // Pressed while the search hands the window its input after this entry.
-        QTimer::singleShot(0, &window, [&] {
-            entriesAtAbort = window.ListBox1Tag;
-            QTest::mouseClick(window.btnSearch, Qt::LeftButton);
-        });
-    });
+        entriesAtAbort = window.ListBox1Tag;
+        QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, &window, pressAfterSecondEntry);
     QTest::mouseClick(window.btnSearch, Qt::LeftButton);
 
     QCOMPARE(captionDuringSearch, QStringLiteral("Abort"));
@@ -358,7 +362,7 @@ void MainWindowSearchTest::listingErrorIsReported()
 
     // The window goes on.
     Search(window, earlier.Path());
-    QCOMPARE(window.ListBox1->count(), 3);
+    QCOMPARE(window.ListBox1->model()->rowCount(), 3);
 }
 
 QTEST_MAIN(MainWindowSearchTest)
