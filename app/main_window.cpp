@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QPushButton>
 
 #include <exception>
@@ -100,11 +101,13 @@ void TForm2::chbShowPasswordClick()
                                                           : QLineEdit::Password);
 }
 
-void TForm2::changeEvent(QEvent* event)
+void TForm2::showEvent(QShowEvent* event)
 {
-    QMainWindow::changeEvent(event);
-    // The program has no other window, so it becomes the active one once, when first shown.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+    QMainWindow::showEvent(event);
+    // The program has no other window: it becomes the active one once, when it is first shown.
+    // Taken from the show rather than from the window manager's focus, which a bare X server
+    // (xvfb-run) never gives.
+    if (!activated_) {
         activated_ = true;
         RunHandler([this] { FormActivate(); });
     }

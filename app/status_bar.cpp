@@ -1,32 +1,52 @@
 #include "app/status_bar.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QTextOption>
 
 namespace app {
 
-class TStatusBar::Panel : public QLabel {
+// Draws its text in its own reading order: a right-to-left panel puts even a left-to-right text
+// at its right edge, with leading spaces after it, as such panels read.
+class TStatusBar::Panel : public QFrame {
 public:
-    Panel(TStatusBar& bar, int index) : QLabel(&bar), bar_(bar), index_(index) {}
+    Panel(TStatusBar& bar, int index) : QFrame(&bar), bar_(bar), index_(index) {}
 
     int Index() const { return index_; }
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text)
+    {
+        text_ = text;
+        update();
+    }
     bool ownerDrawn = false;
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        QTextOption option(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter));
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(contentsRect().adjusted(2, 0, -2, 0), text_, option);
+    }
     void resizeEvent(QResizeEvent* event) override
     {
-        QLabel::resizeEvent(event);
+        QFrame::resizeEvent(event);
         bar_.PanelLaidOut(*this);
     }
     void moveEvent(QMoveEvent* event) override
     {
-        QLabel::moveEvent(event);
+        QFrame::moveEvent(event);
         bar_.PanelLaidOut(*this);
     }
 
 private:
     TStatusBar& bar_;
     const int index_;
+    QString text_;
 };
 
 TStatusBar::TStatusBar(QWidget* parent) : QFrame(parent)
@@ -43,7 +63,6 @@ void TStatusBar::AddPanel(int width, Qt::LayoutDirection readingOrder)
     panel->setFixedWidth(width);
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setLayoutDirection(readingOrder);
-    panel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
     layout->insertWidget(PanelCount(), panel);
     panels_.push_back(panel);
@@ -51,7 +70,7 @@ void TStatusBar::AddPanel(int width, Qt::LayoutDirection readingOrder)
 
 QString TStatusBar::PanelText(int index) const
 {
-    return panels_.at(index)->text();
+    return panels_.at(index)->Text();
 }
 
 Qt::LayoutDirection TStatusBar::PanelReadingOrder(int index) const
@@ -61,7 +80,7 @@ Qt::LayoutDirection TStatusBar::PanelReadingOrder(int index) const
 
 void TStatusBar::SetPanelText(int index, const QString& text)
 {
-    panels_.at(index)->setText(text);
+    panels_.at(index)->SetText(text);
 }
 
 void TStatusBar::SetPanelOwnerDrawn(int index)

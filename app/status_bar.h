@@ -7,8 +7,6 @@
 #include <QRect>
 #include <vector>
 
-class QLabel;
-
 namespace app {
 
 class TStatusBar : public QFrame {
