@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <exception>
 
@@ -56,6 +57,12 @@ void TForm2::BindHandlers()
     connect(chbShowPassword, &QCheckBox::clicked, this,
             [this] { RunHandler([this] { chbShowPasswordClick(); }); });
     connect(Exit1, &QAction::triggered, this, [this] { RunHandler([this] { Exit1Click(); }); });
+    connect(btnStartServer, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { btnStartServerClick(); }); });
+    connect(btnStopServer, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { btnStopServerClick(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
+    BindServerEvents();
 }
 
 void TForm2::FormCreate()

@@ -1,7 +1,10 @@
 #pragma once
 // TForm2: the program's one window. It owns every control, Timer1 and the POP3 server
 // IdPOP3Server1, shows the source folder, the options, the message list, the process log and the
-// status bar, and runs the folder search. Every member is for the window's thread only.
+// status bar, runs the folder search and the bridge, and answers the mail client.
+//
+// Every member is for the window's thread only, except where marked: the maildrop answers and the
+// connection events run on connection threads and reach the window only through effects_.
 
 #include <QMainWindow>
 
@@ -11,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bridge_account.h"
+#include "app/download_tracker.h"
+#include "app/effect_queue.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -84,6 +90,11 @@ public:
     int ListBox1Tag = 0;
     // Messages sent by RETR in this bridge run; read by the progress bar.
     std::atomic<std::int64_t> RetrievedCount{0};
+    // Set by every RETR (connection threads), cleared by Start Bridge and every disconnect.
+    std::atomic<bool> RetrievalActive{false};
+    // StopRequestedTag while a stop waits for the downloading client to go; read by RETR.
+    std::atomic<int> btnStopServerTag{0};
+    static constexpr int StopRequestedTag = 777;
 
     // The process log, the only writer of memLog.
     app::ProcessLog& Log() { return *log_; }
@@ -101,6 +112,35 @@ public:
     void edtSourceDirChange();
     void btnSearchClick();
     void chbShowPasswordClick();
+
+    // The bridge controller.
+    void btnStartServerClick();
+    void btnStopServerClick();
+    void StopBridge();
+    void Timer1Timer();
+
+    // Connection events; connection and listener threads. They only post effects.
+    void IdPOP3Server1Connect(pop3::TIdPOP3ServerContext& context);
+    void IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context);
+    void IdPOP3Server1Exception(pop3::TIdPOP3ServerContext& context, const std::exception& error);
+    void IdPOP3Server1ListenException(pop3::TIdListenerThread& listener,
+                                      const std::exception& error);
+
+    // The maildrop answers; connection threads.
+    void IdPOP3Server1CheckUser(pop3::TIdPOP3ServerContext& aContext,
+                                pop3::TIdPOP3ServerContext& aServerContext);
+    void IdPOP3Server1APOP(pop3::TIdCommand& aCmd, const std::string& aMailboxID,
+                           std::string& vUsersPassword);
+    void IdPOP3Server1Stat(pop3::TIdCommand& aCmd, std::int32_t& oCount, std::int32_t& oSize);
+    void IdPOP3Server1List(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
+    void IdPOP3Server1UIDL(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
+    void IdPOP3Server1Retrieve(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
+    void IdPOP3Server1Delete(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
+    void IdPOP3Server1Top(pop3::TIdCommand& aCmd, std::int32_t aMsgNo, std::int32_t aLines);
+    void IdPOP3Server1Reset(pop3::TIdCommand& aCmd);
+    void IdPOP3Server1Quit(pop3::TIdCommand& aCmd);
+    void IdPOP3Server1CAPA(pop3::TIdPOP3ServerContext& aContext,
+                           std::vector<std::string>& aCapabilities);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,10 +168,21 @@ private:
     void FinishSearch();
     void ShowItemCount();
 
+    void BindServerEvents();
+    void ShowServing(bool serving);
+    void DisconnectEffect(bool sentMessage);
+    // Any thread: hand a log line or text to the window's thread.
+    void PostAddLine(std::string text);
+    void PostAppendText(std::string text);
+
     std::unique_ptr<app::ProcessLog> log_;
     source::MessageList messageList_;
     app::MessageListModel* messageListModel_;
     bool activated_ = false;
+
+    EffectQueue effects_;            // any thread
+    app::BridgeAccount account_;     // changed only while the server is inactive
+    app::DownloadTracker downloads_;  // any thread
 
 public:
     // Declared last so that it goes first: no connection thread outlives the message list.

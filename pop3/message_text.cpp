@@ -235,17 +235,17 @@ std::string_view MessageBytes(std::string_view fileName, std::string_view fileBy
     return fileBytes.substr(*lineEnd, *count);
 }
 
-std::string RetrText(std::string_view messageBytes) {
-    std::string out;
-    out.reserve(RetrCapacity(messageBytes.size()));
+std::string RetrText(std::string_view messageBytes, std::string head) {
+    std::string out = std::move(head);
+    out.reserve(out.size() + RetrCapacity(messageBytes.size()));
     WireLineWriter writer(out, std::nullopt);
     WriteMessageText(messageBytes, writer);
     out.append("\r\n.\r\n");
     return out;
 }
 
-std::string TopText(std::string_view messageBytes, std::int32_t bodyLines) {
-    std::string out;
+std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::string head) {
+    std::string out = std::move(head);
     // A negative count reads as none.
     WireLineWriter writer(out, std::max<std::int32_t>(bodyLines, 0));
     WriteMessageText(messageBytes, writer);

@@ -17,11 +17,13 @@ namespace pop3 {
 // by LF or CR LF, with N no more than the bytes after that line: those N bytes. Otherwise all bytes.
 std::string_view MessageBytes(std::string_view fileName, std::string_view fileBytes);
 
-// The lines after "+OK n octets": every message line, one empty line, then ".".
-std::string RetrText(std::string_view messageBytes);
+// The lines after "+OK n octets": every message line, one empty line, then ".". They are appended
+// to head (the reply's status line), so a large message is built once, in place.
+std::string RetrText(std::string_view messageBytes, std::string head = {});
 
 // The lines after "+OK": the header lines, the empty line that ends them, at most bodyLines body
-// lines, then "." (no added empty line). A message without an empty line is all header.
-std::string TopText(std::string_view messageBytes, std::int32_t bodyLines);
+// lines, then "." (no added empty line). A message without an empty line is all header. Appended
+// to head like RetrText.
+std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::string head = {});
 
 }  // namespace pop3

@@ -87,7 +87,8 @@ void BindHandlers(pop3::TIdPOP3Server& server) {
     };
     server.OnTop = [](TIdCommand& command, std::int32_t number, std::int32_t lines) {
         const MessageFile& file = Lookup(number);
-        command.SendReplyExact("+OK\r\n" + pop3::TopText(pop3::MessageBytes(file.name, file.bytes), lines));
+        command.SendReplyExact(
+            pop3::TopText(pop3::MessageBytes(file.name, file.bytes), lines, "+OK\r\n"));
     };
     server.OnDelete = [](TIdCommand& command, std::int32_t) { SendWhole(command, "+OK message 1 deleted"); };
     server.OnReset = [](TIdCommand&) {};

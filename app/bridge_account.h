@@ -1,0 +1,18 @@
+#pragma once
+// The bridge account: the one user name and password against which every login is checked.
+// Set on the window's thread while the server is inactive; read on connection threads.
+
+#include <string>
+
+namespace app {
+
+struct BridgeAccount {
+    std::string UserName;
+    std::string Password;
+
+    bool IsComplete() const { return !UserName.empty() && !Password.empty(); }
+    // Exact comparison whose time does not depend on where the texts first differ.
+    bool PasswordMatches(const std::string& candidate) const;
+};
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#include "app/download_tracker.h"
+
+namespace app {
+
+void DownloadTracker::MarkSent(const pop3::TIdPOP3ServerContext& connection)
+{
+    std::lock_guard lock(mutex_);
+    sent_.insert(&connection);
+}
+
+bool DownloadTracker::TakeSent(const pop3::TIdPOP3ServerContext& connection)
+{
+    std::lock_guard lock(mutex_);
+    return sent_.erase(&connection) > 0;
+}
+
+}  // namespace app
