@@ -14,11 +14,15 @@ cat > "$outdir/\$n"
 MDA
 chmod +x "$work/mda.sh"
 
+# Leave each message as received: no Received line (invisible), no address rewriting, no header
+# dropped or decoded. What remains is fetchmail's documented change: lines reach the MDA ended by LF.
 cat > "$work/fetchmailrc" <<RC
 set no syslog
-poll 127.0.0.1 service $port protocol pop3 auth password timeout 30
+set invisible
+poll 127.0.0.1 service $port protocol pop3 auth password timeout 30 bad-header accept
   user "$user" password "$password" is "$(id -un)" here
-  fetchall keep invisible no rewrite sslproto '' no sslcertck
+  fetchall keep no rewrite no dropstatus no dropdelivered no mimedecode
+  sslproto '' no sslcertck
   mda "$work/mda.sh"
 RC
 chmod 600 "$work/fetchmailrc"

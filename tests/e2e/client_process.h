@@ -1,0 +1,22 @@
+#pragma once
+// Real mail client programs started as processes. The wait runs the window's event loop, so the
+// bridge's effects keep being carried out while the client talks to it. Window thread only.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace e2e {
+
+struct ClientRun {
+    bool finished = false;  // false: killed at the time limit
+    int exitCode = -1;
+    QByteArray output;      // standard output and error, merged
+};
+
+ClientRun RunClient(const QString& program, const QStringList& arguments);
+
+// The scripts next to these tests.
+QString ClientScript(const QString& name);
+
+}  // namespace e2e

@@ -1,0 +1,106 @@
+#include "tests/e2e/message_fixtures.h"
+
+#include <fstream>
+#include <stdexcept>
+
+using namespace std::string_literals;
+
+namespace e2e {
+namespace {
+
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::string Emlx(const std::string& countLineEnd, const std::string& message)
+{
+    return std::to_string(message.size()) + countLineEnd + message +
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>flags</key><integer>8590195713</integer></dict></plist>\n";
+}
+
+}  // namespace
+
+const std::vector<MessageFixture>& EmlFixtures()
+{
+    static const std::vector<MessageFixture> fixtures{
+        {"plain.eml",
+         "From: a@example.org\r\nTo: b@example.org\r\nSubject: plain\r\n\r\nHello.\r\nBye.\r\n",
+         "From: a@example.org\r\nTo: b@example.org\r\nSubject: plain\r\n\r\nHello.\r\nBye.\r\n"
+         "\r\n.\r\n"},
+        {"latin1.eml", "Subject: caf\xE9\r\n\r\nna\xEFve \xFC" "ber\r\n",
+         "Subject: caf\xE9\r\n\r\nna\xEFve \xFC" "ber\r\n\r\n.\r\n"},
+        {"utf8.eml", "Subject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\nStra\xC3\x9F" "e\r\n",
+         "Subject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\nStra\xC3\x9F" "e\r\n\r\n.\r\n"},
+        {"utf8-mark.eml", "\xEF\xBB\xBFSubject: \xE2\x82\xAC\r\n\r\n\xF0\x9F\x98\x80 bad \xC3( byte\r\n",
+         "Subject: \xE2\x82\xAC\r\n\r\n\xF0\x9F\x98\x80 bad \xC3( byte\r\n\r\n.\r\n"},
+        {"utf16le.eml", Utf16Bytes(u"Subject: \u00DCber \U0001F600\r\n\r\nBody \u20AC\r\n", false),
+         "Subject: \xC3\x9C" "ber \xF0\x9F\x98\x80\r\n\r\nBody \xE2\x82\xAC\r\n\r\n.\r\n"},
+        {"utf16be.eml", Utf16Bytes(u"Subject: be\r\n\r\nlone \xD800 x \U0001F600\r\n", true),
+         "Subject: be\r\n\r\nlone \xEF\xBF\xBD x \xF0\x9F\x98\x80\r\n\r\n.\r\n"},
+        {"dots.eml", "Subject: dots\r\n\r\n.\r\n.x\r\n..y\r\nend\r\n",
+         "Subject: dots\r\n\r\n..\r\n..x\r\n...y\r\nend\r\n\r\n.\r\n"},
+        {"lf-only.eml", "Subject: lf\n\nline 1\nline 2",
+         "Subject: lf\r\n\r\nline 1\r\nline 2\r\n\r\n.\r\n"},
+        {"lone-cr.eml", "Subject: cr\r\rone\rtwo\r\r",
+         "Subject: cr\r\n\r\none\r\ntwo\r\n\r\n\r\n.\r\n"},
+        {"nul.eml", "Subject: nul\r\n\r\nbefore\0after\r\n"s,
+         "Subject: nul\r\n\r\nbefore\r\n\r\n.\r\n"},
+        {"empty.eml", "", "\r\n.\r\n"},
+    };
+    return fixtures;
+}
+
+const std::vector<MessageFixture>& EmlxFixtures()
+{
+    static const std::vector<MessageFixture> fixtures{
+        {"framed.emlx", Emlx("\n", "Subject: framed\n\nbody \xC3\xA9\n"),
+         "Subject: framed\r\n\r\nbody \xC3\xA9\r\n\r\n.\r\n"},
+        {"framed-crlf.EMLX", Emlx("\r\n", "Subject: crlf\r\n\r\n.dot\r\n"),
+         "Subject: crlf\r\n\r\n..dot\r\n\r\n.\r\n"},
+        // The count is more than the bytes after it: no framing, the file is served whole.
+        {"count-too-big.emlx", "999\nSubject: whole\n\nshort\n",
+         "999\r\nSubject: whole\r\n\r\nshort\r\n\r\n.\r\n"},
+    };
+    return fixtures;
+}
+
+void WriteFixtures(const std::vector<MessageFixture>& fixtures, const std::filesystem::path& folder)
+{
+    for (const MessageFixture& fixture : fixtures) {
+        std::ofstream out(folder / fixture.fileName, std::ios::binary);
+        out.write(fixture.fileBytes.data(), static_cast<std::streamsize>(fixture.fileBytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + fixture.fileName);
+    }
+}
+
+const MessageFixture& FixtureAt(const std::vector<MessageFixture>& fixtures,
+                                const std::filesystem::path& path)
+{
+    for (const MessageFixture& fixture : fixtures)
+        if (fixture.fileName == path.filename().string()) return fixture;
+    throw std::runtime_error("no fixture for " + path.string());
+}
+
+std::string Received(const MessageFixture& fixture, const std::string& lineEnd)
+{
+    std::string received;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = fixture.wire.find("\r\n", start);
+        std::string line = fixture.wire.substr(start, end - start);
+        start = end + 2;
+        if (line == ".") return received;
+        if (line.starts_with('.')) line.erase(0, 1);
+        received += line + lineEnd;
+    }
+}
+
+}  // namespace e2e

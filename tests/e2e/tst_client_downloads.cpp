@@ -1,0 +1,113 @@
+// Real mail clients download a searched folder through the window's bridge; every message must
+// arrive as the serving rules give it.
+#include <QCheckBox>
+#include <QFile>
+#include <QtTest>
+
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "tests/e2e/bridge_fixture.h"
+#include "tests/e2e/client_process.h"
+#include "tests/e2e/message_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+enum class Client { Fetchmail, Poplib, Curl };
+
+QByteArray ReadFile(const std::filesystem::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly)) return "<" + QByteArray::fromStdString(path.string()) + " missing>";
+    return file.readAll();
+}
+
+e2e::ClientRun Download(Client client, int port, int count, const std::filesystem::path& outDir)
+{
+    const QString out = QString::fromStdString(outDir.string());
+    const QString portText = QString::number(port);
+    switch (client) {
+    case Client::Fetchmail:
+        return e2e::RunClient(e2e::ClientScript("fetchmail_download.sh"),
+                              {portText, e2e::kUser, e2e::kPassword, out});
+    case Client::Poplib:
+        return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
+                                                   portText, e2e::kUser, e2e::kPassword, out});
+    case Client::Curl: {
+        // One invocation, so every message comes over the one connection.
+        QStringList arguments{"-s", "--max-time", "20", "-u", e2e::kUser + ":" + e2e::kPassword};
+        for (int n = 1; n <= count; ++n)
+            arguments << QStringLiteral("pop3://127.0.0.1:%1/%2").arg(port).arg(n) << "-o"
+                      << out + "/" + QString::number(n);
+        return e2e::RunClient("curl", arguments);
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Client)
+
+class ClientDownloadsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void downloadsEveryMessage_data();
+    void downloadsEveryMessage();
+};
+
+void ClientDownloadsTest::downloadsEveryMessage_data()
+{
+    QTest::addColumn<Client>("client");
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<QString>("lineEnd");
+
+    // fetchmail hands each message to its delivery program with LF line ends.
+    QTest::newRow("fetchmail, EML") << Client::Fetchmail << "*.EML" << "\n";
+    QTest::newRow("fetchmail, EMLX") << Client::Fetchmail << "*.EMLX" << "\n";
+    QTest::newRow("poplib, EML") << Client::Poplib << "*.EML" << "\r\n";
+    QTest::newRow("poplib, EMLX") << Client::Poplib << "*.EMLX" << "\r\n";
+    QTest::newRow("curl, EML") << Client::Curl << "*.EML" << "\r\n";
+    QTest::newRow("curl, EMLX") << Client::Curl << "*.EMLX" << "\r\n";
+}
+
+void ClientDownloadsTest::downloadsEveryMessage()
+{
+    QFETCH(Client, client);
+    QFETCH(QString, fileType);
+    QFETCH(QString, lineEnd);
+    const auto& fixtures = fileType == "*.EML" ? e2e::EmlFixtures() : e2e::EmlxFixtures();
+    testsupport::TempDir folder;
+    testsupport::TempDir received;
+    e2e::WriteFixtures(fixtures, folder.Path());
+
+    e2e::BridgeWindow bridge;
+    bridge.Search(folder.Path(), fileType);
+    const std::vector<std::string> listed = bridge.Listed();
+    QCOMPARE(listed.size(), fixtures.size());
+    bridge.Window().chbStopOnDisconnect->setChecked(true);
+    bridge.Start();
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+
+    const e2e::ClientRun run =
+        Download(client, bridge.Port(), static_cast<int>(listed.size()), received.Path());
+    QVERIFY2(run.finished, run.output.constData());
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const e2e::MessageFixture& fixture = e2e::FixtureAt(fixtures, listed[i]);
+        // fetchmail delivers a notice of its own in place of a message without a header.
+        if (client == Client::Fetchmail && fixture.fileBytes.empty()) continue;
+        const QByteArray got = ReadFile(received.Path() / std::to_string(i + 1));
+        QVERIFY2(got == QByteArray::fromStdString(e2e::Received(fixture, lineEnd.toStdString())),
+                 qPrintable(QString::fromStdString(fixture.fileName) + ": " + got.toPercentEncoding()));
+    }
+    // The download emptied the maildrop, and Stop on disconnect stops the bridge.
+    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(bridge.Listed().empty());
+}
+
+QTEST_MAIN(ClientDownloadsTest)
+#include "tst_client_downloads.moc"
