@@ -1,0 +1,24 @@
+#pragma once
+// Drives the window as its user does for the download benchmark: search a folder, start the
+// bridge with the account and a free port, and stop it once the client has gone. Window thread.
+
+#include <QString>
+
+class TForm2;
+
+namespace bench {
+
+struct BridgeAccount {
+    QString User;
+    QString Password;
+};
+
+// Searches folder through the window, checks that it listed `messages` files, and starts the
+// bridge on a free port with Stop on disconnect unticked. Returns the port.
+int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account);
+
+// Waits (running the event loop) until the downloading client's disconnect has emptied the message
+// list, then presses Stop Bridge.
+void StopBridge(TForm2& window);
+
+}  // namespace bench
