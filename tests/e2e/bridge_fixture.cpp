@@ -37,11 +37,11 @@ void BridgeWindow::Search(const std::filesystem::path& folder, const QString& fi
     QTest::mouseClick(window_->btnSearch, Qt::LeftButton);
 }
 
-void BridgeWindow::Start(const QString& user, const QString& password)
+void BridgeWindow::Start(const QString& user, const QString& password, int port)
 {
     window_->edtUserName->setText(user);
     window_->edtPassword->setText(password);
-    port_ = testsupport::FreePort();
+    port_ = port != 0 ? port : testsupport::FreePort();
     window_->spnPort->setValue(port_);
     QTest::mouseClick(window_->btnStartServer, Qt::LeftButton);
 }
@@ -53,5 +53,10 @@ QString BridgeWindow::Log() const { return window_->Log().Text(); }
 std::vector<std::string> BridgeWindow::Listed() const { return window_->MessageList().Snapshot(); }
 
 QString BridgeWindow::PanelText(int panel) const { return window_->StatusBar1->PanelText(panel); }
+
+bool BridgeWindow::WaitForLog(const QString& text) const
+{
+    return WaitFor([&] { return Log().contains(text); });
+}
 
 }  // namespace e2e

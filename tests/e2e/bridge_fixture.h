@@ -34,8 +34,8 @@ public:
 
     // Types the folder, picks the file type and presses Search.
     void Search(const std::filesystem::path& folder, const QString& fileType = QStringLiteral("*.EML"));
-    // Fills the account fields and the port (a free one), then presses Start Bridge.
-    void Start(const QString& user = kUser, const QString& password = kPassword);
+    // Fills the account fields and the port (a free one when 0), then presses Start Bridge.
+    void Start(const QString& user = kUser, const QString& password = kPassword, int port = 0);
 
     int Port() const { return port_; }
     bool Serving() const;
@@ -43,6 +43,8 @@ public:
     // The listed paths in list order: message n is entry n-1.
     std::vector<std::string> Listed() const;
     QString PanelText(int panel) const;
+    // Waits until the log holds text.
+    bool WaitForLog(const QString& text) const;
 
 private:
     std::unique_ptr<TForm2> window_;

@@ -1,0 +1,26 @@
+#include "tests/e2e/log_pattern.h"
+
+#include <QRegularExpression>
+
+namespace e2e {
+
+bool MatchesLog(const QString& log, const QString& pattern)
+{
+    QString expression = QRegularExpression::escape(pattern);
+    expression.replace(QRegularExpression::escape(QStringLiteral("<time>")),
+                       QStringLiteral(R"(\d\d:\d\d:\d\d)"));
+    // Year, month, day, the month again without a leading zero, hour, minute, second, milliseconds.
+    expression.replace(QRegularExpression::escape(QStringLiteral("<stamp>")),
+                       QStringLiteral(R"(\d{8}(?:[1-9]|1[0-2])\d{6}-\d{3})"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(log).hasMatch();
+}
+
+QString Visible(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r"), QStringLiteral("\\r"));
+    shown.replace(QStringLiteral("\n"), QStringLiteral("\\n\n"));
+    return shown;
+}
+
+}  // namespace e2e

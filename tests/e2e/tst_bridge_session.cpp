@@ -1,0 +1,496 @@
+// The bridge as its user sees it: the process log, the buttons, the progress bar and the status
+// panels through whole sessions of real and hand-typed clients; the deferred stops; the refused
+// starts; the logins.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <openssl/evp.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/main_window.h"
+#include "tests/e2e/bridge_fixture.h"
+#include "tests/e2e/client_process.h"
+#include "tests/e2e/log_pattern.h"
+#include "tests/e2e/raw_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kItemsPanel = 0;
+constexpr int kProgressLabelPanel = 1;
+
+const std::string kFirstMessage = "Subject: one\r\n\r\nfirst\r\n";
+const std::string kSecondMessage = "Subject: two\r\n\r\nsecond message\r\n";
+const QString kTotalSize = QString::number(kFirstMessage.size() + kSecondMessage.size());
+
+// Two listed files, the bridge account filled in; Start Bridge is pressed by the test.
+class TwoMessageBridge {
+public:
+    testsupport::TempDir folder;
+    e2e::BridgeWindow bridge;
+
+    explicit TwoMessageBridge(bool stopOnDisconnect)
+    {
+        folder.Write("one.eml", kFirstMessage);
+        folder.Write("two.eml", kSecondMessage);
+        bridge.Search(folder.Path());
+        bridge.Window().chbStopOnDisconnect->setChecked(stopOnDisconnect);
+        for (const std::string& path : bridge.Listed())
+            sizes.push_back(QString::number(path.ends_with("one.eml") ? kFirstMessage.size()
+                                                                      : kSecondMessage.size()));
+    }
+    TForm2& window() { return bridge.Window(); }
+    // Size of message n as the search listed it; read before a download empties the list.
+    QString Size(int n) const { return sizes.at(static_cast<std::size_t>(n - 1)); }
+
+private:
+    std::vector<QString> sizes;
+};
+
+e2e::ClientRun RunPoplib(int port)
+{
+    testsupport::TempDir out;
+    return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
+                                               QString::number(port), e2e::kUser, e2e::kPassword,
+                                               QString::fromStdString(out.Path().string())});
+}
+
+std::string Md5Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 failed");
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+// A plain listening socket on 127.0.0.1 holding a port.
+class PortHolder {
+public:
+    PortHolder() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_.Get(), 1) != 0 ||
+            ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot hold a port");
+        port_ = ntohs(address.sin_port);
+    }
+    int Port() const { return port_; }
+
+private:
+    pop3::Socket socket_;
+    int port_ = 0;
+};
+
+#define QVERIFY_LOG(bridge, pattern)                                                        \
+    QVERIFY2(e2e::MatchesLog((bridge).Log(), pattern),                                     \
+             qPrintable("log:\n" + e2e::Visible((bridge).Log()) + "\nexpected:\n" +        \
+                        e2e::Visible(pattern)))
+
+}  // namespace
+
+class BridgeSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeSessionWithStopOnDisconnect();
+    void keepsServingAnEmptyMaildrop();
+    void progressCountsEveryRetrieval();
+    void stopRequestedDuringRetrieval();
+    void stopWithAClientConnected();
+    void twoDisconnectsArmTheTimerOnce();
+    void probeLeavesTheMaildrop_data();
+    void probeLeavesTheMaildrop();
+    void startRefused_data();
+    void startRefused();
+    void closedWithoutQuit();
+    void resetReplacesTheLog();
+    void login_data();
+    void login();
+};
+
+void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    QVERIFY(bridge.Serving());
+    QCOMPARE(window.ProgressBar1->maximum(), 2);
+    QCOMPARE(window.ProgressBar1->value(), 0);
+    QVERIFY(!window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnSearch->isEnabled());
+    QVERIFY(window.btnStopServer->isEnabled());
+    QVERIFY(!window.edtSourceDir->isEnabled());
+
+    const e2e::ClientRun run = RunPoplib(bridge.Port());
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    // The disconnect of a connection that downloaded arms the one-second stop.
+    QVERIFY(window.Timer1->isActive());
+    QVERIFY(bridge.Serving());
+    QVERIFY(bridge.Listed().empty());
+    QCOMPARE(bridge.PanelText(kItemsPanel), "Items: 0");
+    QCOMPARE(bridge.PanelText(kProgressLabelPanel), "");
+    QVERIFY(window.ProgressBar1->isHidden());
+    QCOMPARE(window.ProgressBar1->value(), 0);
+
+    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(!window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QVERIFY(window.btnSearch->isEnabled());
+    QVERIFY(window.edtSourceDir->isEnabled());
+    QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
+                            "\r\n\r\n"
+                            "- connected\r\n"
+                            "- authenticated\r\n\r\n"
+                            "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n"
+                            "[LIST]\r\n\r\n+OK 2 messages (" + kTotalSize + " octets)\r\n"
+                            "1 " + fixture.Size(1) + "\r\n2 " + fixture.Size(2) + "\r\n.\r\n\r\n"
+                            "[UIDL:-1]\r\n\r\n+OK\r\n1 SERVER-<stamp>-1\r\n2 SERVER-<stamp>-2\r\n"
+                            ".\r\n\r\n"
+                            "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
+                            "[RETR] Retrieving message #2 [" + fixture.Size(2) + "]\r\n"
+                            "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
+                            "- disconnected\r\n\r\n"
+                            "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
+    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+}
+
+void BridgeSessionTest::keepsServingAnEmptyMaildrop()
+{
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    bridge.Start();
+    const e2e::ClientRun run = RunPoplib(bridge.Port());
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    QVERIFY(!fixture.window().Timer1->isActive());
+    QVERIFY(fixture.window().btnStopServer->isEnabled());
+
+    e2e::RawSession next(bridge.Port());
+    QCOMPARE(next.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
+    QCOMPARE(next.Ask("STAT"), "+OK 0 0\r\n");
+    QCOMPARE(next.AskMulti("LIST"), "+OK 0 messages (0 octets)\r\n.\r\n");
+    QCOMPARE(next.Ask("RETR 1"), "-ERR List index out of bounds (0)\r\n");
+    QVERIFY(bridge.Serving());
+}
+
+void BridgeSessionTest::progressCountsEveryRetrieval()
+{
+    TwoMessageBridge fixture(false);
+    TForm2& window = fixture.window();
+    fixture.bridge.Start();
+    e2e::RawSession session(fixture.bridge.Port());
+    QVERIFY(window.ProgressBar1->isHidden());
+    QCOMPARE(session.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
+    QVERIFY(e2e::WaitFor([&] { return window.ProgressBar1->isVisible(); }));
+    QCOMPARE(fixture.bridge.PanelText(kProgressLabelPanel), "  Progress");
+
+    // The same message twice counts twice; past the maximum the bar stays full.
+    const struct {
+        const char* command;
+        int count;
+        int position;
+    } steps[] = {{"RETR 1", 1, 1}, {"RETR 1", 2, 2}, {"RETR 2", 3, 2}};
+    for (const auto& step : steps) {
+        QVERIFY(QByteArray::fromStdString(session.AskMulti(step.command)).startsWith("+OK "));
+        QVERIFY(e2e::WaitFor([&] { return window.RetrievedCount == step.count; }));
+        QCOMPARE(window.ProgressBar1->value(), step.position);
+    }
+    QVERIFY(window.ProgressBar1->isVisible());
+}
+
+void BridgeSessionTest::stopRequestedDuringRetrieval()
+{
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    e2e::RawSession session(bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
+
+    QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QVERIFY(bridge.Serving());
+    QCOMPARE(window.btnStopServerTag.load(), TForm2::StopRequestedTag);
+    QCOMPARE(session.AskMulti("RETR 2"), "QUIT\r\n.\r\n");
+    QCOMPARE(session.AskMulti("RETR 1"), "QUIT\r\n.\r\n");
+    QCOMPARE(session.Ask("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(session.Client().WaitClosed());
+
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    QVERIFY(window.Timer1->isActive());
+    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QCOMPARE(window.RetrievedCount.load(), 1);
+    QVERIFY(!window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
+                            "\r\n\r\n- connected\r\n- authenticated\r\n\r\n"
+                            "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
+                            "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
+                            "- disconnected\r\n\r\n"
+                            "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
+}
+
+void BridgeSessionTest::stopWithAClientConnected()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    bridge.Start();
+    e2e::RawSession session(bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    QVERIFY(bridge.WaitForLog("- authenticated"));
+
+    QTest::mouseClick(fixture.window().btnStopServer, Qt::LeftButton);
+    QVERIFY(!bridge.Serving());
+    QVERIFY(session.Client().WaitClosed());
+    const QString log = bridge.Log();
+    const auto disconnected = log.indexOf("- authenticated\r\n\r\n- disconnected\r\n\r\n");
+    QVERIFY2(disconnected >= 0 && disconnected < log.indexOf("MAILFERRY STOPPED"),
+             qPrintable(e2e::Visible(log)));
+    QVERIFY(log.endsWith(" ] MAILFERRY STOPPED\r\n"));
+    // That connection downloaded nothing, so the files stay listed for the next start.
+    QCOMPARE(bridge.Listed().size(), std::size_t{2});
+    QVERIFY(fixture.window().btnStartServer->isEnabled());
+}
+
+void BridgeSessionTest::twoDisconnectsArmTheTimerOnce()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    int fired = 0;
+    QObject::connect(window.Timer1, &QTimer::timeout, [&] { ++fired; });
+    e2e::RawSession first(bridge.Port());
+    e2e::RawSession second(bridge.Port());
+    for (e2e::RawSession* session : {&first, &second}) {
+        session->LogIn(e2e::kUser, e2e::kPassword);
+        QVERIFY(QByteArray::fromStdString(session->AskMulti("RETR 1")).startsWith("+OK "));
+    }
+    const auto disconnects = [&] { return bridge.Log().count("- disconnected"); };
+
+    first.Ask("QUIT");
+    QVERIFY(e2e::WaitFor([&] { return disconnects() == 1; }));
+    QVERIFY(window.Timer1->isActive());
+    const int remainingAfterFirst = window.Timer1->remainingTime();
+    second.Ask("QUIT");
+    QVERIFY(e2e::WaitFor([&] { return disconnects() == 2; }));
+    // Arming an armed timer does not start its second again.
+    if (window.Timer1->isActive()) QVERIFY(window.Timer1->remainingTime() <= remainingAfterFirst);
+
+    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QCOMPARE(fired, 1);
+    QCOMPARE(bridge.Log().count("MAILFERRY STOPPED"), 1);
+}
+
+void BridgeSessionTest::probeLeavesTheMaildrop_data()
+{
+    QTest::addColumn<QString>("commands");
+    QTest::addColumn<bool>("quits");
+
+    const QString login = "USER " + e2e::kUser + "\r\nPASS " + e2e::kPassword + "\r\n";
+    QTest::newRow("connect and quit") << "" << true;
+    QTest::newRow("log in and quit") << login << true;
+    QTest::newRow("log in, STAT, LIST, UIDL, quit") << login + "STAT\r\nLIST\r\nUIDL\r\n" << true;
+    QTest::newRow("log in, LIST 1, UIDL 2, DELE 1, NOOP, quit")
+        << login + "LIST 1\r\nUIDL 2\r\nDELE 1\r\nNOOP\r\n" << true;
+    QTest::newRow("wrong password, quit") << "USER " + e2e::kUser + "\r\nPASS wrong\r\n" << true;
+    QTest::newRow("log in, close without quit") << login + "STAT\r\n" << false;
+}
+
+// A mail client's account test logs in and goes without downloading: the folder stays listed and
+// the bridge keeps running, for the real download that follows.
+void BridgeSessionTest::probeLeavesTheMaildrop()
+{
+    QFETCH(QString, commands);
+    QFETCH(bool, quits);
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    {
+        testsupport::LoopbackClient probe(bridge.Port());
+        probe.Send((commands + (quits ? "QUIT\r\n" : "")).toStdString());
+        if (!quits) probe.ShutdownWrite();
+        QVERIFY(probe.WaitClosed());
+    }
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(bridge.Serving());
+    QCOMPARE(bridge.Listed().size(), std::size_t{2});
+    QCOMPARE(bridge.PanelText(kItemsPanel), "Items: 2");
+    QVERIFY(window.ProgressBar1->isHidden());
+    QVERIFY(window.btnStopServer->isEnabled());
+
+    const e2e::ClientRun run = RunPoplib(bridge.Port());
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    QVERIFY(e2e::WaitFor([&] { return bridge.Log().count("- disconnected") == 2; }));
+    QVERIFY(bridge.Listed().empty());
+    QCOMPARE(bridge.PanelText(kItemsPanel), "Items: 0");
+    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+}
+
+void BridgeSessionTest::startRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("portTaken");
+    QTest::addColumn<QString>("expectedLog");
+
+    const QString noAccount = "ERROR! Bridge account needs a user name and a password.\r\n";
+    QTest::newRow("empty password") << e2e::kUser << "" << false << noAccount;
+    QTest::newRow("empty user name") << "" << e2e::kPassword << false << noAccount;
+    QTest::newRow("both empty") << "" << "" << false << noAccount;
+    QTest::newRow("port taken") << e2e::kUser << e2e::kPassword << true
+                                << "ERROR! Bridge can not be started.\r\n"
+                                   "Port <port>: Address already in use\r\n";
+}
+
+void BridgeSessionTest::startRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, portTaken);
+    QFETCH(QString, expectedLog);
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    auto holder = portTaken ? std::make_unique<PortHolder>() : nullptr;
+
+    bridge.Start(user, password, holder ? holder->Port() : 0);
+    QVERIFY(!bridge.Serving());
+    QCOMPARE(bridge.Log(), expectedLog.replace("<port>", QString::number(bridge.Port())));
+    QVERIFY(window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QVERIFY(window.btnSearch->isEnabled());
+    QVERIFY(window.edtSourceDir->isEnabled());
+
+    // With the cause gone, the next press starts.
+    holder.reset();
+    bridge.Start(e2e::kUser, e2e::kPassword, bridge.Port());
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+    QVERIFY(bridge.Log().startsWith("[ "));
+}
+
+void BridgeSessionTest::closedWithoutQuit()
+{
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    bridge.Start();
+    {
+        e2e::RawSession session(bridge.Port());
+        session.LogIn(e2e::kUser, e2e::kPassword);
+    }
+    const QString ended = "EMessage: Connection Closed Gracefully.";
+    QVERIFY(e2e::WaitFor([&] { return bridge.Log().endsWith(ended); }));
+    const QString start =
+        "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) + "\r\n\r\n";
+    QVERIFY_LOG(bridge, start + "- connected\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended);
+
+    // The next line first ends the appended text.
+    QTest::mouseClick(fixture.window().btnStopServer, Qt::LeftButton);
+    QVERIFY(!bridge.Serving());
+    QVERIFY_LOG(bridge, start + "- connected\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended +
+                            "\r\n\r\n[ <time> ] MAILFERRY STOPPED\r\n");
+}
+
+void BridgeSessionTest::resetReplacesTheLog()
+{
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    bridge.Start();
+    e2e::RawSession session(bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    QCOMPARE(session.Ask("RSET"), "+OK\r\n");
+    QVERIFY(e2e::WaitFor([&] { return bridge.Log() == ">>>RESET"; }));
+    QCOMPARE(session.Ask("STAT"), "+OK 2 " + kTotalSize.toStdString() + "\r\n");
+    // The reply joins the open "[STAT]" line.
+    const QString expected = ">>>RESET\r\n[STAT]+OK 2 " + kTotalSize + "\r\n\r\n";
+    QVERIFY2(e2e::WaitFor([&] { return bridge.Log() == expected; }), qPrintable(e2e::Visible(bridge.Log())));
+}
+
+void BridgeSessionTest::login_data()
+{
+    QTest::addColumn<bool>("apop");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("logLines");
+
+    const QString kPassword = e2e::kPassword;
+    QTest::newRow("USER/PASS") << false << e2e::kUser << kPassword << true << "- authenticated\r\n\r\n";
+    QTest::newRow("USER/PASS, wrong password") << false << e2e::kUser << "wrong" << false << "";
+    QTest::newRow("USER/PASS, password in other case")
+        << false << e2e::kUser << kPassword.toUpper() << false << "";
+    QTest::newRow("USER/PASS, password's first part")
+        << false << e2e::kUser << kPassword.left(4) << false << "";
+    QTest::newRow("USER/PASS, password and more") << false << e2e::kUser << kPassword + "x" << false << "";
+    QTest::newRow("USER/PASS, other user") << false << "someone" << kPassword << false << "";
+    QTest::newRow("APOP") << true << e2e::kUser << kPassword << true << ">>>\r\n";
+    QTest::newRow("APOP, wrong digest") << true << e2e::kUser << "wrong" << false << ">>>\r\n";
+    QTest::newRow("APOP, other mailbox") << true << "someone" << kPassword << false << ">>>\r\n";
+}
+
+void BridgeSessionTest::login()
+{
+    QFETCH(bool, apop);
+    QFETCH(QString, name);
+    QFETCH(QString, secret);
+    QFETCH(bool, accepted);
+    QFETCH(QString, logLines);
+    TwoMessageBridge fixture(false);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+
+    e2e::RawSession session(bridge.Port());
+    std::string reply;
+    if (apop) {
+        QVERIFY(!session.Challenge().empty());
+        reply = session.Ask("APOP " + name.toStdString() + " " +
+                            Md5Hex(session.Challenge() + secret.toStdString()));
+    } else {
+        reply = session.LogIn(name, secret);
+    }
+    QCOMPARE(reply, accepted ? "+OK Login OK\r\n" : "-ERR Login failed\r\n");
+    QCOMPARE(QByteArray::fromStdString(session.Ask("STAT")).startsWith("+OK 2 "), accepted);
+
+    // A second connection's line comes after every effect of the first.
+    e2e::RawSession marker(bridge.Port());
+    QVERIFY(e2e::WaitFor([&] { return bridge.Log().count("- connected") == 2; }));
+    const QString stat = accepted ? "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n" : "";
+    QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
+                            "\r\n\r\n- connected\r\n" + logLines + stat + "- connected\r\n");
+    const bool progressShown = accepted && !apop;
+    QCOMPARE(window.ProgressBar1->isVisible(), progressShown);
+    QCOMPARE(bridge.PanelText(kProgressLabelPanel), progressShown ? "  Progress" : "");
+    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+}
+
+QTEST_MAIN(BridgeSessionTest)
+#include "tst_bridge_session.moc"
