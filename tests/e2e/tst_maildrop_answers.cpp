@@ -1,0 +1,345 @@
+// The maildrop answers over a hand-typed session: the exact reply bytes and the log lines of
+// every command form, files changed or removed since the search, and source files left as they
+// were.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/main_window.h"
+#include "tests/e2e/bridge_fixture.h"
+#include "tests/e2e/log_pattern.h"
+#include "tests/e2e/message_fixtures.h"
+#include "tests/e2e/raw_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Message one has a header, a body and a line starting with "."; message two is all header.
+const std::string kOne = "Subject: one\r\nFrom: a@example.org\r\n\r\nbody 1\r\n.dot line\r\nbody 3\r\n";
+const std::string kTwo = "Subject: two\r\nX-Note: header only\r\n";
+const QString kOneWire = "Subject: one\r\nFrom: a@example.org\r\n\r\nbody 1\r\n..dot line\r\nbody 3\r\n";
+const QString kTwoWire = "Subject: two\r\nX-Note: header only\r\n";
+
+// The bridge serving kOne and kTwo, Stop on disconnect not ticked.
+class AnswersBridge {
+public:
+    AnswersBridge()
+    {
+        folder.Write("one.eml", kOne);
+        folder.Write("two.eml", kTwo);
+        bridge.Search(folder.Path());
+        bridge.Window().chbStopOnDisconnect->setChecked(false);
+        bridge.Start();
+    }
+
+    // Message number of the file, as listed.
+    int Number(const std::string& name) const
+    {
+        const std::vector<std::string> listed = bridge.Listed();
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            if (std::filesystem::path(listed[i]).filename() == name) return static_cast<int>(i) + 1;
+        return 0;
+    }
+    // The pattern with <n:one>, <n:two> (message numbers), <size1>, <size2> (sizes of messages 1
+    // and 2 as listed) and <total> filled in; <stamp> and <time> stay for MatchesLog.
+    QString Fill(QString pattern) const
+    {
+        const bool oneFirst = Number("one.eml") == 1;
+        const QString sizeOne = QString::number(kOne.size());
+        const QString sizeTwo = QString::number(kTwo.size());
+        return pattern.replace("<n:one>", QString::number(Number("one.eml")))
+            .replace("<n:two>", QString::number(Number("two.eml")))
+            .replace("<size1>", oneFirst ? sizeOne : sizeTwo)
+            .replace("<size2>", oneFirst ? sizeTwo : sizeOne)
+            .replace("<total>", QString::number(kOne.size() + kTwo.size()));
+    }
+
+    testsupport::TempDir folder;
+    e2e::BridgeWindow bridge;
+};
+
+struct FileState {
+    std::string bytes;
+    struct stat status {};
+    bool operator==(const FileState& other) const
+    {
+        return bytes == other.bytes && status.st_size == other.status.st_size &&
+               status.st_mode == other.status.st_mode && status.st_ino == other.status.st_ino &&
+               status.st_mtim.tv_sec == other.status.st_mtim.tv_sec &&
+               status.st_mtim.tv_nsec == other.status.st_mtim.tv_nsec &&
+               status.st_ctim.tv_sec == other.status.st_ctim.tv_sec &&
+               status.st_ctim.tv_nsec == other.status.st_ctim.tv_nsec;
+    }
+};
+
+std::map<std::string, FileState> Snapshot(const std::filesystem::path& folder)
+{
+    std::map<std::string, FileState> states;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        FileState& state = states[entry.path().string()];
+        std::ifstream in(entry.path(), std::ios::binary);
+        state.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        ::stat(entry.path().c_str(), &state.status);
+    }
+    return states;
+}
+
+// Waits until the log text after `from` matches the pattern; false at the time limit.
+bool WaitForLogAfter(const e2e::BridgeWindow& bridge, qsizetype from, const QString& pattern)
+{
+    return e2e::WaitFor([&] { return e2e::MatchesLog(bridge.Log().mid(from), pattern); });
+}
+
+}  // namespace
+
+class MaildropAnswersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void beforeLogin_data();
+    void beforeLogin();
+    void deleteKeepsTheMessage();
+    void uidlStampsFollowTheMonth();
+    void fileRemovedSinceTheSearch_data();
+    void fileRemovedSinceTheSearch();
+    void fileGrownSinceTheSearch();
+    void sourceFilesStayAsTheyWere();
+};
+
+void MaildropAnswersTest::answers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("log");
+
+    const QString list = "+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n";
+    const QString uidl = "+OK\r\n1 SERVER-<stamp>-1\r\n2 SERVER-<stamp>-2\r\n.\r\n";
+    const auto row = [](const char* name, const QString& command, bool multiLine,
+                        const QString& reply, const QString& log) {
+        QTest::newRow(name) << command << multiLine << reply << log;
+    };
+    row("STAT", "STAT", false, "+OK 2 <total>\r\n", "[STAT]\r\n+OK 2 <total>\r\n\r\n");
+    row("LIST", "LIST", true, list, "[LIST]\r\n\r\n" + list + "\r\n");
+    row("LIST -1", "LIST -1", true, list, "[LIST]\r\n\r\n" + list + "\r\n");
+    row("LIST word", "LIST x", true, list, "[LIST]\r\n\r\n" + list + "\r\n");
+    row("LIST two numbers", "LIST 1 2", true, list, "[LIST]\r\n\r\n" + list + "\r\n");
+    row("LIST 2", "LIST 2", false, "+OK 2 <size2>\r\n", "[LIST]\r\n\r\n+OK 2 <size2>\r\n\r\n");
+    row("LIST 3 of 2", "LIST 3", false, "-ERR List index out of bounds (2)\r\n", "[LIST]\r\n\r\n");
+    row("LIST 0", "LIST 0", false, "-ERR List index out of bounds (-1)\r\n", "[LIST]\r\n\r\n");
+    row("UIDL", "UIDL", true, uidl, "[UIDL:-1]\r\n\r\n" + uidl + "\r\n");
+    row("UIDL word", "UIDL x", true, uidl, "[UIDL:-1]\r\n\r\n" + uidl + "\r\n");
+    row("UIDL 2", "UIDL 2", false, "+OK 2 SERVER-<stamp>\r\n",
+        "[UIDL:2]\r\n\r\n+OK 2 SERVER-<stamp>\r\n\r\n");
+    row("UIDL 0", "UIDL 0", false, "+OK 0 SERVER-<stamp>\r\n",
+        "[UIDL:0]\r\n\r\n+OK 0 SERVER-<stamp>\r\n\r\n");
+    row("UIDL 99", "UIDL 99", false, "+OK 99 SERVER-<stamp>\r\n",
+        "[UIDL:99]\r\n\r\n+OK 99 SERVER-<stamp>\r\n\r\n");
+    row("RETR with a dot line", "RETR <n:one>", true,
+        "+OK " + QString::number(kOne.size()) + " octets\r\n" + kOneWire + "\r\n.\r\n",
+        "[RETR] Retrieving message #<n:one> [" + QString::number(kOne.size()) + "]\r\n");
+    row("RETR 0", "RETR 0", false, "-ERR List index out of bounds (-1)\r\n", "");
+    row("RETR 7 of 2", "RETR 7", false, "-ERR List index out of bounds (6)\r\n", "");
+    row("DELE 42", "DELE 42", false, "+OK message 1 deleted\r\n", "[DELE]\r\n+OK message 1 deleted\r\n");
+    row("TOP n 0: the header and its empty line", "TOP <n:one> 0", true,
+        "+OK\r\nSubject: one\r\nFrom: a@example.org\r\n\r\n.\r\n", ">>>Top\r\n");
+    row("TOP n 2", "TOP <n:one> 2", true,
+        "+OK\r\nSubject: one\r\nFrom: a@example.org\r\n\r\nbody 1\r\n..dot line\r\n.\r\n", ">>>Top\r\n");
+    row("TOP n beyond the body", "TOP <n:one> 99", true, "+OK\r\n" + kOneWire + ".\r\n", ">>>Top\r\n");
+    row("TOP without an empty line: all header", "TOP <n:two> 0", true,
+        "+OK\r\n" + kTwoWire + ".\r\n", ">>>Top\r\n");
+    row("TOP 3 of 2", "TOP 3 0", false, "-ERR List index out of bounds (2)\r\n", ">>>Top\r\n");
+    row("NOOP", "NOOP", false, "+OK\r\n", "");
+    row("QUIT", "QUIT", false, "+OK OL POP3 bridge signing off (maildrop empty)\r\n",
+        "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n- disconnected\r\n\r\n");
+}
+
+void MaildropAnswersTest::answers()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, reply);
+    QFETCH(QString, log);
+    AnswersBridge fixture;
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    e2e::RawSession session(bridge.Port());
+    QCOMPARE(session.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
+    QVERIFY(bridge.WaitForLog("- authenticated\r\n\r\n"));
+    const qsizetype before = bridge.Log().size();
+
+    const std::string line = fixture.Fill(command).toStdString();
+    const QString got = QString::fromStdString(multiLine ? session.AskMulti(line) : session.Ask(line));
+    QVERIFY2(e2e::MatchesLog(got, fixture.Fill(reply)), qPrintable(e2e::Visible(got)));
+    QVERIFY2(WaitForLogAfter(bridge, before, fixture.Fill(log)),
+             qPrintable(e2e::Visible(bridge.Log().mid(before))));
+}
+
+void MaildropAnswersTest::beforeLogin_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("QUIT") << "QUIT" << "+OK OL POP3 bridge signing off (maildrop empty)\r\n" << true;
+    QTest::newRow("CAPA") << "CAPA" << "+OK Capability list follows\r\nTOP\r\nUIDL\r\nUSER\r\n.\r\n"
+                          << false;
+}
+
+void MaildropAnswersTest::beforeLogin()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reply);
+    QFETCH(bool, closes);
+    AnswersBridge fixture;
+    e2e::RawSession session(fixture.bridge.Port());
+    const std::string line = command.toStdString();
+    const std::string got = closes ? session.Ask(line) : session.AskMulti(line);
+    QCOMPARE(QString::fromStdString(got), reply);
+    if (closes) QVERIFY(session.Client().WaitClosed());
+}
+
+void MaildropAnswersTest::deleteKeepsTheMessage()
+{
+    AnswersBridge fixture;
+    e2e::RawSession session(fixture.bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    QCOMPARE(session.Ask("DELE 1"), "+OK message 1 deleted\r\n");
+    QCOMPARE(session.Ask("DELE 2"), "+OK message 1 deleted\r\n");
+    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QCOMPARE(QString::fromStdString(session.AskMulti("LIST")),
+             fixture.Fill("+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n"));
+    QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
+    QVERIFY(std::filesystem::exists(fixture.folder.Path() / "one.eml"));
+    QVERIFY(std::filesystem::exists(fixture.folder.Path() / "two.eml"));
+}
+
+// The lone month after the day carries no leading zero: 19 characters up to September, 20 after.
+void MaildropAnswersTest::uidlStampsFollowTheMonth()
+{
+    AnswersBridge fixture;
+    e2e::RawSession session(fixture.bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    const QStringList lines = QString::fromStdString(session.AskMulti("UIDL")).split("\r\n");
+    QCOMPARE(lines.size(), 5);  // "+OK", two listing lines, ".", and the empty piece after the last break
+    for (int n = 1; n <= 2; ++n) {
+        const QString prefix = QString::number(n) + " SERVER-";
+        const QString suffix = "-" + QString::number(n);
+        QString stamp = lines[n];
+        QVERIFY2(stamp.startsWith(prefix) && stamp.endsWith(suffix), qPrintable(stamp));
+        stamp = stamp.mid(prefix.size(), stamp.size() - prefix.size() - suffix.size());
+        const int month = stamp.mid(4, 2).toInt();
+        QCOMPARE(stamp.size(), month >= 10 ? 20 : 19);
+        QCOMPARE(stamp.mid(8, month >= 10 ? 2 : 1), QString::number(month));
+        QVERIFY2(e2e::MatchesLog(stamp, "<stamp>"), qPrintable(stamp));
+    }
+}
+
+void MaildropAnswersTest::fileRemovedSinceTheSearch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reply");
+
+    const QString cannotOpen = "-ERR Cannot open file \"<path>\". No such file or directory\r\n";
+    QTest::newRow("RETR") << "RETR <n:one>" << cannotOpen;
+    QTest::newRow("TOP") << "TOP <n:one> 0" << cannotOpen;
+    QTest::newRow("LIST n") << "LIST <n:one>" << "+OK <n:one> -1\r\n";
+}
+
+void MaildropAnswersTest::fileRemovedSinceTheSearch()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reply);
+    AnswersBridge fixture;
+    const std::filesystem::path removed = fixture.folder.Path() / "one.eml";
+    std::filesystem::remove(removed);
+    e2e::RawSession session(fixture.bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    QVERIFY(fixture.bridge.WaitForLog("- authenticated\r\n\r\n"));
+    const qsizetype before = fixture.bridge.Log().size();
+
+    QCOMPARE(QString::fromStdString(session.Ask(fixture.Fill(command).toStdString())),
+             fixture.Fill(reply).replace("<path>", QString::fromStdString(removed.string())));
+    // The maildrop still has both messages; the other one is served as before.
+    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QVERIFY(QByteArray::fromStdString(session.AskMulti(fixture.Fill("RETR <n:two>").toStdString()))
+                .startsWith("+OK "));
+    // Nothing of the failed RETR reaches the log.
+    QVERIFY(WaitForLogAfter(fixture.bridge, before,
+                            fixture.Fill(QString(command.startsWith("TOP") ? ">>>Top\r\n" : "") +
+                                         (command.startsWith("LIST") ? "[LIST]\r\n\r\n+OK <n:one> -1\r\n\r\n" : "") +
+                                         "[STAT]\r\n+OK 2 <total>\r\n\r\n"
+                                         "[RETR] Retrieving message #<n:two> [" +
+                                         QString::number(kTwo.size()) + "]\r\n")));
+}
+
+// Sizes read afresh show the file as it is now; STAT and LIST's first line keep the search's total.
+void MaildropAnswersTest::fileGrownSinceTheSearch()
+{
+    AnswersBridge fixture;
+    const std::string added = "grown line\r\n";
+    {
+        std::ofstream out(fixture.folder.Path() / "one.eml", std::ios::binary | std::ios::app);
+        out << added;
+    }
+    const QString grown = QString::number(kOne.size() + added.size());
+    e2e::RawSession session(fixture.bridge.Port());
+    session.LogIn(e2e::kUser, e2e::kPassword);
+
+    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QCOMPARE(QString::fromStdString(session.Ask(fixture.Fill("LIST <n:one>").toStdString())),
+             fixture.Fill("+OK <n:one> ") + grown + "\r\n");
+    const QString list = QString::fromStdString(session.AskMulti("LIST"));
+    QVERIFY2(list.startsWith(fixture.Fill("+OK 2 messages (<total> octets)\r\n")), qPrintable(list));
+    QVERIFY2(list.contains(fixture.Fill("\r\n<n:one> ") + grown + "\r\n"), qPrintable(list));
+    QCOMPARE(QString::fromStdString(session.AskMulti(fixture.Fill("RETR <n:one>").toStdString())),
+             "+OK " + grown + " octets\r\n" + kOneWire + "grown line\r\n\r\n.\r\n");
+}
+
+void MaildropAnswersTest::sourceFilesStayAsTheyWere()
+{
+    testsupport::TempDir folder;
+    e2e::WriteFixtures(e2e::EmlFixtures(), folder.Path());
+    const auto before = Snapshot(folder.Path());
+    e2e::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    bridge.Start();
+    const int count = static_cast<int>(bridge.Listed().size());
+    {
+        e2e::RawSession apop(bridge.Port());
+        apop.Ask("APOP " + e2e::kUser.toStdString() + " 00000000000000000000000000000000");
+        apop.Ask("QUIT");
+    }
+    e2e::RawSession session(bridge.Port());
+    QCOMPARE(session.AskMulti("CAPA").substr(0, 3), "+OK");
+    session.LogIn(e2e::kUser, e2e::kPassword);
+    for (const char* command : {"STAT", "NOOP", "RSET", "LIST 1", "UIDL 1"}) session.Ask(command);
+    session.AskMulti("LIST");
+    session.AskMulti("UIDL");
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        QCOMPARE(session.AskMulti("RETR " + number).substr(0, 4), "+OK ");
+        QCOMPARE(session.AskMulti("TOP " + number + " 1").substr(0, 3), "+OK");
+        QCOMPARE(session.Ask("DELE " + number), "+OK message 1 deleted\r\n");
+    }
+    session.Ask("QUIT");
+    QVERIFY(session.Client().WaitClosed());
+    // The downloading connection's disconnect has emptied the list, so Stop Bridge stops at once.
+    QVERIFY(e2e::WaitFor([&] { return bridge.PanelText(0) == "Items: 0"; }));
+    QTest::mouseClick(bridge.Window().btnStopServer, Qt::LeftButton);
+    QVERIFY(!bridge.Serving());
+
+    const auto after = Snapshot(folder.Path());
+    QCOMPARE(after.size(), before.size());
+    for (const auto& [path, state] : before) QVERIFY2(after.at(path) == state, path.c_str());
+}
+
+QTEST_MAIN(MaildropAnswersTest)
+#include "tst_maildrop_answers.moc"
