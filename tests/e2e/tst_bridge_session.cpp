@@ -116,6 +116,8 @@ private slots:
     void wholeSessionWithStopOnDisconnect();
     void keepsServingAnEmptyMaildrop();
     void progressCountsEveryRetrieval();
+    void stopPressedWhileTheTimerRuns();
+    void searchAgainAndServeAgain();
     void stopRequestedDuringRetrieval();
     void stopWithAClientConnected();
     void twoDisconnectsArmTheTimerOnce();
@@ -148,6 +150,7 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
     QVERIFY(bridge.WaitForLog("- disconnected"));
     // The disconnect of a connection that downloaded arms the one-second stop.
     QVERIFY(window.Timer1->isActive());
+    QCOMPARE(window.Timer1->interval(), 1000);
     QVERIFY(bridge.Serving());
     QVERIFY(bridge.Listed().empty());
     QCOMPARE(bridge.PanelText(kItemsPanel), "Items: 0");
@@ -220,6 +223,48 @@ void BridgeSessionTest::progressCountsEveryRetrieval()
         QCOMPARE(window.ProgressBar1->value(), step.position);
     }
     QVERIFY(window.ProgressBar1->isVisible());
+}
+
+// Stop Bridge in the second after a download stops at once; the timer then only disables itself.
+void BridgeSessionTest::stopPressedWhileTheTimerRuns()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    const e2e::ClientRun run = RunPoplib(bridge.Port());
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    QVERIFY(window.Timer1->isActive());
+
+    QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
+    QVERIFY(!bridge.Serving());
+    const QString stopped = bridge.Log();
+    QVERIFY(stopped.endsWith(" ] MAILFERRY STOPPED\r\n"));
+    QVERIFY(e2e::WaitFor([&] { return !window.Timer1->isActive(); }));
+    QCOMPARE(bridge.Log(), stopped);
+}
+
+// After a download emptied the list, searching again and starting again serves the files anew.
+void BridgeSessionTest::searchAgainAndServeAgain()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    for (int run = 1; run <= 2; ++run) {
+        bridge.Start();
+        QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+        QVERIFY(bridge.Log().startsWith("[ "));
+        QCOMPARE(window.ProgressBar1->maximum(), 2);
+        QCOMPARE(window.RetrievedCount.load(), 0);
+        const e2e::ClientRun download = RunPoplib(bridge.Port());
+        QVERIFY2(download.finished && download.exitCode == 0, download.output.constData());
+        QCOMPARE(download.output, QByteArray("2 " + kTotalSize.toUtf8() + "\n"));
+        QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+        QVERIFY(!window.btnStartServer->isEnabled());
+        bridge.Search(fixture.folder.Path());
+        QCOMPARE(bridge.Listed().size(), std::size_t{2});
+    }
 }
 
 void BridgeSessionTest::stopRequestedDuringRetrieval()

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class Client { Fetchmail, Poplib, Curl };
+enum class Client { Fetchmail, Poplib, Curl, CurlOverIpv6 };
 
 QByteArray ReadFile(const std::filesystem::path& path)
 {
@@ -34,11 +34,13 @@ e2e::ClientRun Download(Client client, int port, int count, const std::filesyste
     case Client::Poplib:
         return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
                                                    portText, e2e::kUser, e2e::kPassword, out});
-    case Client::Curl: {
+    case Client::Curl:
+    case Client::CurlOverIpv6: {
+        const QString host = client == Client::Curl ? "127.0.0.1" : "[::1]";
         // One invocation, so every message comes over the one connection.
         QStringList arguments{"-s", "--max-time", "20", "-u", e2e::kUser + ":" + e2e::kPassword};
         for (int n = 1; n <= count; ++n)
-            arguments << QStringLiteral("pop3://127.0.0.1:%1/%2").arg(port).arg(n) << "-o"
+            arguments << QStringLiteral("pop3://%1:%2/%3").arg(host).arg(port).arg(n) << "-o"
                       << out + "/" + QString::number(n);
         return e2e::RunClient("curl", arguments);
     }
@@ -71,6 +73,7 @@ void ClientDownloadsTest::downloadsEveryMessage_data()
     QTest::newRow("poplib, EMLX") << Client::Poplib << "*.EMLX" << "\r\n";
     QTest::newRow("curl, EML") << Client::Curl << "*.EML" << "\r\n";
     QTest::newRow("curl, EMLX") << Client::Curl << "*.EMLX" << "\r\n";
+    QTest::newRow("curl over IPv6, EML") << Client::CurlOverIpv6 << "*.EML" << "\r\n";
 }
 
 void ClientDownloadsTest::downloadsEveryMessage()
