@@ -120,12 +120,13 @@ void MaildropAnswersTest::answers_data()
     QTest::addColumn<bool>("multiLine");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("retrieval");  // RETR marks a retrieval, even when it fails; TOP does not
 
     const QString list = "+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n";
     const QString uidl = "+OK\r\n1 SERVER-<stamp>-1\r\n2 SERVER-<stamp>-2\r\n.\r\n";
     const auto row = [](const char* name, const QString& command, bool multiLine,
                         const QString& reply, const QString& log) {
-        QTest::newRow(name) << command << multiLine << reply << log;
+        QTest::newRow(name) << command << multiLine << reply << log << command.startsWith("RETR");
     };
     row("STAT", "STAT", false, "+OK 2 <total>\r\n", "[STAT]\r\n+OK 2 <total>\r\n\r\n");
     row("LIST", "LIST", true, list, "[LIST]\r\n\r\n" + list + "\r\n");
@@ -168,6 +169,7 @@ void MaildropAnswersTest::answers()
     QFETCH(bool, multiLine);
     QFETCH(QString, reply);
     QFETCH(QString, log);
+    QFETCH(bool, retrieval);
     AnswersBridge fixture;
     e2e::BridgeWindow& bridge = fixture.bridge;
     e2e::RawSession session(bridge.Port());
@@ -180,6 +182,10 @@ void MaildropAnswersTest::answers()
     QVERIFY2(e2e::MatchesLog(got, fixture.Fill(reply)), qPrintable(e2e::Visible(got)));
     QVERIFY2(WaitForLogAfter(bridge, before, fixture.Fill(log)),
              qPrintable(e2e::Visible(bridge.Log().mid(before))));
+    QCOMPARE(bridge.Window().RetrievalActive.load(), retrieval);
+    // Only a RETR that sent its message counts.
+    const bool sent = retrieval && got.startsWith("+OK ");
+    QVERIFY(e2e::WaitFor([&] { return bridge.Window().RetrievedCount == (sent ? 1 : 0); }));
 }
 
 void MaildropAnswersTest::beforeLogin_data()
