@@ -1,0 +1,146 @@
+// A client that goes away other than by QUIT: the bridge logs why, keeps serving and counts only
+// what was sent.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/robustness/bridge_window.h"
+#include "tests/robustness/pop3_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace robustness {
+namespace {
+
+constexpr std::int64_t kLargeSize = std::int64_t{64} << 20;
+const std::vector<std::string> kSmallLines = {"Subject: small", "", "body"};
+
+std::string LargeMessage()
+{
+    const std::string line = std::string(63, 'x') + "\n";
+    std::string bytes;
+    bytes.reserve(kLargeSize);
+    while (static_cast<std::int64_t>(bytes.size()) < kLargeSize) bytes += line;
+    return bytes;
+}
+
+std::string SmallMessage()
+{
+    std::string bytes;
+    for (const std::string& line : kSmallLines) bytes += line + "\n";
+    return bytes;
+}
+
+// A second client after the failure downloads the small message and quits normally.
+void ExpectNextClientServed(BridgeWindow& bridge, int number)
+{
+    Pop3Session next(bridge.Port());
+    EXPECT_TRUE(next.Greeting().starts_with("+OK POP3 Server Ready"));
+    ASSERT_TRUE(next.LogIn());
+    EXPECT_EQ(next.Retrieve(number),
+              ExpectedRetrReply(static_cast<std::int64_t>(SmallMessage().size()), kSmallLines));
+    EXPECT_EQ(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    EXPECT_TRUE(next.Client().WaitClosed());
+}
+
+TEST(ConnectionFault, ResetDuringLargeRetrieval)
+{
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    folder.Write("small.eml", SmallMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    const int large = bridge.NumberOf("large.eml");
+    {
+        Pop3Session client(bridge.Port());
+        client.Greeting();
+        ASSERT_TRUE(client.LogIn());
+        ASSERT_EQ(client.Command("RETR " + std::to_string(large)), "+OK 67108864 octets\r\n");
+        client.Client().ReadBytes(std::size_t{1} << 20);
+        client.Client().Reset();
+    }
+    ASSERT_TRUE(bridge.WaitForLog("EMessage: "));
+
+    // The reset meets the server's write either as a reset or, when it comes between two sends,
+    // as a write to a closed connection.
+    const QRegularExpression failureTail(
+        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[67108864\\]\r\n- disconnected\r\n\r\n"
+                       "EMessage: Socket Error # (104\r\nConnection reset by peer|32\r\nBroken pipe)$")
+            .arg(large));
+    EXPECT_TRUE(failureTail.match(bridge.Log()).hasMatch()) << bridge.Log().right(300).toStdString();
+    EXPECT_EQ(bridge.Window().RetrievedCount.load(), 0);
+    EXPECT_TRUE(bridge.Serving());
+
+    ExpectNextClientServed(bridge, bridge.NumberOf("small.eml"));
+    EXPECT_TRUE(WaitUntil([&] { return bridge.Window().RetrievedCount.load() == 1; }));
+    bridge.ClickStop();
+}
+
+struct LeavingCase {
+    const char* name;
+    std::vector<std::string> commands;  // answered one by one before the client leaves
+    std::string unfinished;             // sent without a line end just before it leaves
+    std::function<void(testsupport::LoopbackClient&)> leave;
+};
+
+void PrintTo(const LeavingCase& leaving, std::ostream* out) { *out << leaving.name; }
+
+class CloseWithoutQuit : public testing::TestWithParam<LeavingCase> {};
+
+TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
+{
+    testsupport::TempDir folder;
+    folder.Write("small.eml", SmallMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        client.Greeting();
+        for (const std::string& command : GetParam().commands)
+            ASSERT_TRUE(client.Command(command).starts_with("+OK")) << command;
+        if (!GetParam().unfinished.empty()) client.Client().Send(GetParam().unfinished);
+        GetParam().leave(client.Client());
+    }
+    ASSERT_TRUE(bridge.WaitForLog("EMessage: "));
+    EXPECT_TRUE(bridge.Log().endsWith(
+        QStringLiteral("- disconnected\r\n\r\nEMessage: Connection Closed Gracefully.")))
+        << bridge.Log().toStdString();
+
+    // The next line the log gets starts on a line of its own.
+    Pop3Session next(bridge.Port());
+    next.Greeting();
+    ASSERT_TRUE(bridge.WaitForLog("- connected", 2));
+    EXPECT_TRUE(bridge.Log().endsWith(
+        QStringLiteral("EMessage: Connection Closed Gracefully.\r\n- connected")));
+    EXPECT_TRUE(bridge.Serving());
+    bridge.ClickStop();
+}
+
+const std::string kUser = std::string("USER ") + kUserName;
+const std::string kPass = std::string("PASS ") + kPassword;
+
+void CloseSocket(testsupport::LoopbackClient& client) { client.Close(); }
+// The server reads the end, closes, and the client sees it.
+void ShutDownWriting(testsupport::LoopbackClient& client)
+{
+    client.ShutdownWrite();
+    EXPECT_TRUE(client.WaitClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, CloseWithoutQuit,
+    testing::Values(
+        LeavingCase{"RightAfterTheGreeting", {}, "", CloseSocket},
+        LeavingCase{"LoggedIn", {kUser, kPass, "STAT"}, "", CloseSocket},
+        LeavingCase{"InTheMiddleOfACommandLine", {kUser}, "PASS ferry", CloseSocket},
+        LeavingCase{"ShuttingDownItsWritingSide", {kUser, kPass, "NOOP"}, "", ShutDownWriting}),
+    [](const testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace robustness

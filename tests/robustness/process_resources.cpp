@@ -1,0 +1,37 @@
+#include "tests/robustness/process_resources.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+namespace robustness {
+namespace {
+
+std::size_t CountEntries(const char* folder)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator()));
+}
+
+}  // namespace
+
+std::size_t CountThreads() { return CountEntries("/proc/self/task"); }
+
+// The iterator's own descriptor is counted every time, so counts compare like with like.
+std::size_t CountOpenFiles() { return CountEntries("/proc/self/fd"); }
+
+std::size_t RaiseOpenFileLimit(std::size_t wanted)
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min<rlim_t>(wanted, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace robustness

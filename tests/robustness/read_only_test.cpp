@@ -1,0 +1,179 @@
+// The maildrop is read-only: after sessions that used every command, DELE and RSET among them,
+// every source file and folder is exactly as before, down to its times in nanoseconds.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/robustness/bridge_window.h"
+#include "tests/robustness/pop3_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace robustness {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct EntryState {
+    std::string bytes;  // regular files only
+    std::int64_t size = 0;
+    unsigned mode = 0;
+    std::uint64_t inode = 0;
+    std::array<std::int64_t, 2> modified{};  // seconds, nanoseconds
+    std::array<std::int64_t, 2> changed{};
+};
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+EntryState StateOf(const fs::path& entry)
+{
+    struct stat status {};
+    if (::lstat(entry.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + entry.string());
+    EntryState state;
+    if (S_ISREG(status.st_mode)) state.bytes = ReadWhole(entry);
+    state.size = status.st_size;
+    state.mode = status.st_mode;
+    state.inode = status.st_ino;
+    state.modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    state.changed = {status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+    return state;
+}
+
+// Every entry under the folder and the folder itself ("."), by relative path.
+std::map<std::string, EntryState> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, EntryState> entries{{".", StateOf(folder)}};
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        entries[fs::relative(entry.path(), folder).string()] = StateOf(entry.path());
+    return entries;
+}
+
+void SetModified(const fs::path& entry, std::int64_t seconds, long nanoseconds)
+{
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ::utimensat(AT_FDCWD, entry.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Files of every kind the search lists, with distinct modes and times that a rewrite would lose.
+void WriteSourceFolder(const testsupport::TempDir& folder)
+{
+    const fs::path a = folder.Write("a.eml", "Subject: a\n\nfirst\n.\n..dots\nlast\n");
+    const fs::path b = folder.Write("b.EML", "Subject: b\r\n\r\nread-only body\r\n");
+    const fs::path c = folder.Write("sub/c.eml", "Subject: c\r\n\r\nno line end at the end");
+    const fs::path notes = folder.Write("notes.txt", "not a message");
+    fs::permissions(b, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(c, fs::perms::owner_read | fs::perms::owner_write);
+    SetModified(a, 1000000000, 123456789);
+    SetModified(b, 1100000000, 1);
+    SetModified(c, 1200000000, 999999999);
+    SetModified(notes, 1300000000, 500);
+    SetModified(folder.Path() / "sub", 1400000000, 42);
+    SetModified(folder.Path(), 1500000000, 7);
+}
+
+std::string Md5Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::ostringstream hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        static const char digits[] = "0123456789abcdef";
+        hex << digits[digest[i] >> 4] << digits[digest[i] & 15];
+    }
+    return hex.str();
+}
+
+std::string ChallengeOf(const std::string& greeting)
+{
+    const std::size_t start = greeting.find('<');
+    const std::size_t end = greeting.find('>', start);
+    return greeting.substr(start, end - start + 1);
+}
+
+// Sends each command and reads its whole reply; every one must be a positive answer.
+void ExpectPositive(Pop3Session& session, const std::vector<std::string>& singleLine,
+                    const std::vector<std::string>& multiLine = {})
+{
+    for (const std::string& command : singleLine)
+        EXPECT_TRUE(session.Command(command).starts_with("+OK")) << command;
+    for (const std::string& command : multiLine)
+        EXPECT_TRUE(session.MultiLine(command).starts_with("+OK")) << command;
+}
+
+// APOP login, the listings, DELE of every message, then the client just goes.
+void ApopSessionLeavingWithoutQuit(int port)
+{
+    Pop3Session session(port);
+    const std::string greeting = session.Greeting();
+    ExpectPositive(session, {"APOP " + std::string(kUserName) + " " +
+                             Md5Hex(ChallengeOf(greeting) + kPassword)});
+    ExpectPositive(session, {"STAT", "LIST 2", "UIDL 3", "DELE 1", "DELE 2", "DELE 3", "NOOP"},
+                   {"LIST", "UIDL"});
+    session.Client().Close();
+}
+
+// USER and PASS, every command, DELE and RSET included, then QUIT.
+void SessionUsingEveryCommand(int port)
+{
+    Pop3Session session(port);
+    session.Greeting();
+    ExpectPositive(session, {}, {"CAPA", "HELP"});
+    ExpectPositive(session, {"USER " + std::string(kUserName), "PASS " + std::string(kPassword),
+                             "STAT", "LIST 1", "UIDL 2", "DELE 1", "DELE 2", "DELE 3", "RSET",
+                             "NOOP", "DELE 2"},
+                   {"LIST", "UIDL", "RETR 1", "RETR 2", "RETR 3", "TOP 1 0", "TOP 3 1"});
+    EXPECT_EQ(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    EXPECT_TRUE(session.Client().WaitClosed());
+}
+
+TEST(ReadOnlyMaildrop, EveryCommandLeavesTheSourceFilesUnchanged)
+{
+    testsupport::TempDir folder;
+    WriteSourceFolder(folder);
+    const std::map<std::string, EntryState> before = Snapshot(folder.Path());
+
+    {
+        BridgeWindow bridge(folder.Path());
+        bridge.ClickStart();
+        ASSERT_TRUE(bridge.Serving());
+        ApopSessionLeavingWithoutQuit(bridge.Port());
+        SessionUsingEveryCommand(bridge.Port());
+        // Both gone and their disconnects carried out (RSET emptied the log, so it cannot tell).
+        ASSERT_TRUE(WaitUntil([&] {
+            return bridge.Window().IdPOP3Server1.ConnectionCount() == 0 &&
+                   !bridge.Window().RetrievalActive;
+        }));
+        bridge.ClickStop();
+    }
+
+    const std::map<std::string, EntryState> after = Snapshot(folder.Path());
+    for (const auto& [path, state] : before) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(after.contains(path));
+        EXPECT_EQ(after.at(path).bytes, state.bytes);
+        EXPECT_EQ(after.at(path).size, state.size);
+        EXPECT_EQ(after.at(path).mode, state.mode);
+        EXPECT_EQ(after.at(path).inode, state.inode);
+        EXPECT_EQ(after.at(path).modified, state.modified);
+        EXPECT_EQ(after.at(path).changed, state.changed);
+    }
+    EXPECT_EQ(after.size(), before.size());
+}
+
+}  // namespace
+}  // namespace robustness

@@ -1,0 +1,253 @@
+// Stop Bridge with many clients connected: it returns, every connection ends, and no thread or
+// descriptor of the run is left behind.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "tests/robustness/bridge_window.h"
+#include "tests/robustness/pop3_session.h"
+#include "tests/robustness/process_resources.h"
+#include "tests/support/temp_dir.h"
+
+namespace robustness {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMessages = 5;
+
+std::vector<std::string> MessageLines(int file)
+{
+    return {"Subject: message " + std::to_string(file), "", ".a line with a leading dot", "end"};
+}
+
+std::string MessageFile(int file)
+{
+    std::string bytes;
+    for (const std::string& line : MessageLines(file)) bytes += line + "\r\n";
+    return bytes;
+}
+
+std::string FileName(int file) { return "m" + std::to_string(file) + ".eml"; }
+
+void WriteMessages(const testsupport::TempDir& folder)
+{
+    for (int file = 1; file <= kMessages; ++file) folder.Write(FileName(file), MessageFile(file));
+}
+
+// Message numbers follow the order in which the folder lists its files.
+std::vector<std::string> RetrReplies(BridgeWindow& bridge)
+{
+    std::vector<std::string> replies(kMessages);
+    for (int file = 1; file <= kMessages; ++file) {
+        replies[bridge.NumberOf(FileName(file)) - 1] = ExpectedRetrReply(
+            static_cast<std::int64_t>(MessageFile(file).size()), MessageLines(file));
+    }
+    return replies;
+}
+
+// The log's "- disconnected" lines before and after the stop line.
+void ExpectDisconnectsBeforeTheStopLine(const QString& log, int clients)
+{
+    const qsizetype stopLine = log.lastIndexOf(QStringLiteral("] MAILFERRY STOPPED"));
+    ASSERT_GE(stopLine, 0) << log.right(300).toStdString();
+    const qsizetype runStart = log.lastIndexOf(QStringLiteral("] MAILFERRY STARTED"));
+    EXPECT_EQ(CountOf(log.mid(runStart, stopLine - runStart), QStringLiteral("- disconnected")),
+              clients);
+    EXPECT_EQ(CountOf(log.mid(stopLine), QStringLiteral("- disconnected")), 0);
+}
+
+TEST(StopBridge, ManyIdleConnectionsThenStop)
+{
+    constexpr int kClients = 500;
+    // Both ends of every connection live in this process.
+    const std::size_t neededFiles = 2 * kClients + 200;
+    if (RaiseOpenFileLimit(neededFiles) < neededFiles) GTEST_SKIP() << "too few file descriptors";
+    testsupport::TempDir folder;
+    WriteMessages(folder);
+    BridgeWindow bridge(folder.Path());
+    bridge.WarmUpRun();
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    std::vector<testsupport::LoopbackClient> clients;
+    clients.reserve(kClients);
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(bridge.Port(), false, 30s);
+        // One at a time: the listen back-log stays short.
+        ASSERT_TRUE(clients.back().ReadLine().starts_with("+OK POP3 Server Ready")) << i;
+    }
+    ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- connected"), kClients));
+    const std::size_t threadsServing = CountThreads();
+    EXPECT_EQ(bridge.Window().IdPOP3Server1.ConnectionCount(), std::size_t{kClients});
+
+    const auto stopStarted = std::chrono::steady_clock::now();
+    bridge.ClickStop();
+    const auto stopTook = std::chrono::steady_clock::now() - stopStarted;
+    EXPECT_FALSE(bridge.Serving());
+    ExpectDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
+    for (testsupport::LoopbackClient& client : clients) EXPECT_TRUE(client.WaitClosed());
+    clients.clear();
+
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(CountOpenFiles(), filesBefore);
+    std::cout << kClients << " idle connections: threads " << threadsBefore << " -> "
+              << threadsServing << " -> " << CountThreads() << ", descriptors " << filesBefore
+              << " -> " << CountOpenFiles() << ", Stop Bridge took "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms\n";
+}
+
+enum class StopMoment { WhileRetrieving, BeforeAnyRetrieval };
+
+struct Downloader {
+    std::string error;
+    int messages = 0;
+    int windDowns = 0;  // "QUIT" "." answers to RETR
+    bool sawEnd = false;
+};
+
+// What the clients share with the window's thread.
+struct Crowd {
+    std::vector<std::string> replies;  // the RETR reply of message n at n-1; set before they start
+    std::atomic<int> greeted{0};   // past the greeting, or failed before it
+    std::atomic<int> ready{0};     // logged in, and when retrieving, holding a first message
+    std::atomic<int> finished{0};
+};
+
+// Retrieves messages, a few a second, until the wind-down answer comes.
+void RetrieveUntilWoundDown(Pop3Session& session, Downloader& downloader, Crowd& crowd)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + 120s;
+    for (int i = 0; std::chrono::steady_clock::now() < giveUp; ++i) {
+        if (i > 0) std::this_thread::sleep_for(20ms);
+        const int number = i % kMessages + 1;
+        const std::string first = session.Command("RETR " + std::to_string(number));
+        if (first == "QUIT\r\n") {
+            if (session.Client().ReadLine() != ".\r\n") downloader.error = "no \".\" after QUIT";
+            ++downloader.windDowns;
+            return;
+        }
+        // A retrieval that passed the stop test just before the request, and whose lookup came
+        // after a wound-down client's disconnect emptied the list.
+        if (first.starts_with("-ERR List index out of bounds (")) continue;
+        const std::string whole = first + session.RestOfMultiLine();
+        if (whole != crowd.replies[number - 1]) {
+            downloader.error = "RETR " + std::to_string(number) + " answered " + whole;
+            return;
+        }
+        if (++downloader.messages == 1) ++crowd.ready;
+    }
+    downloader.error = "no wind-down answer";
+}
+
+// Half of the wound-down clients quit, the other half wait for the bridge to cut them off.
+void LeaveAfterWindDown(Pop3Session& session, int index)
+{
+    if (index % 2 == 0) {
+        session.Client().Send("QUIT\r\n");
+        const std::string reply = session.Client().ReadUntilClosed();
+        if (!reply.empty() && reply != "+OK OL POP3 bridge signing off (maildrop empty)\r\n")
+            throw std::runtime_error("QUIT answered " + reply);
+    } else if (!session.Client().ReadUntilClosed().empty()) {
+        throw std::runtime_error("bytes after the wind-down");
+    }
+}
+
+void RunDownloader(int port, int index, StopMoment moment, Downloader& downloader, Crowd& crowd)
+{
+    try {
+        std::optional<Pop3Session> connected;
+        try {
+            connected.emplace(port, 120s);
+            connected->Greeting();
+        } catch (...) {
+            ++crowd.greeted;
+            throw;
+        }
+        ++crowd.greeted;
+        Pop3Session& session = *connected;
+        if (!session.LogIn()) throw std::runtime_error("login refused");
+        if (moment == StopMoment::BeforeAnyRetrieval) {
+            ++crowd.ready;
+            if (!session.Client().ReadUntilClosed().empty()) throw std::runtime_error("bytes sent");
+        } else {
+            RetrieveUntilWoundDown(session, downloader, crowd);
+            if (downloader.error.empty()) LeaveAfterWindDown(session, index);
+        }
+        downloader.sawEnd = downloader.error.empty();
+    } catch (const std::exception& failure) {
+        downloader.error = failure.what();
+    }
+    ++crowd.finished;
+}
+
+class StopWhileFiftyDownload : public testing::TestWithParam<StopMoment> {};
+
+TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
+{
+    constexpr int kClients = 50;
+    const StopMoment moment = GetParam();
+    testsupport::TempDir folder;
+    WriteMessages(folder);
+    BridgeWindow bridge(folder.Path());
+    bridge.WarmUpRun();
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    std::vector<Downloader> downloaders(kClients);
+    Crowd crowd;
+    crowd.replies = RetrReplies(bridge);
+    {
+        std::vector<std::jthread> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.emplace_back(RunDownloader, bridge.Port(), i, moment, std::ref(downloaders[i]),
+                                 std::ref(crowd));
+            // One connect at a time, within the listen back-log (see the load test).
+            EXPECT_TRUE(WaitUntil([&] { return crowd.greeted > i; }, 60s));
+        }
+        EXPECT_TRUE(WaitUntil([&] { return crowd.ready == kClients; }, 120s));
+
+        EXPECT_EQ(bridge.Window().RetrievalActive.load(), moment == StopMoment::WhileRetrieving);
+        bridge.ClickStop();
+        if (moment == StopMoment::WhileRetrieving) {
+            EXPECT_EQ(bridge.Window().btnStopServerTag.load(), TForm2::StopRequestedTag);
+            EXPECT_FALSE(bridge.Window().btnStopServer->isEnabled());
+            EXPECT_TRUE(bridge.Serving());
+        } else {
+            EXPECT_FALSE(bridge.Serving());
+        }
+        // The deferred stop comes from Timer1, a second after the first disconnect.
+        EXPECT_TRUE(WaitUntil([&] { return crowd.finished == kClients && !bridge.Serving(); }, 120s));
+    }
+
+    for (int i = 0; i < kClients; ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(downloaders[i].error, "");
+        EXPECT_TRUE(downloaders[i].sawEnd);
+        EXPECT_EQ(downloaders[i].windDowns, moment == StopMoment::WhileRetrieving ? 1 : 0);
+    }
+    ExpectDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(CountOpenFiles(), filesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopWhileFiftyDownload,
+                         testing::Values(StopMoment::WhileRetrieving, StopMoment::BeforeAnyRetrieval),
+                         [](const testing::TestParamInfo<StopMoment>& info) {
+                             return info.param == StopMoment::WhileRetrieving ? "WhileRetrieving"
+                                                                              : "BeforeAnyRetrieval";
+                         });
+
+}  // namespace
+}  // namespace robustness
