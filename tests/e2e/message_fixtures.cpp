@@ -89,18 +89,33 @@ const MessageFixture& FixtureAt(const std::vector<MessageFixture>& fixtures,
     throw std::runtime_error("no fixture for " + path.string());
 }
 
-std::string Received(const MessageFixture& fixture, const std::string& lineEnd)
+namespace {
+
+std::string Unstuffed(const std::string& wire, const std::string& lineEnd)
 {
     std::string received;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = fixture.wire.find("\r\n", start);
-        std::string line = fixture.wire.substr(start, end - start);
+        const std::size_t end = wire.find("\r\n", start);
+        std::string line = wire.substr(start, end - start);
         start = end + 2;
         if (line == ".") return received;
         if (line.starts_with('.')) line.erase(0, 1);
         received += line + lineEnd;
     }
+}
+
+}  // namespace
+
+std::string Received(const MessageFixture& fixture, const std::string& lineEnd)
+{
+    return Unstuffed(fixture.wire, lineEnd);
+}
+
+std::string ReceivedByTop(const MessageFixture& fixture, const std::string& lineEnd)
+{
+    const std::string withoutAddedLine = fixture.wire.substr(0, fixture.wire.size() - 5) + ".\r\n";
+    return Unstuffed(withoutAddedLine, lineEnd);
 }
 
 }  // namespace e2e

@@ -33,5 +33,7 @@ const MessageFixture& FixtureAt(const std::vector<MessageFixture>& fixtures,
 // What a client hands on for a message: the wire lines with the closing "." removed and the
 // doubled leading "." undone, each line ended by lineEnd.
 std::string Received(const MessageFixture& fixture, const std::string& lineEnd);
+// The same for a TOP reply that covers the whole body: it has no added empty line before ".".
+std::string ReceivedByTop(const MessageFixture& fixture, const std::string& lineEnd);
 
 }  // namespace e2e

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class Client { Fetchmail, Poplib, Curl, CurlOverIpv6 };
+enum class Client { Fetchmail, FetchmailPeek, Poplib, Curl, CurlOverIpv6 };
 
 QByteArray ReadFile(const std::filesystem::path& path)
 {
@@ -29,8 +29,10 @@ e2e::ClientRun Download(Client client, int port, int count, const std::filesyste
     const QString portText = QString::number(port);
     switch (client) {
     case Client::Fetchmail:
+    case Client::FetchmailPeek:
         return e2e::RunClient(e2e::ClientScript("fetchmail_download.sh"),
-                              {portText, e2e::kUser, e2e::kPassword, out});
+                              {portText, e2e::kUser, e2e::kPassword, out,
+                               client == Client::Fetchmail ? "keep" : "peek"});
     case Client::Poplib:
         return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
                                                    portText, e2e::kUser, e2e::kPassword, out});
@@ -69,6 +71,9 @@ void ClientDownloadsTest::downloadsEveryMessage_data()
     // fetchmail hands each message to its delivery program with LF line ends.
     QTest::newRow("fetchmail, EML") << Client::Fetchmail << "*.EML" << "\n";
     QTest::newRow("fetchmail, EMLX") << Client::Fetchmail << "*.EMLX" << "\n";
+    // Without keep, fetchmail reads each message by TOP with a huge line count, then deletes it.
+    QTest::newRow("fetchmail by TOP, EML") << Client::FetchmailPeek << "*.EML" << "\n";
+    QTest::newRow("fetchmail by TOP, EMLX") << Client::FetchmailPeek << "*.EMLX" << "\n";
     QTest::newRow("poplib, EML") << Client::Poplib << "*.EML" << "\r\n";
     QTest::newRow("poplib, EMLX") << Client::Poplib << "*.EMLX" << "\r\n";
     QTest::newRow("curl, EML") << Client::Curl << "*.EML" << "\r\n";
@@ -98,13 +103,21 @@ void ClientDownloadsTest::downloadsEveryMessage()
         Download(client, bridge.Port(), static_cast<int>(listed.size()), received.Path());
     QVERIFY2(run.finished, run.output.constData());
     QVERIFY2(run.exitCode == 0, run.output.constData());
+    if (client == Client::FetchmailPeek) {
+        QVERIFY(bridge.WaitForLog(">>>Top"));
+        QVERIFY(!bridge.Log().contains("[RETR]"));
+    }
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const e2e::MessageFixture& fixture = e2e::FixtureAt(fixtures, listed[i]);
         // fetchmail delivers a notice of its own in place of a message without a header.
-        if (client == Client::Fetchmail && fixture.fileBytes.empty()) continue;
+        const bool fetchmail = client == Client::Fetchmail || client == Client::FetchmailPeek;
+        if (fetchmail && fixture.fileBytes.empty()) continue;
         const QByteArray got = ReadFile(received.Path() / std::to_string(i + 1));
-        QVERIFY2(got == QByteArray::fromStdString(e2e::Received(fixture, lineEnd.toStdString())),
+        const std::string expected = client == Client::FetchmailPeek
+                                         ? e2e::ReceivedByTop(fixture, lineEnd.toStdString())
+                                         : e2e::Received(fixture, lineEnd.toStdString());
+        QVERIFY2(got == QByteArray::fromStdString(expected),
                  qPrintable(QString::fromStdString(fixture.fileName) + ": " + got.toPercentEncoding()));
     }
     // The download emptied the maildrop, and Stop on disconnect stops the bridge.

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Downloads every message of a POP3 maildrop with fetchmail, delivering each through an MDA into
 # OUTDIR/1, OUTDIR/2, ... in the order received.
-# usage: fetchmail_download.sh PORT USER PASSWORD OUTDIR
+# usage: fetchmail_download.sh PORT USER PASSWORD OUTDIR [MODE]
+# MODE "keep" (the default): RETR every message and leave it on the server.
+# MODE "peek": fetchmail's own default, TOP n 99999999 for every message, then DELE.
 set -euo pipefail
-port=$1 user=$2 password=$3 outdir=$4
+port=$1 user=$2 password=$3 outdir=$4 mode=${5:-keep}
+case $mode in
+  keep) retrieval="fetchall keep" ;;
+  peek) retrieval="" ;;
+  *) echo "unknown mode $mode" >&2; exit 2 ;;
+esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -21,7 +28,7 @@ set no syslog
 set invisible
 poll 127.0.0.1 service $port protocol pop3 auth password timeout 30 bad-header accept
   user "$user" password "$password" is "$(id -un)" here
-  fetchall keep no rewrite no dropstatus no dropdelivered no mimedecode
+  $retrieval no rewrite no dropstatus no dropdelivered no mimedecode
   sslproto '' no sslcertck
   mda "$work/mda.sh"
 RC
