@@ -23,6 +23,18 @@ namespace {
 
 enum class Taker { IPv4Wildcard, IPv4Loopback, IPv6Wildcard };
 
+const char* NameOf(Taker taker)
+{
+    switch (taker) {
+    case Taker::IPv4Wildcard: return "IPv4Wildcard";
+    case Taker::IPv4Loopback: return "IPv4Loopback";
+    case Taker::IPv6Wildcard: return "IPv6Wildcard";
+    }
+    return "";
+}
+
+void PrintTo(Taker taker, std::ostream* out) { *out << NameOf(taker); }
+
 // What another program would do: a plain listening socket on the port, address reuse off.
 pop3::Socket ListenOn(Taker taker, int port)
 {
@@ -88,12 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Takers, PortTakenThenFreed,
                          testing::Values(Taker::IPv4Wildcard, Taker::IPv4Loopback,
                                          Taker::IPv6Wildcard),
                          [](const testing::TestParamInfo<Taker>& info) {
-                             switch (info.param) {
-                             case Taker::IPv4Wildcard: return "IPv4Wildcard";
-                             case Taker::IPv4Loopback: return "IPv4Loopback";
-                             case Taker::IPv6Wildcard: return "IPv6Wildcard";
-                             }
-                             return "";
+                             return std::string(NameOf(info.param));
                          });
 
 }  // namespace

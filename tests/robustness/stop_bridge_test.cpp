@@ -108,6 +108,13 @@ TEST(StopBridge, ManyIdleConnectionsThenStop)
 
 enum class StopMoment { WhileRetrieving, BeforeAnyRetrieval };
 
+const char* NameOf(StopMoment moment)
+{
+    return moment == StopMoment::WhileRetrieving ? "WhileRetrieving" : "BeforeAnyRetrieval";
+}
+
+void PrintTo(StopMoment moment, std::ostream* out) { *out << NameOf(moment); }
+
 struct Downloader {
     std::string error;
     int messages = 0;
@@ -245,8 +252,7 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
 INSTANTIATE_TEST_SUITE_P(Moments, StopWhileFiftyDownload,
                          testing::Values(StopMoment::WhileRetrieving, StopMoment::BeforeAnyRetrieval),
                          [](const testing::TestParamInfo<StopMoment>& info) {
-                             return info.param == StopMoment::WhileRetrieving ? "WhileRetrieving"
-                                                                              : "BeforeAnyRetrieval";
+                             return std::string(NameOf(info.param));
                          });
 
 }  // namespace
