@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QProgressBar>
 
+#include <stdexcept>
+
 #include "app/main_window.h"
 #include "app/message_file.h"
 #include "app/process_log.h"
@@ -42,12 +44,17 @@ std::string UidListingLine(std::int64_t number)
     return std::to_string(number) + " SERVER-" + app::UidStamp(QDateTime::currentDateTime());
 }
 
-// Message number n is entry n-1; a number outside 1 to the count fails the lookup.
-const std::string& EntryOf(const std::vector<std::string>& paths, std::int32_t number)
+// Message number n is entry n-1; a number outside 1 to the count fails the lookup. Only that entry
+// is copied: copying the whole list for every RETR made a download quadratic in the folder's size.
+std::string EntryOf(const source::MessageList& list, std::int32_t number)
 {
     const std::int64_t index = static_cast<std::int64_t>(number) - 1;
-    if (index < 0 || index >= static_cast<std::int64_t>(paths.size())) throw pop3::EListError(index);
-    return paths[static_cast<std::size_t>(index)];
+    if (index < 0) throw pop3::EListError(index);
+    try {
+        return list.Path(static_cast<int>(index));
+    } catch (const std::out_of_range&) {
+        throw pop3::EListError(index);
+    }
 }
 
 }  // namespace
@@ -76,16 +83,16 @@ void TForm2::IdPOP3Server1Stat(pop3::TIdCommand& aCmd, std::int32_t&, std::int32
 void TForm2::IdPOP3Server1List(pop3::TIdCommand& aCmd, std::int32_t AMsgNo)
 {
     PostAddLine("[LIST]\r\n");
-    const source::MessageList::Contents maildrop = messageList_.Read();
     std::vector<std::string> lines;
     if (AMsgNo == -1) {
+        const source::MessageList::Contents maildrop = messageList_.Read();
         lines.push_back("+OK " + std::to_string(maildrop.Paths.size()) + " messages (" +
                         std::to_string(maildrop.MaildropSize) + " octets)");
         for (std::size_t i = 0; i < maildrop.Paths.size(); ++i)
             lines.push_back(ListingLine(static_cast<std::int64_t>(i) + 1, maildrop.Paths[i]));
         lines.push_back(".");
     } else {
-        lines.push_back("+OK " + ListingLine(AMsgNo, EntryOf(maildrop.Paths, AMsgNo)));
+        lines.push_back("+OK " + ListingLine(AMsgNo, EntryOf(messageList_, AMsgNo)));
     }
     const std::string reply = TextOf(lines);
     PostAppendText(reply);
@@ -118,7 +125,7 @@ void TForm2::IdPOP3Server1Retrieve(pop3::TIdCommand& aCmd, std::int32_t AMsgNo)
         SendText(aCmd, TextOf({"QUIT", "."}));
         return;
     }
-    const std::string path = EntryOf(messageList_.Read().Paths, AMsgNo);
+    const std::string path = EntryOf(messageList_, AMsgNo);
     const std::int64_t size = source::GetFileSize64(path);
     std::string wire = "+OK " + std::to_string(size) + " octets\r\n";
     {
@@ -148,7 +155,7 @@ void TForm2::IdPOP3Server1Delete(pop3::TIdCommand& aCmd, std::int32_t)
 void TForm2::IdPOP3Server1Top(pop3::TIdCommand& aCmd, std::int32_t aMsgNo, std::int32_t aLines)
 {
     PostAddLine(">>>Top");
-    const std::string path = EntryOf(messageList_.Read().Paths, aMsgNo);
+    const std::string path = EntryOf(messageList_, aMsgNo);
     std::string wire;
     {
         const std::string fileBytes = app::ReadMessageFile(path);
