@@ -90,6 +90,8 @@ void TForm2::btnStartServerClick()
     ProgressBar1->setMaximum(messageList_.Count());
     ProgressBar1->setValue(0);
     btnStopServerTag = 0;
+    // A deferred stop still pending from the last run would end this one.
+    Timer1->stop();
 
     QString failure;
     if (!IdPOP3Server1.Active()) {

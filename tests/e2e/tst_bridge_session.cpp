@@ -118,6 +118,7 @@ private slots:
     void progressCountsEveryRetrieval();
     void stopPressedWhileTheTimerRuns();
     void searchAgainAndServeAgain();
+    void restartInsideTheDeferredStopsSecond();
     void stopRequestedDuringRetrieval();
     void stopWithAClientConnected();
     void twoDisconnectsArmTheTimerOnce();
@@ -265,6 +266,33 @@ void BridgeSessionTest::searchAgainAndServeAgain()
         bridge.Search(fixture.folder.Path());
         QCOMPARE(bridge.Listed().size(), std::size_t{2});
     }
+}
+
+// A deferred stop armed in the last run must not end the next one: the user stops at once,
+// searches and starts again within the second.
+void BridgeSessionTest::restartInsideTheDeferredStopsSecond()
+{
+    TwoMessageBridge fixture(true);
+    e2e::BridgeWindow& bridge = fixture.bridge;
+    TForm2& window = fixture.window();
+    bridge.Start();
+    {
+        e2e::RawSession session(bridge.Port());
+        session.LogIn(e2e::kUser, e2e::kPassword);
+        QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
+        session.Ask("QUIT");
+    }
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    QVERIFY(window.Timer1->isActive());
+    QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
+    QVERIFY(!bridge.Serving());
+
+    bridge.Search(fixture.folder.Path());
+    bridge.Start();
+    QVERIFY(bridge.Serving());
+    QVERIFY(!window.Timer1->isActive());
+    const e2e::ClientRun download = RunPoplib(bridge.Port());
+    QVERIFY2(download.finished && download.exitCode == 0, download.output.constData());
 }
 
 void BridgeSessionTest::stopRequestedDuringRetrieval()
