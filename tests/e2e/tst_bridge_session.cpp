@@ -197,6 +197,8 @@ void BridgeSessionTest::keepsServingAnEmptyMaildrop()
     QCOMPARE(next.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
     QCOMPARE(next.Ask("STAT"), "+OK 0 0\r\n");
     QCOMPARE(next.AskMulti("LIST"), "+OK 0 messages (0 octets)\r\n.\r\n");
+    QCOMPARE(next.AskMulti("UIDL"), "+OK\r\n.\r\n");
+    QCOMPARE(next.Ask("LIST 1"), "-ERR List index out of bounds (0)\r\n");
     QCOMPARE(next.Ask("RETR 1"), "-ERR List index out of bounds (0)\r\n");
     QVERIFY(bridge.Serving());
 }
