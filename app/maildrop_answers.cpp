@@ -4,7 +4,11 @@
 #include <QDateTime>
 #include <QProgressBar>
 
+#include <functional>
+#include <memory>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/main_window.h"
 #include "app/message_file.h"
@@ -55,6 +59,39 @@ std::string EntryOf(const source::MessageList& list, std::int32_t number)
     } catch (const std::out_of_range&) {
         throw pop3::EListError(index);
     }
+}
+
+// A message is read and sent in pieces of this size, so that a large one is never held whole. One
+// that fits in a piece is read whole before anything is sent, so a file that cannot be read is
+// answered "-ERR"; a read failure after the first piece went out ends the connection.
+constexpr std::size_t kRetrPiece = 1024 * 1024;
+
+// Sends head, the message lines of the file, an empty line and ".". firstPieceRead runs once the
+// file has been opened and its first piece read, before anything is sent.
+void SendMessageText(pop3::TIdCommand& command, const std::string& path, std::string wire,
+                     const std::function<void()>& firstPieceRead)
+{
+    app::MessageFileReader file(path);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kRetrPiece);
+    const std::span<char> piece(buffer.get(), kRetrPiece);
+    std::size_t filled = file.Fill(piece);
+    bool atEnd = filled < kRetrPiece;
+    pop3::MessageLineEncoder lines(pop3::MessageSpanOf(
+        path, std::string_view(buffer.get(), filled), atEnd ? filled : file.SizeAtOpen()));
+    firstPieceRead();
+    // No piece of input grows to more than twice its size on the wire.
+    wire.reserve(wire.size() + 2 * filled + pop3::kRetrEnd.size());
+    for (;;) {
+        lines.Feed(std::string_view(buffer.get(), filled), wire);
+        if (atEnd || lines.Done()) break;
+        command.SendReplyExact(wire);
+        wire.clear();
+        filled = file.Fill(piece);
+        atEnd = filled < kRetrPiece;
+    }
+    lines.Finish(wire);
+    wire.append(pop3::kRetrEnd);
+    command.SendReplyExact(wire);
 }
 
 }  // namespace
@@ -127,14 +164,10 @@ void TForm2::IdPOP3Server1Retrieve(pop3::TIdCommand& aCmd, std::int32_t AMsgNo)
     }
     const std::string path = EntryOf(messageList_, AMsgNo);
     const std::int64_t size = source::GetFileSize64(path);
-    std::string wire = "+OK " + std::to_string(size) + " octets\r\n";
-    {
-        const std::string fileBytes = app::ReadMessageFile(path);
+    SendMessageText(aCmd, path, "+OK " + std::to_string(size) + " octets\r\n", [&] {
         PostAddLine("[RETR] Retrieving message #" + std::to_string(AMsgNo) + " [" +
                     std::to_string(size) + "]");
-        wire = pop3::RetrText(pop3::MessageBytes(path, fileBytes), std::move(wire));
-    }
-    aCmd.SendReplyExact(wire);
+    });
     downloads_.MarkSent(aCmd.Context());
     effects_.Post([this] {
         ++RetrievedCount;

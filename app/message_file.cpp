@@ -8,10 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "pop3/socket.h"
-
 namespace app {
 namespace {
+
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 [[noreturn]] void FailToOpen(const std::string& path, int systemError)
 {
@@ -20,30 +20,43 @@ namespace {
 
 }  // namespace
 
-std::string ReadMessageFile(const std::string& path)
+MessageFileReader::MessageFileReader(const std::string& path)
+    : path_(path), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 {
-    // The descriptor owner closes any fd, not only sockets.
-    const pop3::Socket file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.IsOpen()) FailToOpen(path, errno);
-
-    std::string bytes;
+    if (!file_.IsOpen()) FailToOpen(path_, errno);
     struct stat status {};
-    if (::fstat(file.Get(), &status) == 0 && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    if (::fstat(file_.Get(), &status) == 0 && status.st_size > 0)
+        sizeAtOpen_ = static_cast<std::size_t>(status.st_size);
+}
 
-    // Read to the end rather than to the size seen at open: a file still being written is served
-    // as far as it has grown.
-    char chunk[256 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
+std::size_t MessageFileReader::Fill(std::span<char> buffer)
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = ::read(file_.Get(), buffer.data() + filled, buffer.size() - filled);
         if (count > 0) {
-            bytes.append(chunk, static_cast<std::size_t>(count));
+            filled += static_cast<std::size_t>(count);
         } else if (count == 0) {
-            return bytes;
+            break;
         } else if (errno != EINTR) {
-            FailToOpen(path, errno);
+            FailToOpen(path_, errno);
         }
     }
+    return filled;
+}
+
+std::string ReadMessageFile(const std::string& path)
+{
+    MessageFileReader file(path);
+    // Read to the end rather than to the size seen at open.
+    std::string bytes(file.SizeAtOpen(), '\0');
+    std::size_t filled = file.Fill(bytes);
+    while (filled == bytes.size()) {
+        bytes.resize(bytes.size() + kReadPiece);
+        filled += file.Fill(std::span(bytes).subspan(filled));
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 }  // namespace app

@@ -1,9 +1,8 @@
 #include "pop3/message_text.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <array>
 #include <cstring>
-#include <optional>
 
 namespace pop3 {
 namespace {
@@ -13,9 +12,9 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr char32_t kReplacement = 0xFFFD;
-// Decoded UTF-16 goes to the line writer in pieces of this size, so a large message never needs a
-// second full-size buffer.
-constexpr std::size_t kDecodeChunk = 64 * 1024;
+// UTF-16 is decoded and handed to the line writer in slices of this many bytes, so a large
+// message never needs a second full-size buffer.
+constexpr std::size_t kDecodeSlice = 64 * 1024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -71,11 +70,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // header's closing empty line and that many body lines are out.
 class WireLineWriter {
 public:
-    WireLineWriter(std::string& out, std::optional<std::int32_t> bodyLineLimit)
-        : out_(out), bodyLineLimit_(bodyLineLimit) {}
+    explicit WireLineWriter(std::optional<std::int32_t> bodyLineLimit)
+        : bodyLineLimit_(bodyLineLimit) {}
 
     // The piece holds no NUL: the text has already been cut there.
-    void Write(std::string_view piece) {
+    void Write(std::string_view piece, std::string& out) {
         const char* p = piece.data();
         const char* const end = p + piece.size();
         if (p == end) return;
@@ -87,9 +86,9 @@ public:
             if (cr < p) cr = Find(p, end, '\r');
             if (lf < p) lf = Find(p, end, '\n');
             const char* const brk = std::min(cr, lf);
-            AppendContent(std::string_view(p, static_cast<std::size_t>(brk - p)));
+            AppendContent(std::string_view(p, static_cast<std::size_t>(brk - p)), out);
             if (brk == end) return;
-            EndLine();
+            EndLine(out);
             p = brk + 1;
             if (*brk == '\r') {
                 if (p == end) afterCr_ = true;
@@ -99,8 +98,8 @@ public:
     }
 
     // A last line without a break still goes out as a line.
-    void Finish() {
-        if (lineOpen_) EndLine();
+    void Finish(std::string& out) {
+        if (lineOpen_) EndLine(out);
     }
 
     bool Done() const { return inBody_ && bodyLinesLeft_ == 0; }
@@ -111,16 +110,16 @@ private:
         return hit ? static_cast<const char*>(hit) : end;
     }
 
-    void AppendContent(std::string_view content) {
+    void AppendContent(std::string_view content, std::string& out) {
         if (content.empty()) return;
-        if (!lineOpen_ && content.front() == '.') out_ += '.';
-        out_.append(content);
+        if (!lineOpen_ && content.front() == '.') out += '.';
+        out.append(content);
         lineOpen_ = true;
     }
 
-    void EndLine() {
+    void EndLine(std::string& out) {
         const bool emptyLine = !lineOpen_;
-        out_.append("\r\n");
+        out.append("\r\n");
         lineOpen_ = false;
         if (!bodyLineLimit_) return;
         if (inBody_) {
@@ -131,7 +130,6 @@ private:
         }
     }
 
-    std::string& out_;
     const std::optional<std::int32_t> bodyLineLimit_;
     bool lineOpen_ = false;  // content of the current line has been written
     bool afterCr_ = false;   // the previous piece ended with a CR, so a leading LF belongs to it
@@ -139,81 +137,96 @@ private:
     std::int64_t bodyLinesLeft_ = 0;
 };
 
-std::string_view UpToFirstNul(std::string_view text) {
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    if (!nul) return text;
-    return text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-}
-
-class Utf16Units {
-public:
-    Utf16Units(std::string_view bytes, bool bigEndian) : bytes_(bytes), bigEndian_(bigEndian) {}
-
-    bool HasUnit() const { return pos_ + 1 < bytes_.size(); }
-    bool HasOddByte() const { return pos_ + 1 == bytes_.size(); }
-    char16_t Peek() const {
-        const auto first = static_cast<unsigned char>(bytes_[pos_]);
-        const auto second = static_cast<unsigned char>(bytes_[pos_ + 1]);
-        return static_cast<char16_t>(bigEndian_ ? (first << 8) | second : (second << 8) | first);
-    }
-    void Skip() { pos_ += 2; }
-
-private:
-    std::string_view bytes_;
-    bool bigEndian_;
-    std::size_t pos_ = 0;
-};
-
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// One code point; a surrogate without its partner becomes U+FFFD and the unit after it is read on
-// its own.
-char32_t NextCodePoint(Utf16Units& units) {
-    const char16_t unit = units.Peek();
-    units.Skip();
-    if (IsLowSurrogate(unit)) return kReplacement;
-    if (!IsHighSurrogate(unit)) return unit;
-    if (!units.HasUnit() || !IsLowSurrogate(units.Peek())) return kReplacement;
-    const char16_t low = units.Peek();
-    units.Skip();
-    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
-}
+// UTF-16 fed in pieces to UTF-8. A surrogate without its partner becomes U+FFFD and the unit after
+// it is read on its own; a NUL character ends the text.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
 
-void WriteUtf16(std::string_view bytes, bool bigEndian, WireLineWriter& writer) {
-    Utf16Units units(bytes, bigEndian);
-    std::string chunk;
-    chunk.reserve(kDecodeChunk + 4);
-    while (units.HasUnit()) {
-        const char32_t cp = NextCodePoint(units);
-        if (cp == 0) {
-            writer.Write(chunk);
-            return;
+    // Appends the characters that the bytes complete; false once a NUL ended the text.
+    bool Decode(std::string_view bytes, std::string& out) {
+        std::size_t i = 0;
+        if (oddByte_ && !bytes.empty()) {
+            const char first = *oddByte_;
+            oddByte_.reset();
+            if (!Unit(UnitOf(first, bytes[0]), out)) return false;
+            i = 1;
         }
-        AppendUtf8(chunk, cp);
-        if (chunk.size() >= kDecodeChunk) {
-            writer.Write(chunk);
-            if (writer.Done()) return;
-            chunk.clear();
+        for (; i + 1 < bytes.size(); i += 2) {
+            if (!Unit(UnitOf(bytes[i], bytes[i + 1]), out)) return false;
+        }
+        if (i < bytes.size()) oddByte_ = bytes[i];
+        return true;
+    }
+
+    // A text that ends inside a character: a lone high surrogate, and a lone last byte, which is
+    // half a character, each stand for one unreadable character.
+    void Finish(std::string& out) {
+        if (high_) AppendUtf8(out, kReplacement);
+        if (oddByte_) AppendUtf8(out, kReplacement);
+        high_.reset();
+        oddByte_.reset();
+    }
+
+private:
+    char16_t UnitOf(char first, char second) const {
+        const auto a = static_cast<unsigned char>(first);
+        const auto b = static_cast<unsigned char>(second);
+        return static_cast<char16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
+    }
+
+    bool Unit(char16_t unit, std::string& out) {
+        if (high_) {
+            const char16_t high = *high_;
+            high_.reset();
+            if (IsLowSurrogate(unit)) {
+                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+                                    (unit - 0xDC00));
+                return true;
+            }
+            AppendUtf8(out, kReplacement);
+        }
+        if (IsLowSurrogate(unit)) {
+            AppendUtf8(out, kReplacement);
+        } else if (IsHighSurrogate(unit)) {
+            high_ = unit;
+        } else if (unit == 0) {
+            return false;
+        } else {
+            AppendUtf8(out, unit);
+        }
+        return true;
+    }
+
+    const bool bigEndian_;
+    std::optional<char> oddByte_;
+    std::optional<char16_t> high_;
+};
+
+enum class Encoding { Undecided, Bytes, Utf16Le, Utf16Be };
+
+struct MarkDecision {
+    Encoding encoding;
+    std::size_t markLength;
+};
+
+// The encoding by the byte-order mark at the start of the message. Undecided while the bytes seen
+// are only the beginning of a mark and more may follow.
+MarkDecision DecideMark(std::string_view start, bool atEnd) {
+    constexpr std::array<std::pair<std::string_view, Encoding>, 3> kMarks{
+        {{kUtf8Mark, Encoding::Bytes}, {kUtf16LeMark, Encoding::Utf16Le}, {kUtf16BeMark, Encoding::Utf16Be}}};
+    for (const auto& [mark, encoding] : kMarks) {
+        if (start.starts_with(mark)) return {encoding, mark.size()};
+    }
+    if (!atEnd) {
+        for (const auto& [mark, encoding] : kMarks) {
+            if (mark.starts_with(start)) return {Encoding::Undecided, 0};
         }
     }
-    // A lone last byte is half a character: it stands for one unreadable character.
-    if (units.HasOddByte()) AppendUtf8(chunk, kReplacement);
-    writer.Write(chunk);
-}
-
-// Feeds the decoded text (by byte-order mark, up to its first NUL) to the writer.
-void WriteMessageText(std::string_view messageBytes, WireLineWriter& writer) {
-    if (messageBytes.starts_with(kUtf8Mark)) {
-        writer.Write(UpToFirstNul(messageBytes.substr(kUtf8Mark.size())));
-    } else if (messageBytes.starts_with(kUtf16LeMark)) {
-        WriteUtf16(messageBytes.substr(kUtf16LeMark.size()), false, writer);
-    } else if (messageBytes.starts_with(kUtf16BeMark)) {
-        WriteUtf16(messageBytes.substr(kUtf16BeMark.size()), true, writer);
-    } else {
-        writer.Write(UpToFirstNul(messageBytes));
-    }
-    writer.Finish();
+    return {Encoding::Bytes, 0};
 }
 
 // No input byte yields more than two output bytes (a break becomes CR LF, a leading "." doubles;
@@ -223,32 +236,127 @@ std::size_t RetrCapacity(std::size_t inputSize) { return 2 * inputSize + 8; }
 
 }  // namespace
 
-std::string_view MessageBytes(std::string_view fileName, std::string_view fileBytes) {
-    if (!HasEmlxName(fileName)) return fileBytes;
+struct MessageLineEncoder::State {
+    State(MessageSpan messageSpan, std::optional<std::int32_t> bodyLineLimit)
+        : span(messageSpan), lines(bodyLineLimit) {}
+
+    // The part of the next file bytes that lies within the message.
+    std::string_view TakeSpan(std::string_view fileBytes) {
+        const std::size_t start = position;
+        position += fileBytes.size();
+        const std::size_t skip = span.Offset > start ? std::min(span.Offset - start, fileBytes.size()) : 0;
+        std::string_view inside = fileBytes.substr(skip);
+        if (span.Length) {
+            const std::size_t end = span.Offset + *span.Length;
+            const std::size_t at = start + skip;
+            inside = inside.substr(0, end > at ? end - at : 0);
+        }
+        return inside;
+    }
+
+    bool SpanDone() const { return span.Length && position >= span.Offset + *span.Length; }
+
+    // Decides the encoding once the start of the message shows its mark; writes what follows it.
+    void WriteStart(std::string_view message, bool atEnd, std::string& out) {
+        held.append(message);
+        const MarkDecision decision = DecideMark(held, atEnd);
+        if (decision.encoding == Encoding::Undecided) return;
+        encoding = decision.encoding;
+        if (encoding != Encoding::Bytes) utf16.emplace(encoding == Encoding::Utf16Be);
+        const std::string start = std::move(held);
+        held.clear();
+        WriteText(std::string_view(start).substr(decision.markLength), out);
+    }
+
+    void WriteText(std::string_view text, std::string& out) {
+        if (ended) return;
+        if (encoding == Encoding::Bytes) {
+            const void* nul = std::memchr(text.data(), '\0', text.size());
+            if (nul) {
+                text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+                ended = true;
+            }
+            lines.Write(text, out);
+            return;
+        }
+        std::string decoded;
+        for (std::size_t at = 0; at < text.size() && !ended && !lines.Done(); at += kDecodeSlice) {
+            decoded.clear();
+            ended = !utf16->Decode(text.substr(at, kDecodeSlice), decoded);
+            lines.Write(decoded, out);
+        }
+    }
+
+    MessageSpan span;
+    std::size_t position = 0;  // file bytes fed so far
+    Encoding encoding = Encoding::Undecided;
+    std::string held;  // the message's first bytes while they may still be a byte-order mark
+    std::optional<Utf16Decoder> utf16;
+    bool ended = false;  // a NUL ended the text
+    WireLineWriter lines;
+};
+
+MessageLineEncoder::MessageLineEncoder(MessageSpan span, std::optional<std::int32_t> bodyLineLimit)
+    : state_(std::make_unique<State>(span, bodyLineLimit))
+{
+}
+
+MessageLineEncoder::~MessageLineEncoder() = default;
+
+void MessageLineEncoder::Feed(std::string_view fileBytes, std::string& out) {
+    const std::string_view message = state_->TakeSpan(fileBytes);
+    if (state_->encoding == Encoding::Undecided) state_->WriteStart(message, false, out);
+    else state_->WriteText(message, out);
+}
+
+bool MessageLineEncoder::Done() const {
+    return state_->ended || state_->lines.Done() || state_->SpanDone();
+}
+
+void MessageLineEncoder::Finish(std::string& out) {
+    if (state_->encoding == Encoding::Undecided) state_->WriteStart({}, true, out);
+    if (state_->utf16 && !state_->ended && !state_->lines.Done()) {
+        std::string rest;
+        state_->utf16->Finish(rest);
+        state_->lines.Write(rest, out);
+    }
+    state_->lines.Finish(out);
+}
+
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize) {
+    if (!HasEmlxName(fileName)) return {};
     const auto digitsEnd = static_cast<std::size_t>(
-        std::find_if_not(fileBytes.begin(), fileBytes.end(), IsDigit) - fileBytes.begin());
-    if (digitsEnd == 0) return fileBytes;
-    const auto lineEnd = CountLineEnd(fileBytes, digitsEnd);
-    if (!lineEnd) return fileBytes;
-    const auto count = ParseCountUpTo(fileBytes.substr(0, digitsEnd), fileBytes.size() - *lineEnd);
-    if (!count) return fileBytes;
-    return fileBytes.substr(*lineEnd, *count);
+        std::find_if_not(firstBytes.begin(), firstBytes.end(), IsDigit) - firstBytes.begin());
+    if (digitsEnd == 0) return {};
+    const auto lineEnd = CountLineEnd(firstBytes, digitsEnd);
+    if (!lineEnd) return {};
+    const std::size_t size = std::max(fileSize, firstBytes.size());
+    const auto count = ParseCountUpTo(firstBytes.substr(0, digitsEnd), size - *lineEnd);
+    if (!count) return {};
+    return {*lineEnd, *count};
+}
+
+std::string_view MessageBytes(std::string_view fileName, std::string_view fileBytes) {
+    const MessageSpan span = MessageSpanOf(fileName, fileBytes, fileBytes.size());
+    return fileBytes.substr(span.Offset, span.Length.value_or(std::string_view::npos));
 }
 
 std::string RetrText(std::string_view messageBytes, std::string head) {
     std::string out = std::move(head);
     out.reserve(out.size() + RetrCapacity(messageBytes.size()));
-    WireLineWriter writer(out, std::nullopt);
-    WriteMessageText(messageBytes, writer);
-    out.append("\r\n.\r\n");
+    MessageLineEncoder lines;
+    lines.Feed(messageBytes, out);
+    lines.Finish(out);
+    out.append(kRetrEnd);
     return out;
 }
 
 std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::string head) {
     std::string out = std::move(head);
     // A negative count reads as none.
-    WireLineWriter writer(out, std::max<std::int32_t>(bodyLines, 0));
-    WriteMessageText(messageBytes, writer);
+    MessageLineEncoder lines({}, std::max<std::int32_t>(bodyLines, 0));
+    lines.Feed(messageBytes, out);
+    lines.Finish(out);
     out.append(".\r\n");
     return out;
 }

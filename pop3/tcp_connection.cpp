@@ -1,5 +1,7 @@
 #include "pop3/tcp_connection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -9,7 +11,13 @@
 
 namespace pop3 {
 
-TIdTCPConnection::TIdTCPConnection(Socket socket) : socket_(std::move(socket)) {}
+TIdTCPConnection::TIdTCPConnection(Socket socket) : socket_(std::move(socket))
+{
+    // A large message goes out in several writes; with Nagle's rule the small tail of the last
+    // one waited for the client's delayed acknowledgement, stalling every such message.
+    const int noDelay = 1;
+    ::setsockopt(socket_.Get(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+}
 
 int TIdTCPConnection::Descriptor() const
 {

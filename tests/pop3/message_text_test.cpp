@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::string_literals;
@@ -86,10 +87,29 @@ std::vector<RetrCase> RetrCases() {
 
 void PrintTo(const RetrCase& c, std::ostream* os) { *os << c.name; }
 
+// A large message goes out piece by piece: any break, mark, surrogate pair, NUL or count line may
+// fall on a seam between the pieces the file is read in.
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5};
+
+std::string FedInPieces(pop3::MessageSpan span, std::string_view bytes, std::size_t pieceSize) {
+    pop3::MessageLineEncoder lines(span);
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) lines.Feed(bytes.substr(at, pieceSize), out);
+    lines.Finish(out);
+    return out + std::string(pop3::kRetrEnd);
+}
+
 class RetrTextTest : public ::testing::TestWithParam<RetrCase> {};
 
 TEST_P(RetrTextTest, GivesTheWireLines) {
     EXPECT_EQ(pop3::RetrText(GetParam().bytes), GetParam().wire);
+}
+
+TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
+    for (const std::size_t pieceSize : kPieceSizes) {
+        SCOPED_TRACE(pieceSize);
+        EXPECT_EQ(FedInPieces({}, GetParam().bytes, pieceSize), GetParam().wire);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, RetrTextTest, ::testing::ValuesIn(RetrCases()),
@@ -183,6 +203,15 @@ class MessageBytesTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(MessageBytesTest, TakesTheFramedMessage) {
     EXPECT_EQ(pop3::MessageBytes(GetParam().fileName, GetParam().bytes), GetParam().message);
+}
+
+TEST_P(MessageBytesTest, FramesTheFileFedInPieces) {
+    const std::string& bytes = GetParam().bytes;
+    const pop3::MessageSpan span = pop3::MessageSpanOf(GetParam().fileName, bytes, bytes.size());
+    for (const std::size_t pieceSize : kPieceSizes) {
+        SCOPED_TRACE(pieceSize);
+        EXPECT_EQ(FedInPieces(span, bytes, pieceSize), pop3::RetrText(GetParam().message));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MessageBytesTest, ::testing::ValuesIn(FramingCases()),
