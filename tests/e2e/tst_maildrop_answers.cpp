@@ -252,17 +252,21 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("log");
 
     const QString cannotOpen = "-ERR Cannot open file \"<path>\". No such file or directory\r\n";
-    QTest::newRow("RETR") << "RETR <n:one>" << cannotOpen;
-    QTest::newRow("TOP") << "TOP <n:one> 0" << cannotOpen;
-    QTest::newRow("LIST n") << "LIST <n:one>" << "+OK <n:one> -1\r\n";
+    // Nothing of a failed RETR reaches the log.
+    QTest::newRow("RETR") << "RETR <n:one>" << cannotOpen << "";
+    QTest::newRow("TOP") << "TOP <n:one> 0" << cannotOpen << ">>>Top\r\n";
+    QTest::newRow("LIST n") << "LIST <n:one>" << "+OK <n:one> -1\r\n"
+                            << "[LIST]\r\n\r\n+OK <n:one> -1\r\n\r\n";
 }
 
 void MaildropAnswersTest::fileRemovedSinceTheSearch()
 {
     QFETCH(QString, command);
     QFETCH(QString, reply);
+    QFETCH(QString, log);
     AnswersBridge fixture;
     const std::filesystem::path removed = fixture.folder.Path() / "one.eml";
     std::filesystem::remove(removed);
@@ -277,13 +281,10 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch()
     QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
     QVERIFY(QByteArray::fromStdString(session.AskMulti(fixture.Fill("RETR <n:two>").toStdString()))
                 .startsWith("+OK "));
-    // Nothing of the failed RETR reaches the log.
-    QVERIFY(WaitForLogAfter(fixture.bridge, before,
-                            fixture.Fill(QString(command.startsWith("TOP") ? ">>>Top\r\n" : "") +
-                                         (command.startsWith("LIST") ? "[LIST]\r\n\r\n+OK <n:one> -1\r\n\r\n" : "") +
-                                         "[STAT]\r\n+OK 2 <total>\r\n\r\n"
-                                         "[RETR] Retrieving message #<n:two> [" +
-                                         QString::number(kTwo.size()) + "]\r\n")));
+    const QString afterwards = "[STAT]\r\n+OK 2 <total>\r\n\r\n[RETR] Retrieving message #<n:two> [" +
+                               QString::number(kTwo.size()) + "]\r\n";
+    QVERIFY2(WaitForLogAfter(fixture.bridge, before, fixture.Fill(log + afterwards)),
+             qPrintable(e2e::Visible(fixture.bridge.Log().mid(before))));
 }
 
 // Sizes read afresh show the file as it is now; STAT and LIST's first line keep the search's total.
