@@ -1,8 +1,8 @@
 // Downloads through the bridge of the offscreen window against a raw loopback copy of the same
 // bytes in the same run: (a) 10,000 messages of 4 KiB, (b) 200 of 1 MiB, (c) one of 256 MiB with
 // the peak resident memory, (d) 20 clients at once on (a)'s maildrop, all logged in before the
-// first one quits. Prints MiB/s, messages/s and the ratio to the ceiling, and whether each goal is
-// met.
+// first one quits. Each side's fastest of three runs is kept. Prints MiB/s, messages/s and the
+// ratio to the ceiling, and whether each goal is met.
 //
 // Usage: download_bench [divisor]   (divides every count and size, for a quick look)
 
@@ -69,12 +69,42 @@ bench::Download DownloadOf(const Run& run, int port, std::size_t replyBytes)
             kAccount.Password.toStdString()};
 }
 
-// The raw copy holds the reply in memory only while it runs, so the bridge's peak is its own.
+// Each side is measured this many times and its fastest run kept, against the noise of a shared
+// machine.
+constexpr int kRepeats = 3;
+
+const bench::DownloadFigures& Faster(const bench::DownloadFigures& a, const bench::DownloadFigures& b)
+{
+    return a.Seconds <= b.Seconds ? a : b;
+}
+
+// The reply is dropped before the bridge runs, so the bridge's peak memory is its own.
 bench::DownloadFigures MeasureCeiling(const Run& run, std::string retrReply)
 {
     const std::size_t replyBytes = retrReply.size();
     const bench::RawCopyServer server(std::move(retrReply));
-    return bench::DownloadAll(DownloadOf(run, server.Port(), replyBytes));
+    bench::DownloadFigures best = bench::DownloadAll(DownloadOf(run, server.Port(), replyBytes));
+    for (int i = 1; i < kRepeats; ++i)
+        best = Faster(best, bench::DownloadAll(DownloadOf(run, server.Port(), replyBytes)));
+    return best;
+}
+
+// One download through the bridge; the folder is searched anew, since the download empties the
+// message list.
+bench::DownloadFigures MeasureBridgeOnce(TForm2& window, const Run& run,
+                                         const std::filesystem::path& folder,
+                                         std::size_t replyBytes, Measured& measured)
+{
+    const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), run.Messages,
+                                        kAccount);
+    const bench::PeakMemory memory;
+    const bench::DownloadFigures figures = bench::DownloadAll(DownloadOf(run, port, replyBytes));
+    if (memory.PeakBytes() > measured.PeakBytes) {
+        measured.PeakBytes = memory.PeakBytes();
+        measured.StartBytes = memory.StartBytes();
+    }
+    bench::StopBridge(window);
+    return figures;
 }
 
 Measured MeasureRun(TForm2& window, const Run& run, const std::filesystem::path& folder)
@@ -88,16 +118,9 @@ Measured MeasureRun(TForm2& window, const Run& run, const std::filesystem::path&
     const std::size_t replyBytes = retrReply.size();
     Measured measured;
     measured.Ceiling = MeasureCeiling(run, std::move(retrReply));
-
-    const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), run.Messages,
-                                        kAccount);
-    {
-        const bench::PeakMemory memory;
-        measured.Bridge = bench::DownloadAll(DownloadOf(run, port, replyBytes));
-        measured.PeakBytes = memory.PeakBytes();
-        measured.StartBytes = memory.StartBytes();
-    }
-    bench::StopBridge(window);
+    measured.Bridge = MeasureBridgeOnce(window, run, folder, replyBytes, measured);
+    for (int i = 1; i < kRepeats; ++i)
+        measured.Bridge = Faster(measured.Bridge, MeasureBridgeOnce(window, run, folder, replyBytes, measured));
     std::filesystem::remove_all(folder);
     return measured;
 }
