@@ -26,6 +26,95 @@ std::string Emlx(const std::string& countLineEnd, const std::string& message)
            "<key>flags</key><integer>8590195713</integer></dict></plist>\n";
 }
 
+
+// Large messages are read and sent in pieces of this many file bytes; these fixtures put line
+// breaks, a leading ".", a UTF-16 pair, a NUL and the EMLX end right across piece boundaries.
+constexpr std::size_t kPiece = 1024 * 1024;
+
+// Builds a file line by line together with the wire lines it must give.
+class LineBuilder {
+public:
+    explicit LineBuilder(std::string prefix = {}) : file_(std::move(prefix)) {}
+
+    void Line(const std::string& content, const std::string& lineBreak)
+    {
+        file_ += content + lineBreak;
+        wire_ += (content.starts_with('.') ? "." : "") + content + "\r\n";
+    }
+    // Full lines, then one whose break starts at file offset `offset`.
+    void LineBreakAt(std::size_t offset, const std::string& lineBreak)
+    {
+        while (file_.size() + 1000 < offset) Line(std::string(998, 'x'), "\n");
+        Line(std::string(offset - file_.size(), 'p'), lineBreak);
+    }
+    std::string& File() { return file_; }
+    // The wire after "+OK n octets", with the added empty line and ".".
+    std::string Wire() const { return wire_ + "\r\n.\r\n"; }
+
+private:
+    std::string file_;
+    std::string wire_;
+};
+
+MessageFixture LargePlain()
+{
+    LineBuilder message;
+    message.Line("Subject: large", "\r\n");
+    message.Line("", "\r\n");
+    message.LineBreakAt(kPiece - 1, "\r\n");  // CR ends one piece, its LF starts the next
+    message.LineBreakAt(2 * kPiece - 1, "\n");
+    message.Line(".dot at a piece start", "\r\n");
+    message.LineBreakAt(3 * kPiece - 1, "\r");  // a lone CR ends a piece
+    message.Line("after a lone CR", "\n");
+    message.Line("last line without a break", "");
+    return {"large.eml", message.File(), message.Wire()};
+}
+
+MessageFixture LargeWithNul()
+{
+    LineBuilder message;
+    message.Line("Subject: nul after the first piece", "\r\n");
+    message.Line("", "\r\n");
+    message.LineBreakAt(kPiece + 10, "\r\n");
+    const std::string file = message.File() + "kept"s + '\0' + "dropped\r\n" + std::string(5000, 'd');
+    std::string wire = message.Wire();
+    wire.insert(wire.size() - "\r\n.\r\n"s.size(), "kept\r\n");
+    return {"large-nul.eml", file, wire};
+}
+
+// UTF-16 LE whose surrogate pair has its high unit in one piece and its low unit in the next.
+MessageFixture LargeUtf16()
+{
+    std::u16string text = u"Subject: large utf-16\r\n\r\n";
+    std::string wire = "Subject: large utf-16\r\n\r\n";
+    const auto bytesSoFar = [&] { return 2 + 2 * text.size(); };  // the mark, then two per unit
+    while (bytesSoFar() + 2000 < kPiece - 2) {
+        text += std::u16string(998, u'y') + u"\r\n";
+        wire += std::string(998, 'y') + "\r\n";
+    }
+    const std::size_t pad = (kPiece - 2 - bytesSoFar()) / 2;
+    text += std::u16string(pad, u'z') + u"\U0001F600 pair across\r\ntail\r\n";
+    wire += std::string(pad, 'z') + "\xF0\x9F\x98\x80 pair across\r\ntail\r\n\r\n.\r\n";
+    return {"large-utf16.eml", Utf16Bytes(text, false), wire};
+}
+
+// An EMLX file whose count covers more than a piece; its property list starts in a later one.
+MessageFixture LargeEmlx()
+{
+    const std::string countLine(8, '0');  // seven digits and LF, filled in below
+    LineBuilder message(countLine);
+    message.Line("Subject: large emlx", "\n");
+    message.Line("", "\n");
+    message.LineBreakAt(kPiece - 1, "\r\n");
+    message.LineBreakAt(kPiece + 300000, "\n");
+    std::string& file = message.File();
+    const std::string count = std::to_string(file.size() - countLine.size());
+    if (count.size() + 1 != countLine.size()) throw std::logic_error("EMLX count line length");
+    file.replace(0, countLine.size(), count + "\n");
+    file += "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
+    return {"large.emlx", file, message.Wire()};
+}
+
 }  // namespace
 
 const std::vector<MessageFixture>& EmlFixtures()
@@ -54,6 +143,9 @@ const std::vector<MessageFixture>& EmlFixtures()
         {"nul.eml", "Subject: nul\r\n\r\nbefore\0after\r\n"s,
          "Subject: nul\r\n\r\nbefore\r\n\r\n.\r\n"},
         {"empty.eml", "", "\r\n.\r\n"},
+        LargePlain(),
+        LargeWithNul(),
+        LargeUtf16(),
     };
     return fixtures;
 }
@@ -68,6 +160,7 @@ const std::vector<MessageFixture>& EmlxFixtures()
         // The count is more than the bytes after it: no framing, the file is served whole.
         {"count-too-big.emlx", "999\nSubject: whole\n\nshort\n",
          "999\r\nSubject: whole\r\n\r\nshort\r\n\r\n.\r\n"},
+        LargeEmlx(),
     };
     return fixtures;
 }
