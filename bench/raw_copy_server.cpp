@@ -74,8 +74,8 @@ void RawCopyServer::Serve(pop3::Socket client) const
         const std::size_t lf = input.find('\n');
         if (lf == std::string::npos) {
             const ssize_t received = ::recv(client.Get(), chunk, sizeof chunk, 0);
-            if (received <= 0 && !(received < 0 && errno == EINTR)) return;
             if (received > 0) input.append(chunk, static_cast<std::size_t>(received));
+            else if (received == 0 || errno != EINTR) return;
             continue;
         }
         const std::string_view line = std::string_view(input).substr(0, lf);
