@@ -1,5 +1,5 @@
 #pragma once
-// Reading a message file for RETR and TOP. Any thread.
+// Reading a message file for RETR and TOP. Any thread; a reader serves one thread at a time.
 
 #include <cstddef>
 #include <span>

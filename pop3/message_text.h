@@ -1,6 +1,6 @@
 #pragma once
 // The text that RETR and TOP send for a message file, built straight from the file's bytes.
-// Any thread.
+// Any thread; an encoder serves one thread at a time.
 //
 // Steps, in order: EMLX framing; byte-order mark (UTF-8 mark dropped, UTF-16 LE/BE decoded to UTF-8
 // with an unpaired surrogate as U+FFFD, no mark: bytes as they stand); everything from the first
