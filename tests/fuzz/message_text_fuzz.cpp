@@ -149,6 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWireShape(retr);
     Require(retr == ExpectedRetr(lines), "RETR text follows the line rules");
 
+    // The same text when the file is read in pieces, as RETR reads a large message.
+    const std::size_t pieceSize = static_cast<std::size_t>(bodyLines % 7) + 1;
+    pop3::MessageLineEncoder streamed(pop3::MessageSpanOf(fileName, fileBytes, fileBytes.size()));
+    std::string pieces;
+    for (std::size_t at = 0; at < fileBytes.size() && !streamed.Done(); at += pieceSize)
+        streamed.Feed(fileBytes.substr(at, pieceSize), pieces);
+    streamed.Finish(pieces);
+    pieces.append(pop3::kRetrEnd);
+    Require(pieces == retr, "RETR text read in pieces is the same");
+
     const std::string top = pop3::TopText(message, bodyLines);
     CheckWireShape(top);
     Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
