@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace app {
+namespace {
+
+bool IsPrintableAsciiWord(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+}  // namespace
+
+bool BridgeAccount::IsSendable() const
+{
+    return IsPrintableAsciiWord(UserName) && IsPrintableAsciiWord(Password);
+}
 
 bool BridgeAccount::PasswordMatches(const std::string& candidate) const
 {

@@ -11,6 +11,9 @@ struct BridgeAccount {
     std::string Password;
 
     bool IsComplete() const { return !UserName.empty() && !Password.empty(); }
+    // True when a client can send both: printable ASCII without spaces, since commands are 7-bit
+    // and USER and PASS take their first word only.
+    bool IsSendable() const;
     // Exact comparison whose time does not depend on where the texts first differ.
     bool PasswordMatches(const std::string& candidate) const;
 };

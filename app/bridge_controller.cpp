@@ -85,6 +85,11 @@ void TForm2::btnStartServerClick()
         Log().AddLine(QStringLiteral("ERROR! Bridge account needs a user name and a password."));
         return;
     }
+    if (!account.IsSendable()) {
+        Log().AddLine(QStringLiteral(
+            "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces."));
+        return;
+    }
     RetrievalActive = false;
     RetrievedCount = 0;
     ProgressBar1->setMaximum(messageList_.Count());

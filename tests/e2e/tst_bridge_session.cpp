@@ -441,6 +441,13 @@ void BridgeSessionTest::startRefused_data()
     QTest::newRow("empty password") << e2e::kUser << "" << false << noAccount;
     QTest::newRow("empty user name") << "" << e2e::kPassword << false << noAccount;
     QTest::newRow("both empty") << "" << "" << false << noAccount;
+    // A client sends 7-bit words: such an account could never log in.
+    const QString unsendable =
+        "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces.\r\n";
+    QTest::newRow("accented password") << e2e::kUser << QString::fromUtf8("s\xC3\xA9same") << false
+                                       << unsendable;
+    QTest::newRow("password with a space") << e2e::kUser << "open sesame" << false << unsendable;
+    QTest::newRow("user name with a space") << "mail ferry" << e2e::kPassword << false << unsendable;
     QTest::newRow("port taken") << e2e::kUser << e2e::kPassword << true
                                 << "ERROR! Bridge can not be started.\r\n"
                                    "Port <port>: Address already in use\r\n";
