@@ -12,22 +12,42 @@ void EffectQueue::Post(Effect effect)
         drainScheduled_ = true;
     }
     // One queued call per burst: the window's event loop drains everything posted up to then.
-    if (schedule) QMetaObject::invokeMethod(this, &EffectQueue::Drain, Qt::QueuedConnection);
+    if (schedule) QMetaObject::invokeMethod(this, &EffectQueue::DrainBatch, Qt::QueuedConnection);
+}
+
+bool EffectQueue::TakeNext(Effect& effect)
+{
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) {
+        drainScheduled_ = false;
+        return false;
+    }
+    effect = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
 }
 
 void EffectQueue::Drain()
 {
-    for (;;) {
-        Effect effect;
-        {
-            std::lock_guard lock(mutex_);
-            if (pending_.empty()) {
-                drainScheduled_ = false;
-                return;
-            }
-            effect = std::move(pending_.front());
-            pending_.pop_front();
-        }
-        effect();
+    for (Effect effect; TakeNext(effect);) effect();
+}
+
+void EffectQueue::DrainBatch()
+{
+    std::size_t batch = 0;
+    {
+        std::lock_guard lock(mutex_);
+        batch = pending_.size();
     }
+    // One at a time from the shared queue, so that the order holds even if an effect runs a
+    // nested event loop.
+    for (Effect effect; batch > 0 && TakeNext(effect); --batch) effect();
+    bool more = false;
+    {
+        std::lock_guard lock(mutex_);
+        more = !pending_.empty();
+        drainScheduled_ = more;
+    }
+    // Queued behind what the loop already has: input and timers come before the next batch.
+    if (more) QMetaObject::invokeMethod(this, &EffectQueue::DrainBatch, Qt::QueuedConnection);
 }

@@ -2,7 +2,9 @@
 // EffectQueue: hands window effects from connection and listener threads to the window's thread.
 // Posting never waits; the window's thread carries the effects out in the order they were posted,
 // from its event loop or when Drain is called (deactivation drains what the ended connections
-// left before the controller writes its stop line).
+// left before the controller writes its stop line). The event loop takes the effects in batches
+// and handles its input between two batches, so that clients posting faster than the window
+// carries effects out cannot freeze it.
 
 #include <QObject>
 
@@ -25,6 +27,10 @@ public:
     void Drain();
 
 private:
+    // Event loop: the effects posted before it began, then the loop's own events before the rest.
+    void DrainBatch();
+    bool TakeNext(Effect& effect);
+
     std::mutex mutex_;
     std::deque<Effect> pending_;   // guarded by mutex_
     bool drainScheduled_ = false;  // guarded by mutex_
