@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <stdexcept>
 
 #include "app/process_log.h"
 #include "tests/robustness/application.h"
+#include "tests/robustness/deadline_latch.h"
 #include "tests/robustness/pop3_session.h"
 #include "tests/support/loopback_client.h"
 
@@ -58,8 +60,32 @@ void BridgeWindow::ClickStop()
     QTest::mouseClick(window_.btnStopServer, Qt::LeftButton);
 }
 
+namespace {
+
+// The toolkit's painting borrows threads from its global pool as it needs them: have every one of
+// them running, and kept, before a test counts threads.
+void StartEveryPoolThread()
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.setExpiryTimeout(-1);
+    const int count = pool.maxThreadCount();
+    DeadlineLatch allRunning(count);
+    DeadlineLatch allDone(count);
+    for (int i = 0; i < count; ++i) {
+        pool.start([&] {
+            allRunning.CountDown();
+            allRunning.WaitFor(std::chrono::seconds(30));
+            allDone.CountDown();
+        });
+    }
+    allDone.WaitFor(std::chrono::seconds(60));
+}
+
+}  // namespace
+
 void BridgeWindow::WarmUpRun()
 {
+    StartEveryPoolThread();
     ClickStart();
     {
         Pop3Session client(Port());

@@ -39,8 +39,8 @@ public:
     void ClickStart();
     void ClickStop();
     // One bridge run serving one client that quits, so that what the first run creates for good
-    // (a sanitizer's helper thread, the first connection's allocations) exists before a test
-    // counts threads and descriptors.
+    // (a sanitizer's helper thread, the toolkit's pool threads, the first connection's
+    // allocations) exists before a test counts threads and descriptors.
     void WarmUpRun();
 
     // The listed path of message number (from 1), and the number of the listed file with this name.

@@ -154,8 +154,8 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
     for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
     EXPECT_EQ(bridge.Window().RetrievedCount.load(), kClients * kMessages);
     EXPECT_FALSE(bridge.Log().contains(QStringLiteral("EMessage:")));
-    EXPECT_EQ(CountThreads(), threadsBefore);
-    EXPECT_EQ(CountOpenFiles(), filesBefore);
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
     std::cout << kClients << " clients x " << kMessages << " messages in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(served).count()
               << " ms; threads " << threadsBefore << " -> up to " << threadsServing << " -> "

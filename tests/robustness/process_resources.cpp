@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace robustness {
@@ -21,6 +22,27 @@ std::size_t CountThreads() { return CountEntries("/proc/self/task"); }
 
 // The iterator's own descriptor is counted every time, so counts compare like with like.
 std::size_t CountOpenFiles() { return CountEntries("/proc/self/fd"); }
+
+std::string DescribeThreads()
+{
+    std::string names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += name + "; ";
+    }
+    return names;
+}
+
+std::string DescribeOpenFiles()
+{
+    std::string targets;
+    std::error_code failed;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        targets += std::filesystem::read_symlink(fd.path(), failed).string() + "; ";
+    return targets;
+}
 
 std::size_t RaiseOpenFileLimit(std::size_t wanted)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/robustness/bridge_window.h"
+#include "tests/robustness/deadline_latch.h"
 #include "tests/robustness/pop3_session.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kMessages = 5;
+constexpr int kDownloaders = 50;
 
 std::vector<std::string> MessageLines(int file)
 {
@@ -98,8 +100,8 @@ TEST(StopBridge, ManyIdleConnectionsThenStop)
     for (testsupport::LoopbackClient& client : clients) EXPECT_TRUE(client.WaitClosed());
     clients.clear();
 
-    EXPECT_EQ(CountThreads(), threadsBefore);
-    EXPECT_EQ(CountOpenFiles(), filesBefore);
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
     std::cout << kClients << " idle connections: threads " << threadsBefore << " -> "
               << threadsServing << " -> " << CountThreads() << ", descriptors " << filesBefore
               << " -> " << CountOpenFiles() << ", Stop Bridge took "
@@ -128,14 +130,17 @@ struct Crowd {
     std::atomic<int> greeted{0};   // past the greeting, or failed before it
     std::atomic<int> ready{0};     // logged in, and when retrieving, holding a first message
     std::atomic<int> finished{0};
+    DeadlineLatch firstMessages{kDownloaders};
 };
 
-// Retrieves messages, a few a second, until the wind-down answer comes.
+// After a first message, waits until every client holds one, so that all download together when
+// the stop comes; then retrieves a message every few milliseconds until the wind-down answer.
 void RetrieveUntilWoundDown(Pop3Session& session, Downloader& downloader, Crowd& crowd)
 {
     const auto giveUp = std::chrono::steady_clock::now() + 120s;
     for (int i = 0; std::chrono::steady_clock::now() < giveUp; ++i) {
-        if (i > 0) std::this_thread::sleep_for(20ms);
+        if (i == 1 && !crowd.firstMessages.WaitFor(120s)) break;
+        if (i > 1) std::this_thread::sleep_for(20ms);
         const int number = i % kMessages + 1;
         const std::string first = session.Command("RETR " + std::to_string(number));
         if (first == "QUIT\r\n") {
@@ -151,7 +156,10 @@ void RetrieveUntilWoundDown(Pop3Session& session, Downloader& downloader, Crowd&
             downloader.error = "RETR " + std::to_string(number) + " answered " + whole;
             return;
         }
-        if (++downloader.messages == 1) ++crowd.ready;
+        if (++downloader.messages == 1) {
+            ++crowd.ready;
+            crowd.firstMessages.CountDown();
+        }
     }
     downloader.error = "no wind-down answer";
 }
@@ -201,7 +209,7 @@ class StopWhileFiftyDownload : public testing::TestWithParam<StopMoment> {};
 
 TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
 {
-    constexpr int kClients = 50;
+    constexpr int kClients = kDownloaders;
     const StopMoment moment = GetParam();
     testsupport::TempDir folder;
     WriteMessages(folder);
@@ -245,8 +253,8 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
         EXPECT_EQ(downloaders[i].windDowns, moment == StopMoment::WhileRetrieving ? 1 : 0);
     }
     ExpectDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
-    EXPECT_EQ(CountThreads(), threadsBefore);
-    EXPECT_EQ(CountOpenFiles(), filesBefore);
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopWhileFiftyDownload,
