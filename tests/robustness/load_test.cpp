@@ -77,14 +77,8 @@ std::string RunClient(int port, int index, LoadRun& run)
     std::string error;
     std::optional<Pop3Session> session;
     try {
-        session.emplace(port, kPhaseLimit);
-        session->Greeting();
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    }
-    ++run.greeted;
-    try {
-        if (error.empty() && !session->LogIn()) error = "login refused";
+        session.emplace(GreetedSession(port, kPhaseLimit, run.greeted));
+        if (!session->LogIn()) error = "login refused";
     } catch (const std::exception& failure) {
         error = failure.what();
     }

@@ -35,6 +35,23 @@ bool Pop3Session::LogIn()
            Command(std::string("PASS ") + kPassword).starts_with("+OK");
 }
 
+namespace {
+
+struct CountOnExit {
+    ~CountOnExit() { ++count; }
+    std::atomic<int>& count;
+};
+
+}  // namespace
+
+Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout, std::atomic<int>& attempts)
+{
+    const CountOnExit counted{attempts};
+    Pop3Session session(port, timeout);
+    session.Greeting();
+    return session;
+}
+
 std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>& lines)
 {
     std::string reply = "+OK " + std::to_string(size) + " octets\r\n";

@@ -2,6 +2,7 @@
 // A POP3 client session for the tests, over a loopback connection whose reads have a time limit.
 // One session belongs to one thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,10 @@ public:
 private:
     testsupport::LoopbackClient client_;
 };
+
+// Connects and reads the greeting. Counts the attempt in attempts whether it worked or not, so that
+// whoever connects clients one at a time can go on to the next.
+Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout, std::atomic<int>& attempts);
 
 // What RETR sends for a message made of these lines (each ended by CR LF, a leading "." doubled,
 // then an empty line and "."), after its "+OK <size> octets" line.

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -180,16 +179,7 @@ void LeaveAfterWindDown(Pop3Session& session, int index)
 void RunDownloader(int port, int index, StopMoment moment, Downloader& downloader, Crowd& crowd)
 {
     try {
-        std::optional<Pop3Session> connected;
-        try {
-            connected.emplace(port, 120s);
-            connected->Greeting();
-        } catch (...) {
-            ++crowd.greeted;
-            throw;
-        }
-        ++crowd.greeted;
-        Pop3Session& session = *connected;
+        Pop3Session session = GreetedSession(port, 120s, crowd.greeted);
         if (!session.LogIn()) throw std::runtime_error("login refused");
         if (moment == StopMoment::BeforeAnyRetrieval) {
             ++crowd.ready;
