@@ -11,6 +11,7 @@
 
 #include "tests/robustness/bridge_window.h"
 #include "tests/robustness/pop3_session.h"
+#include "tests/robustness/process_resources.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
@@ -79,6 +80,37 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     ExpectNextClientServed(bridge, bridge.NumberOf("small.eml"));
     EXPECT_TRUE(WaitUntil([&] { return bridge.Window().RetrievedCount.load() == 1; }));
     bridge.ClickStop();
+}
+
+// A client that asks for a large message and then reads nothing holds its connection thread in a
+// blocked write. Stop Bridge can only defer the stop then; closing the window must still end it.
+TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
+{
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.WarmUpRun();
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        client.Greeting();
+        ASSERT_TRUE(client.LogIn());
+        client.Client().Send("RETR 1\r\n");
+        ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("[RETR] Retrieving message #1 [67108864]")));
+
+        bridge.ClickStop();
+        EXPECT_TRUE(bridge.Serving());
+        EXPECT_EQ(bridge.Window().btnStopServerTag.load(), TForm2::StopRequestedTag);
+        bridge.Window().close();
+        EXPECT_FALSE(bridge.Serving());
+        // What the system had buffered still arrives, then the end.
+        EXPECT_TRUE(client.Client().WaitClosed());
+    }
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
 }
 
 struct LeavingCase {
