@@ -28,7 +28,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer"
 bash "$root/scripts/build.sh" "$root/build-tsan" -DMAILFERRY_SANITIZE=thread
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizer/tsan.supp \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/sanitizer/tsan.supp \
     run_suite "$root/build-tsan"
 
 if [ -f "$root/tests/fuzz/run_fuzzers.sh" ]; then
