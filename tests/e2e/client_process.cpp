@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "tests/e2e/bridge_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace e2e {
 
@@ -12,10 +12,10 @@ ClientRun RunClient(const QString& program, const QStringList& arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     ClientRun run;
-    run.finished = WaitFor([&] { return process.state() == QProcess::NotRunning; });
+    run.finished = testsupport::WaitUntil([&] { return process.state() == QProcess::NotRunning; });
     if (!run.finished) {
         process.kill();
-        process.waitForFinished(kWaitLimitMs);
+        process.waitForFinished(static_cast<int>(testsupport::kWaitLimit.count()));
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = process.readAll();

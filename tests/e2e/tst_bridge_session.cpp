@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <openssl/evp.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,10 +16,11 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
-#include "tests/e2e/bridge_fixture.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/log_pattern.h"
-#include "tests/e2e/raw_session.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/md5_hex.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,7 +36,7 @@ const QString kTotalSize = QString::number(kFirstMessage.size() + kSecondMessage
 class TwoMessageBridge {
 public:
     testsupport::TempDir folder;
-    e2e::BridgeWindow bridge;
+    testsupport::BridgeWindow bridge;
 
     explicit TwoMessageBridge(bool stopOnDisconnect)
     {
@@ -60,24 +59,10 @@ private:
 e2e::ClientRun RunPoplib(int port)
 {
     testsupport::TempDir out;
-    return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
-                                               QString::number(port), e2e::kUser, e2e::kPassword,
-                                               QString::fromStdString(out.Path().string())});
-}
-
-std::string Md5Hex(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 failed");
-    static const char* const kHex = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0F];
-    }
-    return hex;
+    return e2e::RunClient("/usr/bin/python3",
+                          {e2e::ClientScript("poplib_download.py"), QString::number(port),
+                           testsupport::kUser, testsupport::kPassword,
+                           QString::fromStdString(out.Path().string())});
 }
 
 // A plain listening socket on 127.0.0.1 holding a port.
@@ -135,7 +120,7 @@ private slots:
 void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
     QVERIFY(bridge.Serving());
@@ -159,7 +144,7 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
     QVERIFY(window.ProgressBar1->isHidden());
     QCOMPARE(window.ProgressBar1->value(), 0);
 
-    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
     QVERIFY(!window.Timer1->isActive());
     QVERIFY(!window.btnStartServer->isEnabled());
     QVERIFY(!window.btnStopServer->isEnabled());
@@ -179,13 +164,13 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
                             "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
-    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+    QVERIFY(!bridge.Log().contains(testsupport::kPassword));
 }
 
 void BridgeSessionTest::keepsServingAnEmptyMaildrop()
 {
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     bridge.Start();
     const e2e::ClientRun run = RunPoplib(bridge.Port());
     QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
@@ -193,13 +178,13 @@ void BridgeSessionTest::keepsServingAnEmptyMaildrop()
     QVERIFY(!fixture.window().Timer1->isActive());
     QVERIFY(fixture.window().btnStopServer->isEnabled());
 
-    e2e::RawSession next(bridge.Port());
-    QCOMPARE(next.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
-    QCOMPARE(next.Ask("STAT"), "+OK 0 0\r\n");
-    QCOMPARE(next.AskMulti("LIST"), "+OK 0 messages (0 octets)\r\n.\r\n");
-    QCOMPARE(next.AskMulti("UIDL"), "+OK\r\n.\r\n");
-    QCOMPARE(next.Ask("LIST 1"), "-ERR List index out of bounds (0)\r\n");
-    QCOMPARE(next.Ask("RETR 1"), "-ERR List index out of bounds (0)\r\n");
+    testsupport::Pop3Session next(bridge.Port());
+    QCOMPARE(next.LogIn(testsupport::kUser, testsupport::kPassword), "+OK Login OK\r\n");
+    QCOMPARE(next.Command("STAT"), "+OK 0 0\r\n");
+    QCOMPARE(next.MultiLine("LIST"), "+OK 0 messages (0 octets)\r\n.\r\n");
+    QCOMPARE(next.MultiLine("UIDL"), "+OK\r\n.\r\n");
+    QCOMPARE(next.Command("LIST 1"), "-ERR List index out of bounds (0)\r\n");
+    QCOMPARE(next.Command("RETR 1"), "-ERR List index out of bounds (0)\r\n");
     QVERIFY(bridge.Serving());
 }
 
@@ -208,10 +193,10 @@ void BridgeSessionTest::progressCountsEveryRetrieval()
     TwoMessageBridge fixture(false);
     TForm2& window = fixture.window();
     fixture.bridge.Start();
-    e2e::RawSession session(fixture.bridge.Port());
+    testsupport::Pop3Session session(fixture.bridge.Port());
     QVERIFY(window.ProgressBar1->isHidden());
-    QCOMPARE(session.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
-    QVERIFY(e2e::WaitFor([&] { return window.ProgressBar1->isVisible(); }));
+    QCOMPARE(session.LogIn(testsupport::kUser, testsupport::kPassword), "+OK Login OK\r\n");
+    QVERIFY(testsupport::WaitUntil([&] { return window.ProgressBar1->isVisible(); }));
     QCOMPARE(fixture.bridge.PanelText(kProgressLabelPanel), "  Progress");
 
     // The same message twice counts twice; past the maximum the bar stays full.
@@ -221,8 +206,8 @@ void BridgeSessionTest::progressCountsEveryRetrieval()
         int position;
     } steps[] = {{"RETR 1", 1, 1}, {"RETR 1", 2, 2}, {"RETR 2", 3, 2}};
     for (const auto& step : steps) {
-        QVERIFY(QByteArray::fromStdString(session.AskMulti(step.command)).startsWith("+OK "));
-        QVERIFY(e2e::WaitFor([&] { return window.RetrievedCount == step.count; }));
+        QVERIFY(QByteArray::fromStdString(session.MultiLine(step.command)).startsWith("+OK "));
+        QVERIFY(testsupport::WaitUntil([&] { return window.RetrievedCount == step.count; }));
         QCOMPARE(window.ProgressBar1->value(), step.position);
     }
     QVERIFY(window.ProgressBar1->isVisible());
@@ -232,7 +217,7 @@ void BridgeSessionTest::progressCountsEveryRetrieval()
 void BridgeSessionTest::stopPressedWhileTheTimerRuns()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
     const e2e::ClientRun run = RunPoplib(bridge.Port());
@@ -244,7 +229,7 @@ void BridgeSessionTest::stopPressedWhileTheTimerRuns()
     QVERIFY(!bridge.Serving());
     const QString stopped = bridge.Log();
     QVERIFY(stopped.endsWith(" ] MAILFERRY STOPPED\r\n"));
-    QVERIFY(e2e::WaitFor([&] { return !window.Timer1->isActive(); }));
+    QVERIFY(testsupport::WaitUntil([&] { return !window.Timer1->isActive(); }));
     QCOMPARE(bridge.Log(), stopped);
 }
 
@@ -252,7 +237,7 @@ void BridgeSessionTest::stopPressedWhileTheTimerRuns()
 void BridgeSessionTest::searchAgainAndServeAgain()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     for (int run = 1; run <= 2; ++run) {
         bridge.Start();
@@ -263,7 +248,7 @@ void BridgeSessionTest::searchAgainAndServeAgain()
         const e2e::ClientRun download = RunPoplib(bridge.Port());
         QVERIFY2(download.finished && download.exitCode == 0, download.output.constData());
         QCOMPARE(download.output, QByteArray("2 " + kTotalSize.toUtf8() + "\n"));
-        QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+        QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
         QVERIFY(!window.btnStartServer->isEnabled());
         bridge.Search(fixture.folder.Path());
         QCOMPARE(bridge.Listed().size(), std::size_t{2});
@@ -275,14 +260,14 @@ void BridgeSessionTest::searchAgainAndServeAgain()
 void BridgeSessionTest::restartInsideTheDeferredStopsSecond()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
     {
-        e2e::RawSession session(bridge.Port());
-        session.LogIn(e2e::kUser, e2e::kPassword);
-        QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
-        session.Ask("QUIT");
+        testsupport::Pop3Session session(bridge.Port());
+        session.LogIn(testsupport::kUser, testsupport::kPassword);
+        QVERIFY(QByteArray::fromStdString(session.MultiLine("RETR 1")).startsWith("+OK "));
+        session.Command("QUIT");
     }
     QVERIFY(bridge.WaitForLog("- disconnected"));
     QVERIFY(window.Timer1->isActive());
@@ -300,25 +285,25 @@ void BridgeSessionTest::restartInsideTheDeferredStopsSecond()
 void BridgeSessionTest::stopRequestedDuringRetrieval()
 {
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
-    e2e::RawSession session(bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
-    QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
+    testsupport::Pop3Session session(bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
+    QVERIFY(QByteArray::fromStdString(session.MultiLine("RETR 1")).startsWith("+OK "));
 
     QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
     QVERIFY(!window.btnStopServer->isEnabled());
     QVERIFY(bridge.Serving());
     QCOMPARE(window.btnStopServerTag.load(), TForm2::StopRequestedTag);
-    QCOMPARE(session.AskMulti("RETR 2"), "QUIT\r\n.\r\n");
-    QCOMPARE(session.AskMulti("RETR 1"), "QUIT\r\n.\r\n");
-    QCOMPARE(session.Ask("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QCOMPARE(session.MultiLine("RETR 2"), "QUIT\r\n.\r\n");
+    QCOMPARE(session.MultiLine("RETR 1"), "QUIT\r\n.\r\n");
+    QCOMPARE(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     QVERIFY(session.Client().WaitClosed());
 
     QVERIFY(bridge.WaitForLog("- disconnected"));
     QVERIFY(window.Timer1->isActive());
-    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
     QCOMPARE(window.RetrievedCount.load(), 1);
     QVERIFY(!window.btnStartServer->isEnabled());
     QVERIFY(!window.btnStopServer->isEnabled());
@@ -333,10 +318,10 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
 void BridgeSessionTest::stopWithAClientConnected()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     bridge.Start();
-    e2e::RawSession session(bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
+    testsupport::Pop3Session session(bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
     QVERIFY(bridge.WaitForLog("- authenticated"));
 
     QTest::mouseClick(fixture.window().btnStopServer, Qt::LeftButton);
@@ -355,29 +340,29 @@ void BridgeSessionTest::stopWithAClientConnected()
 void BridgeSessionTest::twoDisconnectsArmTheTimerOnce()
 {
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
     int fired = 0;
     QObject::connect(window.Timer1, &QTimer::timeout, [&] { ++fired; });
-    e2e::RawSession first(bridge.Port());
-    e2e::RawSession second(bridge.Port());
-    for (e2e::RawSession* session : {&first, &second}) {
-        session->LogIn(e2e::kUser, e2e::kPassword);
-        QVERIFY(QByteArray::fromStdString(session->AskMulti("RETR 1")).startsWith("+OK "));
+    testsupport::Pop3Session first(bridge.Port());
+    testsupport::Pop3Session second(bridge.Port());
+    for (testsupport::Pop3Session* session : {&first, &second}) {
+        session->LogIn(testsupport::kUser, testsupport::kPassword);
+        QVERIFY(QByteArray::fromStdString(session->MultiLine("RETR 1")).startsWith("+OK "));
     }
     const auto disconnects = [&] { return bridge.Log().count("- disconnected"); };
 
-    first.Ask("QUIT");
-    QVERIFY(e2e::WaitFor([&] { return disconnects() == 1; }));
+    first.Command("QUIT");
+    QVERIFY(testsupport::WaitUntil([&] { return disconnects() == 1; }));
     QVERIFY(window.Timer1->isActive());
     const int remainingAfterFirst = window.Timer1->remainingTime();
-    second.Ask("QUIT");
-    QVERIFY(e2e::WaitFor([&] { return disconnects() == 2; }));
+    second.Command("QUIT");
+    QVERIFY(testsupport::WaitUntil([&] { return disconnects() == 2; }));
     // Arming an armed timer does not start its second again.
     if (window.Timer1->isActive()) QVERIFY(window.Timer1->remainingTime() <= remainingAfterFirst);
 
-    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
     QCOMPARE(fired, 1);
     QCOMPARE(bridge.Log().count("MAILFERRY STOPPED"), 1);
 }
@@ -387,13 +372,15 @@ void BridgeSessionTest::probeLeavesTheMaildrop_data()
     QTest::addColumn<QString>("commands");
     QTest::addColumn<bool>("quits");
 
-    const QString login = "USER " + e2e::kUser + "\r\nPASS " + e2e::kPassword + "\r\n";
+    const QString login =
+        "USER " + testsupport::kUser + "\r\nPASS " + testsupport::kPassword + "\r\n";
     QTest::newRow("connect and quit") << "" << true;
     QTest::newRow("log in and quit") << login << true;
     QTest::newRow("log in, STAT, LIST, UIDL, quit") << login + "STAT\r\nLIST\r\nUIDL\r\n" << true;
     QTest::newRow("log in, LIST 1, UIDL 2, DELE 1, NOOP, quit")
         << login + "LIST 1\r\nUIDL 2\r\nDELE 1\r\nNOOP\r\n" << true;
-    QTest::newRow("wrong password, quit") << "USER " + e2e::kUser + "\r\nPASS wrong\r\n" << true;
+    QTest::newRow("wrong password, quit")
+        << "USER " + testsupport::kUser + "\r\nPASS wrong\r\n" << true;
     QTest::newRow("log in, close without quit") << login + "STAT\r\n" << false;
 }
 
@@ -404,7 +391,7 @@ void BridgeSessionTest::probeLeavesTheMaildrop()
     QFETCH(QString, commands);
     QFETCH(bool, quits);
     TwoMessageBridge fixture(true);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
     {
@@ -423,11 +410,11 @@ void BridgeSessionTest::probeLeavesTheMaildrop()
 
     const e2e::ClientRun run = RunPoplib(bridge.Port());
     QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
-    QVERIFY(e2e::WaitFor([&] { return bridge.Log().count("- disconnected") == 2; }));
+    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().count("- disconnected") == 2; }));
     QVERIFY(bridge.Listed().empty());
     QCOMPARE(bridge.PanelText(kItemsPanel), "Items: 0");
-    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
-    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
+    QVERIFY(!bridge.Log().contains(testsupport::kPassword));
 }
 
 void BridgeSessionTest::startRefused_data()
@@ -438,17 +425,19 @@ void BridgeSessionTest::startRefused_data()
     QTest::addColumn<QString>("expectedLog");
 
     const QString noAccount = "ERROR! Bridge account needs a user name and a password.\r\n";
-    QTest::newRow("empty password") << e2e::kUser << "" << false << noAccount;
-    QTest::newRow("empty user name") << "" << e2e::kPassword << false << noAccount;
+    QTest::newRow("empty password") << testsupport::kUser << "" << false << noAccount;
+    QTest::newRow("empty user name") << "" << testsupport::kPassword << false << noAccount;
     QTest::newRow("both empty") << "" << "" << false << noAccount;
     // A client sends 7-bit words: such an account could never log in.
     const QString unsendable =
         "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces.\r\n";
-    QTest::newRow("accented password") << e2e::kUser << QString::fromUtf8("s\xC3\xA9same") << false
-                                       << unsendable;
-    QTest::newRow("password with a space") << e2e::kUser << "open sesame" << false << unsendable;
-    QTest::newRow("user name with a space") << "mail ferry" << e2e::kPassword << false << unsendable;
-    QTest::newRow("port taken") << e2e::kUser << e2e::kPassword << true
+    QTest::newRow("accented password")
+        << testsupport::kUser << QString::fromUtf8("s\xC3\xA9same") << false << unsendable;
+    QTest::newRow("password with a space")
+        << testsupport::kUser << "open sesame" << false << unsendable;
+    QTest::newRow("user name with a space")
+        << "mail ferry" << testsupport::kPassword << false << unsendable;
+    QTest::newRow("port taken") << testsupport::kUser << testsupport::kPassword << true
                                 << "ERROR! Bridge can not be started.\r\n"
                                    "Port <port>: Address already in use\r\n";
 }
@@ -460,7 +449,7 @@ void BridgeSessionTest::startRefused()
     QFETCH(bool, portTaken);
     QFETCH(QString, expectedLog);
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     auto holder = portTaken ? std::make_unique<PortHolder>() : nullptr;
 
@@ -474,7 +463,7 @@ void BridgeSessionTest::startRefused()
 
     // With the cause gone, the next press starts.
     holder.reset();
-    bridge.Start(e2e::kUser, e2e::kPassword, bridge.Port());
+    bridge.Start(testsupport::kUser, testsupport::kPassword, bridge.Port());
     QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
     QVERIFY(bridge.Log().startsWith("[ "));
 }
@@ -482,14 +471,14 @@ void BridgeSessionTest::startRefused()
 void BridgeSessionTest::closedWithoutQuit()
 {
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     bridge.Start();
     {
-        e2e::RawSession session(bridge.Port());
-        session.LogIn(e2e::kUser, e2e::kPassword);
+        testsupport::Pop3Session session(bridge.Port());
+        session.LogIn(testsupport::kUser, testsupport::kPassword);
     }
     const QString ended = "EMessage: Connection Closed Gracefully.";
-    QVERIFY(e2e::WaitFor([&] { return bridge.Log().endsWith(ended); }));
+    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().endsWith(ended); }));
     const QString start =
         "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) + "\r\n\r\n";
     QVERIFY_LOG(bridge, start + "- connected\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended);
@@ -504,16 +493,17 @@ void BridgeSessionTest::closedWithoutQuit()
 void BridgeSessionTest::resetReplacesTheLog()
 {
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     bridge.Start();
-    e2e::RawSession session(bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
-    QCOMPARE(session.Ask("RSET"), "+OK\r\n");
-    QVERIFY(e2e::WaitFor([&] { return bridge.Log() == ">>>RESET"; }));
-    QCOMPARE(session.Ask("STAT"), "+OK 2 " + kTotalSize.toStdString() + "\r\n");
+    testsupport::Pop3Session session(bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
+    QCOMPARE(session.Command("RSET"), "+OK\r\n");
+    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log() == ">>>RESET"; }));
+    QCOMPARE(session.Command("STAT"), "+OK 2 " + kTotalSize.toStdString() + "\r\n");
     // The reply joins the open "[STAT]" line.
     const QString expected = ">>>RESET\r\n[STAT]+OK 2 " + kTotalSize + "\r\n\r\n";
-    QVERIFY2(e2e::WaitFor([&] { return bridge.Log() == expected; }), qPrintable(e2e::Visible(bridge.Log())));
+    QVERIFY2(testsupport::WaitUntil([&] { return bridge.Log() == expected; }),
+             qPrintable(e2e::Visible(bridge.Log())));
 }
 
 void BridgeSessionTest::login_data()
@@ -524,17 +514,18 @@ void BridgeSessionTest::login_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("logLines");
 
-    const QString kPassword = e2e::kPassword;
-    QTest::newRow("USER/PASS") << false << e2e::kUser << kPassword << true << "- authenticated\r\n\r\n";
-    QTest::newRow("USER/PASS, wrong password") << false << e2e::kUser << "wrong" << false << "";
+    const QString kUser = testsupport::kUser;
+    const QString kPassword = testsupport::kPassword;
+    QTest::newRow("USER/PASS") << false << kUser << kPassword << true << "- authenticated\r\n\r\n";
+    QTest::newRow("USER/PASS, wrong password") << false << kUser << "wrong" << false << "";
     QTest::newRow("USER/PASS, password in other case")
-        << false << e2e::kUser << kPassword.toUpper() << false << "";
+        << false << kUser << kPassword.toUpper() << false << "";
     QTest::newRow("USER/PASS, password's first part")
-        << false << e2e::kUser << kPassword.left(4) << false << "";
-    QTest::newRow("USER/PASS, password and more") << false << e2e::kUser << kPassword + "x" << false << "";
+        << false << kUser << kPassword.left(4) << false << "";
+    QTest::newRow("USER/PASS, password and more") << false << kUser << kPassword + "x" << false << "";
     QTest::newRow("USER/PASS, other user") << false << "someone" << kPassword << false << "";
-    QTest::newRow("APOP") << true << e2e::kUser << kPassword << true << ">>>\r\n";
-    QTest::newRow("APOP, wrong digest") << true << e2e::kUser << "wrong" << false << ">>>\r\n";
+    QTest::newRow("APOP") << true << kUser << kPassword << true << ">>>\r\n";
+    QTest::newRow("APOP, wrong digest") << true << kUser << "wrong" << false << ">>>\r\n";
     QTest::newRow("APOP, other mailbox") << true << "someone" << kPassword << false << ">>>\r\n";
 }
 
@@ -546,32 +537,32 @@ void BridgeSessionTest::login()
     QFETCH(bool, accepted);
     QFETCH(QString, logLines);
     TwoMessageBridge fixture(false);
-    e2e::BridgeWindow& bridge = fixture.bridge;
+    testsupport::BridgeWindow& bridge = fixture.bridge;
     TForm2& window = fixture.window();
     bridge.Start();
 
-    e2e::RawSession session(bridge.Port());
+    testsupport::Pop3Session session(bridge.Port());
     std::string reply;
     if (apop) {
         QVERIFY(!session.Challenge().empty());
-        reply = session.Ask("APOP " + name.toStdString() + " " +
-                            Md5Hex(session.Challenge() + secret.toStdString()));
+        reply = session.Command("APOP " + name.toStdString() + " " +
+                            testsupport::Md5Hex(session.Challenge() + secret.toStdString()));
     } else {
         reply = session.LogIn(name, secret);
     }
     QCOMPARE(reply, accepted ? "+OK Login OK\r\n" : "-ERR Login failed\r\n");
-    QCOMPARE(QByteArray::fromStdString(session.Ask("STAT")).startsWith("+OK 2 "), accepted);
+    QCOMPARE(QByteArray::fromStdString(session.Command("STAT")).startsWith("+OK 2 "), accepted);
 
     // A second connection's line comes after every effect of the first.
-    e2e::RawSession marker(bridge.Port());
-    QVERIFY(e2e::WaitFor([&] { return bridge.Log().count("- connected") == 2; }));
+    testsupport::Pop3Session marker(bridge.Port());
+    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().count("- connected") == 2; }));
     const QString stat = accepted ? "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n" : "";
     QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
                             "\r\n\r\n- connected\r\n" + logLines + stat + "- connected\r\n");
     const bool progressShown = accepted && !apop;
     QCOMPARE(window.ProgressBar1->isVisible(), progressShown);
     QCOMPARE(bridge.PanelText(kProgressLabelPanel), progressShown ? "  Progress" : "");
-    QVERIFY(!bridge.Log().contains(e2e::kPassword));
+    QVERIFY(!bridge.Log().contains(testsupport::kPassword));
 }
 
 QTEST_MAIN(BridgeSessionTest)

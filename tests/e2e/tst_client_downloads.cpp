@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "tests/e2e/bridge_fixture.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
+#include "tests/support/bridge_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -31,16 +31,18 @@ e2e::ClientRun Download(Client client, int port, int count, const std::filesyste
     case Client::Fetchmail:
     case Client::FetchmailPeek:
         return e2e::RunClient(e2e::ClientScript("fetchmail_download.sh"),
-                              {portText, e2e::kUser, e2e::kPassword, out,
+                              {portText, testsupport::kUser, testsupport::kPassword, out,
                                client == Client::Fetchmail ? "keep" : "peek"});
     case Client::Poplib:
         return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"),
-                                                   portText, e2e::kUser, e2e::kPassword, out});
+                                                   portText, testsupport::kUser,
+                                                   testsupport::kPassword, out});
     case Client::Curl:
     case Client::CurlOverIpv6: {
         const QString host = client == Client::Curl ? "127.0.0.1" : "[::1]";
         // One invocation, so every message comes over the one connection.
-        QStringList arguments{"-s", "--max-time", "20", "-u", e2e::kUser + ":" + e2e::kPassword};
+        QStringList arguments{"-s", "--max-time", "20",
+                              "-u", testsupport::kUser + ":" + testsupport::kPassword};
         for (int n = 1; n <= count; ++n)
             arguments << QStringLiteral("pop3://%1:%2/%3").arg(host).arg(port).arg(n) << "-o"
                       << out + "/" + QString::number(n);
@@ -91,7 +93,7 @@ void ClientDownloadsTest::downloadsEveryMessage()
     testsupport::TempDir received;
     e2e::WriteFixtures(fixtures, folder.Path());
 
-    e2e::BridgeWindow bridge;
+    testsupport::BridgeWindow bridge;
     bridge.Search(folder.Path(), fileType);
     const std::vector<std::string> listed = bridge.Listed();
     QCOMPARE(listed.size(), fixtures.size());
@@ -121,7 +123,7 @@ void ClientDownloadsTest::downloadsEveryMessage()
                  qPrintable(QString::fromStdString(fixture.fileName) + ": " + got.toPercentEncoding()));
     }
     // The download emptied the maildrop, and Stop on disconnect stops the bridge.
-    QVERIFY(e2e::WaitFor([&] { return !bridge.Serving(); }));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
     QVERIFY(bridge.Listed().empty());
 }
 

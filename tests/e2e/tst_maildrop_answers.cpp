@@ -12,10 +12,10 @@
 #include <map>
 
 #include "app/main_window.h"
-#include "tests/e2e/bridge_fixture.h"
 #include "tests/e2e/log_pattern.h"
 #include "tests/e2e/message_fixtures.h"
-#include "tests/e2e/raw_session.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -61,7 +61,7 @@ public:
     }
 
     testsupport::TempDir folder;
-    e2e::BridgeWindow bridge;
+    testsupport::BridgeWindow bridge;
 };
 
 struct FileState {
@@ -91,9 +91,10 @@ std::map<std::string, FileState> Snapshot(const std::filesystem::path& folder)
 }
 
 // Waits until the log text after `from` matches the pattern; false at the time limit.
-bool WaitForLogAfter(const e2e::BridgeWindow& bridge, qsizetype from, const QString& pattern)
+bool WaitForLogAfter(const testsupport::BridgeWindow& bridge, qsizetype from,
+                     const QString& pattern)
 {
-    return e2e::WaitFor([&] { return e2e::MatchesLog(bridge.Log().mid(from), pattern); });
+    return testsupport::WaitUntil([&] { return e2e::MatchesLog(bridge.Log().mid(from), pattern); });
 }
 
 }  // namespace
@@ -171,21 +172,23 @@ void MaildropAnswersTest::answers()
     QFETCH(QString, log);
     QFETCH(bool, retrieval);
     AnswersBridge fixture;
-    e2e::BridgeWindow& bridge = fixture.bridge;
-    e2e::RawSession session(bridge.Port());
-    QCOMPARE(session.LogIn(e2e::kUser, e2e::kPassword), "+OK Login OK\r\n");
+    testsupport::BridgeWindow& bridge = fixture.bridge;
+    testsupport::Pop3Session session(bridge.Port());
+    QCOMPARE(session.LogIn(testsupport::kUser, testsupport::kPassword), "+OK Login OK\r\n");
     QVERIFY(bridge.WaitForLog("- authenticated\r\n\r\n"));
     const qsizetype before = bridge.Log().size();
 
     const std::string line = fixture.Fill(command).toStdString();
-    const QString got = QString::fromStdString(multiLine ? session.AskMulti(line) : session.Ask(line));
+    const QString got =
+        QString::fromStdString(multiLine ? session.MultiLine(line) : session.Command(line));
     QVERIFY2(e2e::MatchesLog(got, fixture.Fill(reply)), qPrintable(e2e::Visible(got)));
     QVERIFY2(WaitForLogAfter(bridge, before, fixture.Fill(log)),
              qPrintable(e2e::Visible(bridge.Log().mid(before))));
     QCOMPARE(bridge.Window().RetrievalActive.load(), retrieval);
     // Only a RETR that sent its message counts.
     const bool sent = retrieval && got.startsWith("+OK ");
-    QVERIFY(e2e::WaitFor([&] { return bridge.Window().RetrievedCount == (sent ? 1 : 0); }));
+    QVERIFY(testsupport::WaitUntil(
+        [&] { return bridge.Window().RetrievedCount == (sent ? 1 : 0); }));
 }
 
 void MaildropAnswersTest::beforeLogin_data()
@@ -205,9 +208,9 @@ void MaildropAnswersTest::beforeLogin()
     QFETCH(QString, reply);
     QFETCH(bool, closes);
     AnswersBridge fixture;
-    e2e::RawSession session(fixture.bridge.Port());
+    testsupport::Pop3Session session(fixture.bridge.Port());
     const std::string line = command.toStdString();
-    const std::string got = closes ? session.Ask(line) : session.AskMulti(line);
+    const std::string got = closes ? session.Command(line) : session.MultiLine(line);
     QCOMPARE(QString::fromStdString(got), reply);
     if (closes) QVERIFY(session.Client().WaitClosed());
 }
@@ -215,14 +218,14 @@ void MaildropAnswersTest::beforeLogin()
 void MaildropAnswersTest::deleteKeepsTheMessage()
 {
     AnswersBridge fixture;
-    e2e::RawSession session(fixture.bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
-    QCOMPARE(session.Ask("DELE 1"), "+OK message 1 deleted\r\n");
-    QCOMPARE(session.Ask("DELE 2"), "+OK message 1 deleted\r\n");
-    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
-    QCOMPARE(QString::fromStdString(session.AskMulti("LIST")),
+    testsupport::Pop3Session session(fixture.bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
+    QCOMPARE(session.Command("DELE 1"), "+OK message 1 deleted\r\n");
+    QCOMPARE(session.Command("DELE 2"), "+OK message 1 deleted\r\n");
+    QCOMPARE(session.Command("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QCOMPARE(QString::fromStdString(session.MultiLine("LIST")),
              fixture.Fill("+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n"));
-    QVERIFY(QByteArray::fromStdString(session.AskMulti("RETR 1")).startsWith("+OK "));
+    QVERIFY(QByteArray::fromStdString(session.MultiLine("RETR 1")).startsWith("+OK "));
     QVERIFY(std::filesystem::exists(fixture.folder.Path() / "one.eml"));
     QVERIFY(std::filesystem::exists(fixture.folder.Path() / "two.eml"));
 }
@@ -231,9 +234,9 @@ void MaildropAnswersTest::deleteKeepsTheMessage()
 void MaildropAnswersTest::uidlStampsFollowTheMonth()
 {
     AnswersBridge fixture;
-    e2e::RawSession session(fixture.bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
-    const QStringList lines = QString::fromStdString(session.AskMulti("UIDL")).split("\r\n");
+    testsupport::Pop3Session session(fixture.bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
+    const QStringList lines = QString::fromStdString(session.MultiLine("UIDL")).split("\r\n");
     QCOMPARE(lines.size(), 5);  // "+OK", two listing lines, ".", and the empty piece after the last break
     for (int n = 1; n <= 2; ++n) {
         const QString prefix = QString::number(n) + " SERVER-";
@@ -270,16 +273,16 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch()
     AnswersBridge fixture;
     const std::filesystem::path removed = fixture.folder.Path() / "one.eml";
     std::filesystem::remove(removed);
-    e2e::RawSession session(fixture.bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
+    testsupport::Pop3Session session(fixture.bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
     QVERIFY(fixture.bridge.WaitForLog("- authenticated\r\n\r\n"));
     const qsizetype before = fixture.bridge.Log().size();
 
-    QCOMPARE(QString::fromStdString(session.Ask(fixture.Fill(command).toStdString())),
+    QCOMPARE(QString::fromStdString(session.Command(fixture.Fill(command).toStdString())),
              fixture.Fill(reply).replace("<path>", QString::fromStdString(removed.string())));
     // The maildrop still has both messages; the other one is served as before.
-    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
-    QVERIFY(QByteArray::fromStdString(session.AskMulti(fixture.Fill("RETR <n:two>").toStdString()))
+    QCOMPARE(session.Command("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QVERIFY(QByteArray::fromStdString(session.MultiLine(fixture.Fill("RETR <n:two>").toStdString()))
                 .startsWith("+OK "));
     const QString afterwards = "[STAT]\r\n+OK 2 <total>\r\n\r\n[RETR] Retrieving message #<n:two> [" +
                                QString::number(kTwo.size()) + "]\r\n";
@@ -297,16 +300,16 @@ void MaildropAnswersTest::fileGrownSinceTheSearch()
         out << added;
     }
     const QString grown = QString::number(kOne.size() + added.size());
-    e2e::RawSession session(fixture.bridge.Port());
-    session.LogIn(e2e::kUser, e2e::kPassword);
+    testsupport::Pop3Session session(fixture.bridge.Port());
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
 
-    QCOMPARE(session.Ask("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
-    QCOMPARE(QString::fromStdString(session.Ask(fixture.Fill("LIST <n:one>").toStdString())),
+    QCOMPARE(session.Command("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
+    QCOMPARE(QString::fromStdString(session.Command(fixture.Fill("LIST <n:one>").toStdString())),
              fixture.Fill("+OK <n:one> ") + grown + "\r\n");
-    const QString list = QString::fromStdString(session.AskMulti("LIST"));
+    const QString list = QString::fromStdString(session.MultiLine("LIST"));
     QVERIFY2(list.startsWith(fixture.Fill("+OK 2 messages (<total> octets)\r\n")), qPrintable(list));
     QVERIFY2(list.contains(fixture.Fill("\r\n<n:one> ") + grown + "\r\n"), qPrintable(list));
-    QCOMPARE(QString::fromStdString(session.AskMulti(fixture.Fill("RETR <n:one>").toStdString())),
+    QCOMPARE(QString::fromStdString(session.MultiLine(fixture.Fill("RETR <n:one>").toStdString())),
              "+OK " + grown + " octets\r\n" + kOneWire + "grown line\r\n\r\n.\r\n");
 }
 
@@ -315,31 +318,33 @@ void MaildropAnswersTest::sourceFilesStayAsTheyWere()
     testsupport::TempDir folder;
     e2e::WriteFixtures(e2e::EmlFixtures(), folder.Path());
     const auto before = Snapshot(folder.Path());
-    e2e::BridgeWindow bridge;
+    testsupport::BridgeWindow bridge;
     bridge.Search(folder.Path());
     bridge.Start();
     const int count = static_cast<int>(bridge.Listed().size());
     {
-        e2e::RawSession apop(bridge.Port());
-        apop.Ask("APOP " + e2e::kUser.toStdString() + " 00000000000000000000000000000000");
-        apop.Ask("QUIT");
+        testsupport::Pop3Session apop(bridge.Port());
+        apop.Command("APOP " + testsupport::kUser.toStdString() +
+                     " 00000000000000000000000000000000");
+        apop.Command("QUIT");
     }
-    e2e::RawSession session(bridge.Port());
-    QCOMPARE(session.AskMulti("CAPA").substr(0, 3), "+OK");
-    session.LogIn(e2e::kUser, e2e::kPassword);
-    for (const char* command : {"STAT", "NOOP", "RSET", "LIST 1", "UIDL 1"}) session.Ask(command);
-    session.AskMulti("LIST");
-    session.AskMulti("UIDL");
+    testsupport::Pop3Session session(bridge.Port());
+    QCOMPARE(session.MultiLine("CAPA").substr(0, 3), "+OK");
+    session.LogIn(testsupport::kUser, testsupport::kPassword);
+    for (const char* command : {"STAT", "NOOP", "RSET", "LIST 1", "UIDL 1"})
+        session.Command(command);
+    session.MultiLine("LIST");
+    session.MultiLine("UIDL");
     for (int n = 1; n <= count; ++n) {
         const std::string number = std::to_string(n);
-        QCOMPARE(session.AskMulti("RETR " + number).substr(0, 4), "+OK ");
-        QCOMPARE(session.AskMulti("TOP " + number + " 1").substr(0, 3), "+OK");
-        QCOMPARE(session.Ask("DELE " + number), "+OK message 1 deleted\r\n");
+        QCOMPARE(session.MultiLine("RETR " + number).substr(0, 4), "+OK ");
+        QCOMPARE(session.MultiLine("TOP " + number + " 1").substr(0, 3), "+OK");
+        QCOMPARE(session.Command("DELE " + number), "+OK message 1 deleted\r\n");
     }
-    session.Ask("QUIT");
+    session.Command("QUIT");
     QVERIFY(session.Client().WaitClosed());
     // The downloading connection's disconnect has emptied the list, so Stop Bridge stops at once.
-    QVERIFY(e2e::WaitFor([&] { return bridge.PanelText(0) == "Items: 0"; }));
+    QVERIFY(testsupport::WaitUntil([&] { return bridge.PanelText(0) == "Items: 0"; }));
     QTest::mouseClick(bridge.Window().btnStopServer, Qt::LeftButton);
     QVERIFY(!bridge.Serving());
 

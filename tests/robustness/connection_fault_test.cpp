@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/bridge_window.h"
-#include "tests/robustness/pop3_session.h"
 #include "tests/robustness/process_resources.h"
+#include "tests/robustness/warm_up_run.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::ExpectedRetrReply;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
 
 constexpr std::int64_t kLargeSize = std::int64_t{64} << 20;
 const std::vector<std::string> kSmallLines = {"Subject: small", "", "body"};
@@ -41,7 +47,7 @@ void ExpectNextClientServed(BridgeWindow& bridge, int number)
 {
     Pop3Session next(bridge.Port());
     EXPECT_TRUE(next.Greeting().starts_with("+OK POP3 Server Ready"));
-    ASSERT_TRUE(next.LogIn());
+    ASSERT_TRUE(next.LogInWithTheTestAccount());
     EXPECT_EQ(next.Retrieve(number),
               ExpectedRetrReply(static_cast<std::int64_t>(SmallMessage().size()), kSmallLines));
     EXPECT_EQ(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
@@ -59,8 +65,7 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     const int large = bridge.NumberOf("large.eml");
     {
         Pop3Session client(bridge.Port());
-        client.Greeting();
-        ASSERT_TRUE(client.LogIn());
+        ASSERT_TRUE(client.LogInWithTheTestAccount());
         ASSERT_EQ(client.Command("RETR " + std::to_string(large)), "+OK 67108864 octets\r\n");
         client.Client().ReadBytes(std::size_t{1} << 20);
         client.Client().Reset();
@@ -89,15 +94,14 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
     testsupport::TempDir folder;
     folder.Write("large.eml", LargeMessage());
     BridgeWindow bridge(folder.Path());
-    bridge.WarmUpRun();
+    WarmUpRun(bridge);
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
     bridge.ClickStart();
     ASSERT_TRUE(bridge.Serving());
     {
         Pop3Session client(bridge.Port());
-        client.Greeting();
-        ASSERT_TRUE(client.LogIn());
+        ASSERT_TRUE(client.LogInWithTheTestAccount());
         client.Client().Send("RETR 1\r\n");
         ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("[RETR] Retrieving message #1 [67108864]")));
 
@@ -133,7 +137,6 @@ TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
     ASSERT_TRUE(bridge.Serving());
     {
         Pop3Session client(bridge.Port());
-        client.Greeting();
         for (const std::string& command : GetParam().commands)
             ASSERT_TRUE(client.Command(command).starts_with("+OK")) << command;
         if (!GetParam().unfinished.empty()) client.Client().Send(GetParam().unfinished);
@@ -146,7 +149,6 @@ TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
 
     // The next line the log gets starts on a line of its own.
     Pop3Session next(bridge.Port());
-    next.Greeting();
     ASSERT_TRUE(bridge.WaitForLog("- connected", 2));
     EXPECT_TRUE(bridge.Log().endsWith(
         QStringLiteral("EMessage: Connection Closed Gracefully.\r\n- connected")));
@@ -154,8 +156,10 @@ TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
     bridge.ClickStop();
 }
 
-const std::string kUser = std::string("USER ") + kUserName;
-const std::string kPass = std::string("PASS ") + kPassword;
+const std::string kUserLine = "USER " + testsupport::kUser.toStdString();
+const std::string kPassLine = "PASS " + testsupport::kPassword.toStdString();
+// The password line cut short.
+const std::string kPartOfPassLine = "PASS " + testsupport::kPassword.left(5).toStdString();
 
 void CloseSocket(testsupport::LoopbackClient& client) { client.Close(); }
 // The server reads the end, closes, and the client sees it.
@@ -169,9 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     Clients, CloseWithoutQuit,
     testing::Values(
         LeavingCase{"RightAfterTheGreeting", {}, "", CloseSocket},
-        LeavingCase{"LoggedIn", {kUser, kPass, "STAT"}, "", CloseSocket},
-        LeavingCase{"InTheMiddleOfACommandLine", {kUser}, "PASS ferry", CloseSocket},
-        LeavingCase{"ShuttingDownItsWritingSide", {kUser, kPass, "NOOP"}, "", ShutDownWriting}),
+        LeavingCase{"LoggedIn", {kUserLine, kPassLine, "STAT"}, "", CloseSocket},
+        LeavingCase{"InTheMiddleOfACommandLine", {kUserLine}, kPartOfPassLine, CloseSocket},
+        LeavingCase{"ShuttingDownItsWritingSide", {kUserLine, kPassLine, "NOOP"}, "",
+                    ShutDownWriting}),
     [](const testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

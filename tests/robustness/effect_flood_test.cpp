@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/effect_queue.h"
-#include "tests/robustness/application.h"
-#include "tests/robustness/bridge_window.h"
+#include "tests/support/application.h"
+#include "tests/support/wait_until.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::Application;
+using testsupport::WaitUntil;
 
 TEST(EffectFlood, QueuedEventsRunBetweenBatchesOfEffectsThatKeepArriving)
 {

@@ -10,14 +10,21 @@
 #include <thread>
 #include <vector>
 
-#include "tests/robustness/bridge_window.h"
 #include "tests/robustness/deadline_latch.h"
-#include "tests/robustness/pop3_session.h"
 #include "tests/robustness/process_resources.h"
+#include "tests/robustness/warm_up_run.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::ExpectedRetrReply;
+using testsupport::GreetedSession;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
 
 using namespace std::chrono_literals;
 
@@ -78,7 +85,7 @@ std::string RunClient(int port, int index, LoadRun& run)
     std::optional<Pop3Session> session;
     try {
         session.emplace(GreetedSession(port, kPhaseLimit, run.greeted));
-        if (!session->LogIn()) error = "login refused";
+        if (!session->LogInWithTheTestAccount()) error = "login refused";
     } catch (const std::exception& failure) {
         error = failure.what();
     }
@@ -115,7 +122,7 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
             static_cast<std::int64_t>(FileBytes(file).size()), MessageLines(file));
     }
     LoadRun run(std::move(expected));
-    bridge.WarmUpRun();
+    WarmUpRun(bridge);
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
 

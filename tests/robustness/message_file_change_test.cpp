@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/bridge_window.h"
-#include "tests/robustness/pop3_session.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/source/child_process.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::ExpectedRetrReply;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
 
 namespace fs = std::filesystem;
 
@@ -68,8 +73,7 @@ TEST_P(MessageFileChangedAfterSearch, RetrAnswersTheFileAsItIsNow)
     change.change(file);
 
     Pop3Session client(bridge.Port());
-    client.Greeting();
-    ASSERT_TRUE(client.LogIn());
+    ASSERT_TRUE(client.LogInWithTheTestAccount());
     // The total stays the one the search computed.
     EXPECT_EQ(client.Command("STAT"), "+OK 1 " + std::to_string(kOriginal.size()) + "\r\n");
     if (change.sizeNow) {
@@ -166,8 +170,7 @@ TEST(MessageFileHeld, FileHeldOpenForWriting)
     }));
 
     Pop3Session client(bridge.Port());
-    client.Greeting();
-    ASSERT_TRUE(client.LogIn());
+    ASSERT_TRUE(client.LogInWithTheTestAccount());
     EXPECT_EQ(client.Retrieve(1),
               ExpectedRetrReply(static_cast<std::int64_t>(kOriginal.size() + appended.size()),
                                 {"Subject: change", "", "original body", "written meanwhile"}));
@@ -188,8 +191,7 @@ TEST(MessageFileUnreadable, RetrAnswersPermissionDenied)
         bridge.ClickStart();
         fs::permissions(file, fs::perms::none);
         Pop3Session client(bridge.Port());
-        client.Greeting();
-        if (!client.LogIn()) throw std::runtime_error("login refused");
+        if (!client.LogInWithTheTestAccount()) throw std::runtime_error("login refused");
         std::vector<std::string> replies{bridge.PathOf(1), client.Command("RETR 1"),
                                          client.Command("NOOP")};
         bridge.ClickStop();

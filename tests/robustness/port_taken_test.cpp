@@ -14,12 +14,15 @@
 #include <stdexcept>
 
 #include "pop3/socket.h"
-#include "tests/robustness/bridge_window.h"
-#include "tests/robustness/pop3_session.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::Pop3Session;
 
 enum class Taker { IPv4Wildcard, IPv4Loopback, IPv6Wildcard };
 
@@ -91,7 +94,7 @@ TEST_P(PortTakenThenFreed, StartFailsThenTheNextStartSucceeds)
         QStringLiteral(" ] MAILFERRY STARTED POP3 at Port:%1\r\n\r\n").arg(port)));
     Pop3Session client(bridge.Port());
     EXPECT_TRUE(client.Greeting().starts_with("+OK POP3 Server Ready"));
-    EXPECT_TRUE(client.LogIn());
+    EXPECT_TRUE(client.LogInWithTheTestAccount());
     EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     bridge.ClickStop();
 }

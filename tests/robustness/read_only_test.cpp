@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -11,16 +10,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/robustness/bridge_window.h"
-#include "tests/robustness/pop3_session.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/md5_hex.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
 
 namespace fs = std::filesystem;
 
@@ -85,26 +88,6 @@ void WriteSourceFolder(const testsupport::TempDir& folder)
     SetModified(folder.Path(), 1500000000, 7);
 }
 
-std::string Md5Hex(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        static const char digits[] = "0123456789abcdef";
-        hex << digits[digest[i] >> 4] << digits[digest[i] & 15];
-    }
-    return hex.str();
-}
-
-std::string ChallengeOf(const std::string& greeting)
-{
-    const std::size_t start = greeting.find('<');
-    const std::size_t end = greeting.find('>', start);
-    return greeting.substr(start, end - start + 1);
-}
-
 // Sends each command and reads its whole reply; every one must be a positive answer.
 void ExpectPositive(Pop3Session& session, const std::vector<std::string>& singleLine,
                     const std::vector<std::string>& multiLine = {})
@@ -119,9 +102,9 @@ void ExpectPositive(Pop3Session& session, const std::vector<std::string>& single
 void ApopSessionLeavingWithoutQuit(int port)
 {
     Pop3Session session(port);
-    const std::string greeting = session.Greeting();
-    ExpectPositive(session, {"APOP " + std::string(kUserName) + " " +
-                             Md5Hex(ChallengeOf(greeting) + kPassword)});
+    ExpectPositive(session, {"APOP " + testsupport::kUser.toStdString() + " " +
+                             testsupport::Md5Hex(session.Challenge() +
+                                                 testsupport::kPassword.toStdString())});
     ExpectPositive(session, {"STAT", "LIST 2", "UIDL 3", "DELE 1", "DELE 2", "DELE 3", "NOOP"},
                    {"LIST", "UIDL"});
     session.Client().Close();
@@ -131,9 +114,9 @@ void ApopSessionLeavingWithoutQuit(int port)
 void SessionUsingEveryCommand(int port)
 {
     Pop3Session session(port);
-    session.Greeting();
     ExpectPositive(session, {}, {"CAPA", "HELP"});
-    ExpectPositive(session, {"USER " + std::string(kUserName), "PASS " + std::string(kPassword),
+    ExpectPositive(session, {"USER " + testsupport::kUser.toStdString(),
+                             "PASS " + testsupport::kPassword.toStdString(),
                              "STAT", "LIST 1", "UIDL 2", "DELE 1", "DELE 2", "DELE 3", "RSET",
                              "NOOP", "DELE 2"},
                    {"LIST", "UIDL", "RETR 1", "RETR 2", "RETR 3", "TOP 1 0", "TOP 3 1"});

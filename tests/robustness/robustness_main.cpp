@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/robustness/application.h"
+#include "tests/support/application.h"
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    robustness::DestroyApplication();
+    testsupport::DestroyApplication();
     return result;
 }

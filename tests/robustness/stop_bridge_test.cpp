@@ -10,14 +10,22 @@
 #include <thread>
 #include <vector>
 
-#include "tests/robustness/bridge_window.h"
 #include "tests/robustness/deadline_latch.h"
-#include "tests/robustness/pop3_session.h"
 #include "tests/robustness/process_resources.h"
+#include "tests/robustness/warm_up_run.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace robustness {
 namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::CountOf;
+using testsupport::ExpectedRetrReply;
+using testsupport::GreetedSession;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
 
 using namespace std::chrono_literals;
 
@@ -74,7 +82,7 @@ TEST(StopBridge, ManyIdleConnectionsThenStop)
     testsupport::TempDir folder;
     WriteMessages(folder);
     BridgeWindow bridge(folder.Path());
-    bridge.WarmUpRun();
+    WarmUpRun(bridge);
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
 
@@ -180,7 +188,7 @@ void RunDownloader(int port, int index, StopMoment moment, Downloader& downloade
 {
     try {
         Pop3Session session = GreetedSession(port, 120s, crowd.greeted);
-        if (!session.LogIn()) throw std::runtime_error("login refused");
+        if (!session.LogInWithTheTestAccount()) throw std::runtime_error("login refused");
         if (moment == StopMoment::BeforeAnyRetrieval) {
             ++crowd.ready;
             if (!session.Client().ReadUntilClosed().empty()) throw std::runtime_error("bytes sent");
@@ -204,7 +212,7 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
     testsupport::TempDir folder;
     WriteMessages(folder);
     BridgeWindow bridge(folder.Path());
-    bridge.WarmUpRun();
+    WarmUpRun(bridge);
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
 

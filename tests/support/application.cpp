@@ -1,10 +1,10 @@
-#include "tests/robustness/application.h"
+#include "tests/support/application.h"
 
 #include <QApplication>
 
 #include <memory>
 
-namespace robustness {
+namespace testsupport {
 namespace {
 
 std::unique_ptr<QApplication>& Instance()
@@ -17,13 +17,14 @@ std::unique_ptr<QApplication>& Instance()
 
 QApplication& Application()
 {
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
     static int argc = 1;
-    static char name[] = "mailferry-robustness";
+    static char name[] = "mailferry-tests";
     static char* argv[] = {name, nullptr};
-    if (!Instance()) Instance() = std::make_unique<QApplication>(argc, argv);
+    Instance() = std::make_unique<QApplication>(argc, argv);
     return *Instance();
 }
 
 void DestroyApplication() { Instance().reset(); }
 
-}  // namespace robustness
+}  // namespace testsupport

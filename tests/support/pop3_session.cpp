@@ -1,13 +1,21 @@
-#include "tests/robustness/pop3_session.h"
+#include "tests/support/pop3_session.h"
 
-namespace robustness {
+#include "tests/support/test_account.h"
+
+namespace testsupport {
 
 Pop3Session::Pop3Session(int port, std::chrono::milliseconds timeout)
-    : client_(port, false, timeout)
+    : client_(port, false, timeout), greeting_(client_.ReadLine())
 {
 }
 
-std::string Pop3Session::Greeting() { return client_.ReadLine(); }
+std::string Pop3Session::Challenge() const
+{
+    const std::size_t open = greeting_.rfind('<');
+    const std::size_t close = greeting_.rfind('>');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    return greeting_.substr(open, close - open + 1);
+}
 
 std::string Pop3Session::Command(std::string_view command)
 {
@@ -29,10 +37,16 @@ std::string Pop3Session::Retrieve(int number)
     return first.starts_with("+OK") ? first + RestOfMultiLine() : first;
 }
 
-bool Pop3Session::LogIn()
+std::string Pop3Session::LogIn(const QString& user, const QString& password)
 {
-    return Command(std::string("USER ") + kUserName).starts_with("+OK") &&
-           Command(std::string("PASS ") + kPassword).starts_with("+OK");
+    Command("USER " + user.toStdString());
+    return Command("PASS " + password.toStdString());
+}
+
+bool Pop3Session::LogInWithTheTestAccount()
+{
+    return Command("USER " + kUser.toStdString()).starts_with("+OK") &&
+           Command("PASS " + kPassword.toStdString()).starts_with("+OK");
 }
 
 namespace {
@@ -44,12 +58,11 @@ struct CountOnExit {
 
 }  // namespace
 
-Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout, std::atomic<int>& attempts)
+Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout,
+                           std::atomic<int>& attempts)
 {
     const CountOnExit counted{attempts};
-    Pop3Session session(port, timeout);
-    session.Greeting();
-    return session;
+    return Pop3Session(port, timeout);
 }
 
 std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>& lines)
@@ -59,4 +72,4 @@ std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>&
     return reply + "\r\n.\r\n";
 }
 
-}  // namespace robustness
+}  // namespace testsupport

@@ -1,6 +1,9 @@
 #pragma once
-// A POP3 client session for the tests, over a loopback connection whose reads have a time limit.
-// One session belongs to one thread.
+// A POP3 session typed by hand over a loopback connection, for exact reply bytes. The reads block
+// up to the time limit; the bridge answers on its connection threads without the window, whose
+// effects are carried out at the window thread's next wait. One session belongs to one thread.
+
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -10,18 +13,20 @@
 #include <vector>
 
 #include "tests/support/loopback_client.h"
+#include "tests/support/wait_until.h"
 
-namespace robustness {
-
-inline constexpr char kUserName[] = "mailferry";
-inline constexpr char kPassword[] = "ferry-pass";
+namespace testsupport {
 
 class Pop3Session {
 public:
-    explicit Pop3Session(int port, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Connects and reads the greeting.
+    explicit Pop3Session(int port, std::chrono::milliseconds timeout = kWaitLimit);
 
     // The greeting line, CR LF included.
-    std::string Greeting();
+    const std::string& Greeting() const { return greeting_; }
+    // The challenge "<...>" at the end of the greeting; "" when it has none.
+    std::string Challenge() const;
+
     // Sends one command line (CR LF added) and returns the first reply line, CR LF included.
     std::string Command(std::string_view command);
     // Sends one command and returns its whole multi-line reply up to and including ".\r\n".
@@ -30,13 +35,16 @@ public:
     std::string RestOfMultiLine();
     // RETR number: the whole reply when it is "+OK", else its one line.
     std::string Retrieve(int number);
-    // USER and PASS with the bridge account; true when both were answered "+OK".
-    bool LogIn();
+    // USER and PASS; returns PASS's reply.
+    std::string LogIn(const QString& user, const QString& password);
+    // USER and PASS with kUser and kPassword; true when both were answered "+OK".
+    bool LogInWithTheTestAccount();
 
-    testsupport::LoopbackClient& Client() { return client_; }
+    LoopbackClient& Client() { return client_; }
 
 private:
-    testsupport::LoopbackClient client_;
+    LoopbackClient client_;
+    std::string greeting_;
 };
 
 // Connects and reads the greeting. Counts the attempt in attempts whether it worked or not, so that
@@ -47,4 +55,4 @@ Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout, std::ato
 // then an empty line and "."), after its "+OK <size> octets" line.
 std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>& lines);
 
-}  // namespace robustness
+}  // namespace testsupport
