@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pop3/message_text.h"
+#include "pop3/text_encoding.h"
 
 namespace {
 
@@ -19,24 +20,6 @@ void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "broken: %s\n", what);
     std::abort();
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
@@ -52,17 +35,17 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         const bool high = u >= 0xD800 && u <= 0xDBFF;
         const bool low = u >= 0xDC00 && u <= 0xDFFF;
         if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            pop3::AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (high || low) {
-            AppendUtf8(text, 0xFFFD);
+            pop3::AppendUtf8(text, 0xFFFD);
         } else if (u == 0) {
             return text;
         } else {
-            AppendUtf8(text, u);
+            pop3::AppendUtf8(text, u);
         }
     }
-    if (bytes.size() % 2 == 1) AppendUtf8(text, 0xFFFD);
+    if (bytes.size() % 2 == 1) pop3::AppendUtf8(text, 0xFFFD);
     return text;
 }
 
