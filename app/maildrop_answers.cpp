@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -64,33 +66,37 @@ std::string EntryOf(const source::MessageList& list, std::int32_t number)
 // A message is read and sent in pieces of this size, so that a large one is never held whole. One
 // that fits in a piece is read whole before anything is sent, so a file that cannot be read is
 // answered "-ERR"; a read failure after the first piece went out ends the connection.
-constexpr std::size_t kRetrPiece = 1024 * 1024;
+constexpr std::size_t kMessagePiece = 1024 * 1024;
 
-// Sends head, the message lines of the file, an empty line and ".". firstPieceRead runs once the
-// file has been opened and its first piece read, before anything is sent.
+// Sends head, the message lines of the file (for TOP: the header and at most bodyLineLimit body
+// lines), then tail. firstPieceRead runs once the file has been opened and its first piece read,
+// before anything is sent.
 void SendMessageText(pop3::TIdCommand& command, const std::string& path, std::string wire,
+                     std::optional<std::int32_t> bodyLineLimit, std::string_view tail,
                      const std::function<void()>& firstPieceRead)
 {
     app::MessageFileReader file(path);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kRetrPiece);
-    const std::span<char> piece(buffer.get(), kRetrPiece);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kMessagePiece);
+    const std::span<char> piece(buffer.get(), kMessagePiece);
     std::size_t filled = file.Fill(piece);
-    bool atEnd = filled < kRetrPiece;
-    pop3::MessageLineEncoder lines(pop3::MessageSpanOf(
-        path, std::string_view(buffer.get(), filled), atEnd ? filled : file.SizeAtOpen()));
+    bool atEnd = filled < kMessagePiece;
+    pop3::MessageLineEncoder lines(
+        pop3::MessageSpanOf(path, std::string_view(buffer.get(), filled),
+                            atEnd ? filled : file.SizeAtOpen()),
+        bodyLineLimit);
     firstPieceRead();
     // No piece of input grows to more than twice its size on the wire.
-    wire.reserve(wire.size() + 2 * filled + pop3::kRetrEnd.size());
+    wire.reserve(wire.size() + 2 * filled + tail.size());
     for (;;) {
         lines.Feed(std::string_view(buffer.get(), filled), wire);
         if (atEnd || lines.Done()) break;
         command.SendReplyExact(wire);
         wire.clear();
         filled = file.Fill(piece);
-        atEnd = filled < kRetrPiece;
+        atEnd = filled < kMessagePiece;
     }
     lines.Finish(wire);
-    wire.append(pop3::kRetrEnd);
+    wire.append(tail);
     command.SendReplyExact(wire);
 }
 
@@ -164,7 +170,8 @@ void TForm2::IdPOP3Server1Retrieve(pop3::TIdCommand& aCmd, std::int32_t AMsgNo)
     }
     const std::string path = EntryOf(messageList_, AMsgNo);
     const std::int64_t size = source::GetFileSize64(path);
-    SendMessageText(aCmd, path, "+OK " + std::to_string(size) + " octets\r\n", [&] {
+    SendMessageText(aCmd, path, "+OK " + std::to_string(size) + " octets\r\n", std::nullopt,
+                    pop3::kRetrEnd, [&] {
         PostAddLine("[RETR] Retrieving message #" + std::to_string(AMsgNo) + " [" +
                     std::to_string(size) + "]");
     });
@@ -189,12 +196,7 @@ void TForm2::IdPOP3Server1Top(pop3::TIdCommand& aCmd, std::int32_t aMsgNo, std::
 {
     PostAddLine(">>>Top");
     const std::string path = EntryOf(messageList_, aMsgNo);
-    std::string wire;
-    {
-        const std::string fileBytes = app::ReadMessageFile(path);
-        wire = pop3::TopText(pop3::MessageBytes(path, fileBytes), aLines, "+OK\r\n");
-    }
-    aCmd.SendReplyExact(wire);
+    SendMessageText(aCmd, path, "+OK\r\n", aLines, ".\r\n", [] {});
     downloads_.MarkSent(aCmd.Context());
 }
 

@@ -11,8 +11,6 @@
 namespace app {
 namespace {
 
-constexpr std::size_t kReadPiece = 256 * 1024;
-
 [[noreturn]] void FailToOpen(const std::string& path, int systemError)
 {
     throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(systemError));
@@ -43,20 +41,6 @@ std::size_t MessageFileReader::Fill(std::span<char> buffer)
         }
     }
     return filled;
-}
-
-std::string ReadMessageFile(const std::string& path)
-{
-    MessageFileReader file(path);
-    // Read to the end rather than to the size seen at open.
-    std::string bytes(file.SizeAtOpen(), '\0');
-    std::size_t filled = file.Fill(bytes);
-    while (filled == bytes.size()) {
-        bytes.resize(bytes.size() + kReadPiece);
-        filled += file.Fill(std::span(bytes).subspan(filled));
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "pop3/socket.h"
+#include "source/file_descriptor.h"
 
 namespace app {
 
@@ -24,12 +24,8 @@ public:
 
 private:
     std::string path_;
-    pop3::Socket file_;  // the descriptor owner closes any fd, not only sockets
+    source::FileDescriptor file_;
     std::size_t sizeAtOpen_ = 0;
 };
-
-// The file's bytes as they are now, read to the end: a file still being written is served as far
-// as it has grown. Throws like MessageFileReader.
-std::string ReadMessageFile(const std::string& path);
 
 }  // namespace app
