@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 #include "app/main_window.h"
@@ -55,12 +54,9 @@ std::string UidListingLine(std::int64_t number)
 std::string EntryOf(const source::MessageList& list, std::int32_t number)
 {
     const std::int64_t index = static_cast<std::int64_t>(number) - 1;
+    // Below 0 the index may not fit an int; the list itself refuses one past its end.
     if (index < 0) throw pop3::EListError(index);
-    try {
-        return list.Path(static_cast<int>(index));
-    } catch (const std::out_of_range&) {
-        throw pop3::EListError(index);
-    }
+    return list.Path(static_cast<int>(index));
 }
 
 // A message is read and sent in pieces of this size, so that a large one is never held whole. One
