@@ -1,6 +1,7 @@
 // The bridge controller: Start Bridge, Stop Bridge, the deferred stop through Timer1, and the
 // window effects of the server's connection events.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,12 +13,10 @@
 #include "app/message_list_model.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
+#include "source/folder_scan.h"
 #include "pop3/errors.h"
 
 namespace {
-
-constexpr int kItemsPanel = 0;
-constexpr int kProgressLabelPanel = 1;
 
 QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
 
@@ -77,10 +76,9 @@ void TForm2::BindServerEvents()
 
 void TForm2::btnStartServerClick()
 {
-    if (messageList_.Count() == 0) return;
+    if (messageList_.Count() == 0 || state_ != WindowState::Idle) return;
     Log().ReplaceText(QString());
-    const app::BridgeAccount account{edtUserName->text().toStdString(),
-                                     edtPassword->text().toStdString()};
+    app::BridgeAccount account{edtUserName->text().toStdString(), edtPassword->text().toStdString()};
     if (!account.IsComplete()) {
         Log().AddLine(QStringLiteral("ERROR! Bridge account needs a user name and a password."));
         return;
@@ -90,18 +88,17 @@ void TForm2::btnStartServerClick()
             "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces."));
         return;
     }
-    RetrievalActive = false;
     RetrievedCount = 0;
     ProgressBar1->setMaximum(messageList_.Count());
     ProgressBar1->setValue(0);
-    btnStopServerTag = 0;
     // A deferred stop still pending from the last run would end this one.
     Timer1->stop();
+    StopLimitTimer->stop();
 
     QString failure;
     if (!IdPOP3Server1.Active()) {
         // Connection threads read the account; it changes only while none runs.
-        account_ = account;
+        maildrop_.StartRun(std::move(account));
         IdPOP3Server1.SetDefaultPort(spnPort->value());
         try {
             IdPOP3Server1.SetActive(true);
@@ -114,57 +111,76 @@ void TForm2::btnStartServerClick()
                           .arg(Now())
                           .arg(IdPOP3Server1.DefaultPort()));
         Log().AddLine(QString());
-        ShowServing(true);
+        ShowState(WindowState::Serving);
     } else {
         Log().AddLine(QStringLiteral("ERROR! Bridge can not be started."));
         Log().AddLine(failure);
-        ShowServing(false);
-        btnStartServer->setEnabled(true);
-        edtSourceDirChange();
+        ShowState(WindowState::Idle);
     }
 }
 
+// While a client downloads, the stop waits for its disconnect, at most StopLimitTimer's interval;
+// pressed again meanwhile, it stops at once.
 void TForm2::btnStopServerClick()
 {
-    if (!RetrievalActive) {
+    if (!maildrop_.RetrievalActive() || state_ == WindowState::StopRequested) {
         StopBridge();
     } else if (IdPOP3Server1.Active()) {
-        btnStopServerTag = StopRequestedTag;
-        btnStopServer->setEnabled(false);
+        maildrop_.RequestStop();
+        StopLimitTimer->start();
+        ShowState(WindowState::StopRequested);
     }
 }
 
 void TForm2::StopBridge()
 {
+    Timer1->stop();
+    StopLimitTimer->stop();
     if (!IdPOP3Server1.Active()) return;
     IdPOP3Server1.SetActive(false);
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
+    if (maildrop_.Report().AnythingWentOut()) ShowRunReport();
     Log().AddLine(QString());
     Log().AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
-    ShowServing(false);
-    btnStartServer->setEnabled(messageList_.Count() > 0);
-    edtSourceDirChange();
+    ShowState(WindowState::Idle);
 }
 
 void TForm2::Timer1Timer()
 {
     StopBridge();
-    Timer1->stop();
 }
 
-// Serving: only Stop Bridge among the buttons; the folder and the bridge settings are locked,
-// since Start Bridge read them. Idle: the caller decides Start Bridge and the folder rule Search.
-void TForm2::ShowServing(bool serving)
+// Each state enables the controls that make sense in it; the folder, the account and the port are
+// locked while the bridge serves, since Start Bridge read them.
+void TForm2::ShowState(WindowState state)
 {
-    btnStopServer->setEnabled(serving);
+    struct Controls {
+        bool search, start, stop, settings;
+    };
+    const bool folderExists = source::FolderExists(TrimmedFolderText());
+    const bool listed = messageList_.Count() > 0;
+    const auto controls = [&]() -> Controls {
+        switch (state) {
+        case WindowState::Idle: return {folderExists, listed, false, true};
+        case WindowState::Searching: return {true, false, false, false};
+        case WindowState::Serving: return {false, false, true, false};
+        case WindowState::StopRequested: return {false, false, true, false};
+        }
+        return {};
+    }();
+    state_ = state;
+    btnSearch->setEnabled(controls.search);
+    btnSearch->setText(state == WindowState::Searching ? QStringLiteral("Abort") : QStringLiteral("Search"));
+    btnStartServer->setEnabled(controls.start);
+    btnStopServer->setEnabled(controls.stop);
+    btnStopServer->setText(state == WindowState::StopRequested ? QStringLiteral("Stop Now")
+                                                               : QStringLiteral("Stop Bridge"));
     for (QWidget* setting : {static_cast<QWidget*>(edtSourceDir), static_cast<QWidget*>(edtUserName),
                              static_cast<QWidget*>(edtPassword), static_cast<QWidget*>(spnPort)})
-        setting->setEnabled(!serving);
-    if (serving) {
-        btnStartServer->setEnabled(false);
-        btnSearch->setEnabled(false);
-    }
+        setting->setEnabled(controls.settings);
+    if (state == WindowState::StopRequested)
+        StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Stopping…"));
 }
 
 void TForm2::IdPOP3Server1Connect(pop3::TIdPOP3ServerContext&)
@@ -174,7 +190,7 @@ void TForm2::IdPOP3Server1Connect(pop3::TIdPOP3ServerContext&)
 
 void TForm2::IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context)
 {
-    const bool sentMessage = downloads_.TakeSent(context);
+    const bool sentMessage = maildrop_.TakeSent(context);
     effects_.Post([this, sentMessage] { DisconnectEffect(sentMessage); });
 }
 
@@ -185,16 +201,25 @@ void TForm2::DisconnectEffect(bool sentMessage)
     // Only a connection that downloaded empties the maildrop: a client's account test that logs
     // in and quits must leave the folder for the import that follows.
     if (sentMessage) {
+        ShowRunReport();
         MessageListModel().Clear();
-        StatusBar1->SetPanelText(kItemsPanel, QStringLiteral("Items: 0"));
+        StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Items: 0"));
     }
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(false);
-    StatusBar1->SetPanelText(kProgressLabelPanel, QString());
-    RetrievalActive = false;
-    const bool stopRequested = btnStopServerTag == StopRequestedTag;
+    StatusBar1->SetPanelText(app::ProgressLabelPanel, QString());
+    maildrop_.EndRetrieval();
+    const bool stopRequested = maildrop_.StopRequested();
     const bool stopOnDisconnect = sentMessage && chbStopOnDisconnect->isChecked();
     if ((stopRequested || stopOnDisconnect) && !Timer1->isActive()) Timer1->start();
+}
+
+// "Sent 1,201 of 1,204 messages; 3 failed (see log)", in the log and beneath the list.
+void TForm2::ShowRunReport()
+{
+    const QString summary = QString::fromStdString(maildrop_.Report().Summary());
+    Log().AddLine(summary);
+    lblOutcome->setText(summary.toHtmlEscaped());
 }
 
 void TForm2::IdPOP3Server1Exception(pop3::TIdPOP3ServerContext&, const std::exception& error)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QShowEvent>
@@ -19,13 +20,7 @@
 #include "app/process_log.h"
 #include "app/status_bar.h"
 
-namespace {
-
-constexpr int kProgressPanel = 2;
-
-}  // namespace
-
-TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
+TForm2::TForm2(QWidget* parent) : QMainWindow(parent), maildrop_(messageList_, *this)
 {
     CreateControls();
     BindHandlers();
@@ -34,14 +29,9 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent)
 
 TForm2::~TForm2() = default;
 
-template <typename Handler>
-void TForm2::RunHandler(Handler&& handler)
+void TForm2::ReportError(const std::exception& error)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        app::ShowErrorReport(this, QString::fromUtf8(error.what()));
-    }
+    app::ShowErrorReport(this, QString::fromUtf8(error.what()));
 }
 
 void TForm2::BindHandlers()
@@ -62,12 +52,14 @@ void TForm2::BindHandlers()
     connect(btnStopServer, &QPushButton::clicked, this,
             [this] { RunHandler([this] { btnStopServerClick(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
+    connect(StopLimitTimer, &QTimer::timeout, this, [this] { RunHandler([this] { StopBridge(); }); });
+    connect(lblOutcome, &QLabel::linkActivated, this, [this] { RunHandler([this] { ShowCheckProblems(); }); });
     BindServerEvents();
 }
 
 void TForm2::FormCreate()
 {
-    StatusBar1->SetPanelOwnerDrawn(kProgressPanel);
+    StatusBar1->SetPanelOwnerDrawn(app::ProgressPanel);
     ProgressBar1->setParent(StatusBar1);
     ProgressBar1->raise();
     RetrievedCount = 0;
@@ -87,18 +79,20 @@ void TForm2::FormActivate()
 
 void TForm2::FormClose()
 {
+    search_.reset();
     if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
 }
 
 void TForm2::Exit1Click()
 {
+    search_.reset();
     if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
     QCoreApplication::quit();
 }
 
 void TForm2::StatusBar1DrawPanel(app::TStatusBar*, int panel, const QRect& rect)
 {
-    if (panel != kProgressPanel) return;
+    if (panel != app::ProgressPanel) return;
     ProgressBar1->setGeometry(rect.left(), rect.top(), rect.width() - 15, rect.height() - 1);
 }
 

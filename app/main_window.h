@@ -5,6 +5,7 @@
 //
 // Every member is for the window's thread only, except where marked: the maildrop answers and the
 // connection events run on connection threads and reach the window only through effects_.
+// The folder search and its check run on a job thread and reach it through queued calls.
 
 #include <QMainWindow>
 
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge_account.h"
-#include "app/download_tracker.h"
 #include "app/effect_queue.h"
+#include "app/maildrop.h"
+#include "app/search_job.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -41,7 +42,7 @@ class ProcessLog;
 class TStatusBar;
 }  // namespace app
 
-class TForm2 : public QMainWindow {
+class TForm2 : public QMainWindow, private app::MaildropSink {
     Q_OBJECT
 
 public:
@@ -73,6 +74,7 @@ public:
     QSpinBox* spnPort;
     QGroupBox* GroupBox2;
     QListView* ListBox1;
+    QLabel* lblOutcome;
     QSplitter* Splitter1;
     QWidget* pnlBottom;
     QLabel* Label1;
@@ -83,6 +85,8 @@ public:
     QMenu* File1;
     QAction* Exit1;
     QTimer* Timer1;
+    // Ends a deferred stop that the downloading client does not end by disconnecting.
+    QTimer* StopLimitTimer;
 
     // 1 while a search adds entries, else 0.
     int btnSearchTag = 0;
@@ -90,16 +94,20 @@ public:
     int ListBox1Tag = 0;
     // Messages sent by RETR in this bridge run; read by the progress bar.
     std::atomic<std::int64_t> RetrievedCount{0};
-    // Set by every RETR (connection threads), cleared by Start Bridge and every disconnect.
-    std::atomic<bool> RetrievalActive{false};
-    // StopRequestedTag while a stop waits for the downloading client to go; read by RETR.
-    std::atomic<int> btnStopServerTag{0};
-    static constexpr int StopRequestedTag = 777;
+
+    // What the controls offer; set only through ShowState.
+    enum class WindowState { Idle, Searching, Serving, StopRequested };
+    WindowState State() const { return state_; }
 
     // The process log, the only writer of memLog.
     app::ProcessLog& Log() { return *log_; }
-    // The listed source files with MaildropSize; the connection threads read it.
+    // The listed entries with MaildropSize; the connection threads read it.
     source::MessageList& MessageList() { return messageList_; }
+    // The answers to the mail client; the connection threads run them.
+    app::Maildrop& Maildrop() { return maildrop_; }
+    // What the check before serving found in the last search.
+    const std::vector<app::EntryProblem>& CheckProblems() const { return problems_; }
+    void ShowCheckProblems();
     // What ListBox1 shows; every change of the message list goes through it.
     app::MessageListModel& MessageListModel() { return *messageListModel_; }
 
@@ -160,17 +168,33 @@ private:
 
     // Runs a handler; an error leaving it is reported and the window goes on.
     template <typename Handler>
-    void RunHandler(Handler&& handler);
+    void RunHandler(Handler&& handler)
+    {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ReportError(error);
+        }
+    }
+    void ReportError(const std::exception& error);
 
     std::string TrimmedFolderText() const;
-    void AddEntries(const std::vector<std::string>& paths);
+    void ShowListed(const std::vector<std::string>& paths);
+    void ShowChecking(int checked, int total);
+    void FinishSearch(app::SearchOutcome outcome);
+    void FailSearch(const std::string& message);
     void AbortSearch();
-    void FinishSearch();
+    void EndSearch();
     void ShowItemCount();
+    void ShowCheckOutcome();
+    void ShowState(WindowState state);
 
     void BindServerEvents();
-    void ShowServing(bool serving);
     void DisconnectEffect(bool sentMessage);
+    void ShowRunReport();
+    // Any thread: hands one effect of the maildrop to the window's thread.
+    void Post(app::MaildropEffect effect) override;
+    void ShowMaildropEffect(const app::MaildropEffect& effect);
     // Any thread: hand a log line or text to the window's thread.
     void PostAddLine(std::string text);
     void PostAppendText(std::string text);
@@ -179,10 +203,13 @@ private:
     source::MessageList messageList_;
     app::MessageListModel* messageListModel_;
     bool activated_ = false;
+    WindowState state_ = WindowState::Idle;
+    std::unique_ptr<app::SearchJob> search_;
+    std::vector<app::EntryProblem> problems_;
+    std::int64_t checkedOctets_ = 0;
 
-    EffectQueue effects_;            // any thread
-    app::BridgeAccount account_;     // changed only while the server is inactive
-    app::DownloadTracker downloads_;  // any thread
+    EffectQueue effects_;     // any thread
+    app::Maildrop maildrop_;  // connection threads, but for what it says of itself
 
 public:
     // Declared last so that it goes first: no connection thread outlives the message list.

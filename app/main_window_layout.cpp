@@ -130,6 +130,9 @@ void TForm2::CreateControls()
     CreateMenu();
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(1000);
+    StopLimitTimer = Named(new QTimer(this), "StopLimitTimer");
+    StopLimitTimer->setSingleShot(true);
+    StopLimitTimer->setInterval(30000);
     log_ = std::make_unique<app::ProcessLog>(*memLog);
     SetTabOrder();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -204,6 +207,11 @@ void TForm2::CreateSourceFiles()
     messageListModel_ = new app::MessageListModel(messageList_, ListBox1);
     ListBox1->setModel(messageListModel_);
     inside->addWidget(ListBox1);
+    lblOutcome = Named(new QLabel(GroupBox2), "lblOutcome");
+    lblOutcome->setWordWrap(true);
+    lblOutcome->setTextFormat(Qt::RichText);
+    lblOutcome->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    inside->addWidget(lblOutcome);
 
     auto* row = new QHBoxLayout(pnlSecond);
     row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

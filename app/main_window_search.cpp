@@ -1,24 +1,51 @@
-// The folder search behind the Search / Abort button, the folder rule that enables it, and the
-// message list that ListBox1 shows.
+// The folder search behind the Search / Abort button, the folder rule that enables it, the check
+// before serving that follows the listing, and the message list that ListBox1 shows.
 #include "app/main_window.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
 
 #include "app/message_list_model.h"
+#include "app/run_report.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
+#include "source/mail_file.h"
 
 namespace {
 
-constexpr int kSearchPanel = 0;
 constexpr int kSearching = 1;
 constexpr int kIdle = 0;
+
+QString Native(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString Grouped(std::int64_t value) { return QString::fromStdString(app::GroupedNumber(value)); }
+
+// 2.3 GB, 512 KB: decimal units, as file managers show sizes.
+QString ShortSize(std::int64_t octets)
+{
+    static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(octets);
+    int unit = 0;
+    while (value >= 1000 && unit < 4) {
+        value /= 1000;
+        ++unit;
+    }
+    if (unit == 0) return QStringLiteral("%1 bytes").arg(octets);
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 1 : 0).arg(QLatin1String(kUnits[unit]));
+}
 
 }  // namespace
 
@@ -29,72 +56,140 @@ std::string TForm2::TrimmedFolderText() const
 
 void TForm2::edtSourceDirChange()
 {
-    btnSearch->setEnabled(source::FolderExists(TrimmedFolderText()));
+    if (state_ == WindowState::Idle) btnSearch->setEnabled(source::FolderExists(TrimmedFolderText()));
 }
 
 void TForm2::btnSearchClick()
 {
-    const std::string folder = TrimmedFolderText();
-    if (!source::FolderExists(folder)) return;
     if (btnSearchTag == kSearching) {
         AbortSearch();
         return;
     }
-    btnSearch->setText(QStringLiteral("Abort"));
+    const std::string folder = TrimmedFolderText();
+    if (!source::FolderExists(folder)) return;
     btnSearchTag = kSearching;
-    StatusBar1->SetPanelText(kSearchPanel, QStringLiteral("Searching..."));
+    StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Searching..."));
     messageListModel_->Clear();
     ListBox1Tag = 0;
-    const bool recursive = chbSearchInSubDirs->isChecked();
-    const std::string mask = ComboBox1->currentText().toStdString();
-    ListBox1->setUpdatesEnabled(false);
-    messageListModel_->SuspendRedraw();
-    try {
-        AddEntries(source::ListSourceFiles(folder, mask, recursive));
-    } catch (...) {
-        FinishSearch();
-        throw;
-    }
-    FinishSearch();
+    problems_.clear();
+    checkedOctets_ = 0;
+    lblOutcome->clear();
+    ShowState(WindowState::Searching);
+    app::SearchCallbacks callbacks;
+    callbacks.Listed = [this](std::vector<std::string> paths) { RunHandler([&] { ShowListed(paths); }); };
+    callbacks.Checking = [this](int checked, int total) { RunHandler([&] { ShowChecking(checked, total); }); };
+    callbacks.Finished = [this](app::SearchOutcome outcome) {
+        RunHandler([&] { FinishSearch(std::move(outcome)); });
+    };
+    callbacks.Failed = [this](std::string message) { RunHandler([&] { FailSearch(message); }); };
+    search_ = std::make_unique<app::SearchJob>(
+        *this, app::SearchRequest{folder, ComboBox1->currentText().toStdString(), chbSearchInSubDirs->isChecked()},
+        std::move(callbacks));
 }
 
-void TForm2::AddEntries(const std::vector<std::string>& paths)
+// The listing is shown while its entries are checked; none is served before the check ends.
+void TForm2::ShowListed(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths) {
-        if (btnSearchTag == kIdle) break;
-        messageListModel_->Append(path);
-        ++ListBox1Tag;
-        // Lets the user press Abort between two entries.
-        QCoreApplication::processEvents();
-    }
+    std::vector<source::MessageEntry> entries;
+    entries.reserve(paths.size());
+    for (const std::string& path : paths) entries.push_back({std::make_shared<source::MailFileSource>(path)});
+    messageListModel_->Assign(std::move(entries));
+    ListBox1Tag = static_cast<int>(paths.size());
+    ShowChecking(0, ListBox1Tag);
+}
+
+void TForm2::ShowChecking(int checked, int total)
+{
+    StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Checking %1 of %2").arg(checked).arg(total));
+    ProgressBar1->setMaximum(std::max(total, 1));
+    ProgressBar1->setValue(checked);
+    ProgressBar1->setVisible(true);
+}
+
+void TForm2::FinishSearch(app::SearchOutcome outcome)
+{
+    problems_ = std::move(outcome.Problems);
+    messageListModel_->Assign(std::move(outcome.Served));
+    checkedOctets_ = messageList_.MaildropSize();
+    ListBox1Tag = messageList_.Count();
+    EndSearch();
+    ShowItemCount();
+    ShowCheckOutcome();
+}
+
+void TForm2::FailSearch(const std::string& message)
+{
+    EndSearch();
+    ShowItemCount();
+    throw std::runtime_error(message);
 }
 
 void TForm2::AbortSearch()
 {
-    btnSearch->setText(QStringLiteral("Search"));
-    btnSearchTag = kIdle;
-    StatusBar1->SetPanelText(kSearchPanel, QString());
+    EndSearch();
+    StatusBar1->SetPanelText(app::ItemsPanel, QString());
     messageListModel_->Clear();
     ListBox1Tag = 0;
-    btnStartServer->setEnabled(false);
-    btnStopServer->setEnabled(false);
+    problems_.clear();
+    lblOutcome->clear();
 }
 
-void TForm2::FinishSearch()
+void TForm2::EndSearch()
 {
-    messageListModel_->ResumeRedraw();
-    ListBox1->setUpdatesEnabled(true);
-    messageList_.SetMaildropSize(messageList_.GetListTotalSize());
-    btnSearch->setText(QStringLiteral("Search"));
+    search_.reset();
     btnSearchTag = kIdle;
-    ShowItemCount();
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(false);
+    ShowState(WindowState::Idle);
 }
 
 void TForm2::ShowItemCount()
 {
     const bool listed = messageList_.Count() > 0;
-    btnStartServer->setEnabled(listed);
-    btnStopServer->setEnabled(false);
-    StatusBar1->SetPanelText(kSearchPanel, listed ? QStringLiteral("Items: %1").arg(ListBox1Tag)
-                                                  : QString());
+    StatusBar1->SetPanelText(app::ItemsPanel, listed ? QStringLiteral("Items: %1").arg(ListBox1Tag)
+                                                     : QString());
+}
+
+// "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out: Show…"
+void TForm2::ShowCheckOutcome()
+{
+    const int ready = messageList_.Count();
+    QString text = QStringLiteral("%1 %2 ready (%3).")
+                       .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
+                            ShortSize(checkedOctets_));
+    const auto leftOut = std::count_if(problems_.begin(), problems_.end(),
+                                       [](const app::EntryProblem& problem) { return problem.LeftOut; });
+    const auto warned = static_cast<std::int64_t>(problems_.size()) - leftOut;
+    if (leftOut > 0)
+        text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
+                    .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),
+                         leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (warned > 0)
+        text += QStringLiteral(" %1 %2 a problem.")
+                    .arg(Grouped(warned), warned == 1 ? QStringLiteral("has") : QStringLiteral("have"));
+    if (!problems_.empty()) text += QStringLiteral(" <a href=\"problems\">Show…</a>");
+    lblOutcome->setText(text);
+}
+
+void TForm2::ShowCheckProblems()
+{
+    QString listing;
+    for (const app::EntryProblem& problem : problems_)
+        listing += Native(problem.Path) + QStringLiteral(" — ") +
+                   (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
+                   QString::fromStdString(problem.Reason) + QLatin1Char('\n');
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Files with problems"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(listing, &dialog);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    connect(copy, &QPushButton::clicked, &dialog, [listing] { QGuiApplication::clipboard()->setText(listing); });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(640, 320);
+    dialog.exec();
 }

@@ -9,44 +9,29 @@ MessageListModel::MessageListModel(source::MessageList& list, QObject* parent)
 {
 }
 
-void MessageListModel::Append(std::string path)
+void MessageListModel::Assign(std::vector<source::MessageEntry> entries)
 {
-    list_.Append(std::move(path));
-    if (!suspended_) ResumeRedraw();
+    beginResetModel();
+    list_.Assign(std::move(entries));
+    endResetModel();
 }
 
 void MessageListModel::Clear()
 {
     beginResetModel();
     list_.Clear();
-    shownCount_ = 0;
     endResetModel();
-}
-
-void MessageListModel::SuspendRedraw()
-{
-    suspended_ = true;
-}
-
-void MessageListModel::ResumeRedraw()
-{
-    suspended_ = false;
-    const int count = list_.Count();
-    if (count == shownCount_) return;
-    beginInsertRows(QModelIndex(), shownCount_, count - 1);
-    shownCount_ = count;
-    endInsertRows();
 }
 
 int MessageListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : shownCount_;
+    return parent.isValid() ? 0 : list_.Count();
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shownCount_) return {};
-    return QFile::decodeName(QByteArray::fromStdString(list_.Path(index.row())));
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.Count()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(list_.Entry(index.row()).Path()));
 }
 
 }  // namespace app

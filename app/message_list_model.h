@@ -1,12 +1,11 @@
 #pragma once
-// MessageListModel: what ListBox1 shows, the message list itself. Each entry is a native path,
-// shown decoded; the list and the view change together through this model only. While redrawing
-// is suspended the view is told nothing, so adding many entries costs no layout per entry; on
-// resuming it learns of them all at once.
+// MessageListModel: what ListBox1 shows, the message list itself. Each entry is shown by its native
+// path, decoded; the list and the view change together through this model only, and the view
+// learns of a whole new list at once.
 
 #include <QAbstractListModel>
 
-#include <string>
+#include <vector>
 
 #include "source/message_list.h"
 
@@ -20,18 +19,14 @@ public:
     MessageListModel(source::MessageList& list, QObject* parent);
 
     // Window thread only, all of them.
-    void Append(std::string path);
+    void Assign(std::vector<source::MessageEntry> entries);
     void Clear();  // also sets MaildropSize to 0
-    void SuspendRedraw();
-    void ResumeRedraw();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     source::MessageList& list_;
-    int shownCount_ = 0;  // the entries the views have been told of
-    bool suspended_ = false;
 };
 
 }  // namespace app

@@ -9,6 +9,9 @@
 
 namespace app {
 
+// The window's status panels, left to right.
+enum StatusPanel { ItemsPanel = 0, ProgressLabelPanel = 1, ProgressPanel = 2 };
+
 class TStatusBar : public QFrame {
     Q_OBJECT
 

@@ -42,7 +42,7 @@ void StopBridge(TForm2& window)
 {
     const QDeadlineTimer deadline(kDisconnectLimitMs);
     const auto disconnected = [&] {
-        return window.MessageList().Count() == 0 && !window.RetrievalActive;
+        return window.MessageList().Count() == 0 && !window.Maildrop().RetrievalActive();
     };
     RunEventLoopUntil([&] { return disconnected() || deadline.hasExpired(); });
     if (!disconnected()) throw std::runtime_error("the client's disconnect never showed");

@@ -76,10 +76,10 @@ bool FolderExists(const std::string& path)
 }
 
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
-                                         bool recursive)
+                                         bool recursive, std::stop_token stop)
 {
     CheckArguments(folder, mask);
-    return WalkFolder(folder, mask, recursive);
+    return WalkFolder(folder, mask, recursive, std::move(stop));
 }
 
 }  // namespace source

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,10 @@ bool FolderExists(const std::string& path);
 bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 // The matching files of folder (and, when recursive, of its sub-folders where their entries fall),
-// in the file system's own order. Throws EScanError for a bad argument.
+// in the file system's own order. Throws EScanError for a bad argument. A stop request ends the
+// listing early.
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
-                                         bool recursive);
+                                         bool recursive, std::stop_token stop = {});
 
 // Size of the file in bytes, -1 when it cannot be opened.
 std::int64_t GetFileSize64(const std::string& path);

@@ -68,16 +68,34 @@ bool IsDirectory(const std::string& path, unsigned char type)
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The devices of the system's own file systems, as far as they are mounted.
+std::vector<dev_t> SystemFileSystems()
+{
+    std::vector<dev_t> devices;
+    for (const char* root : {"/proc", "/sys", "/dev"}) {
+        struct stat status {};
+        if (::stat(root, &status) == 0 && status.st_dev != 0) devices.push_back(status.st_dev);
+    }
+    return devices;
+}
+
 class FolderWalk {
 public:
-    FolderWalk(std::string_view mask, bool recursive) : mask_(mask), recursive_(recursive) {}
+    FolderWalk(std::string_view mask, bool recursive, std::stop_token stop)
+        : mask_(mask), recursive_(recursive), stop_(std::move(stop)), systemDevices_(SystemFileSystems())
+    {
+    }
 
     void Walk(const std::string& folder)
     {
         Listing listing;
-        if (!ReadListing(folder, listing) || IsBeingWalked(listing.id)) return;
+        if (!ReadListing(folder, listing) || IsBeingWalked(listing.id) || IsSystemFolder(listing.id))
+            return;
         ancestors_.push_back(listing.id);
-        for (const Entry& entry : listing.entries) Visit(folder, entry);
+        for (const Entry& entry : listing.entries) {
+            if (stop_.stop_requested()) break;
+            Visit(folder, entry);
+        }
         ancestors_.pop_back();
     }
 
@@ -102,17 +120,25 @@ private:
         return std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end();
     }
 
+    bool IsSystemFolder(const FolderId& id) const
+    {
+        return std::find(systemDevices_.begin(), systemDevices_.end(), id.device) != systemDevices_.end();
+    }
+
     std::string_view mask_;
     bool recursive_;
+    std::stop_token stop_;
+    std::vector<dev_t> systemDevices_;
     std::vector<FolderId> ancestors_;
     std::vector<std::string> files_;
 };
 
 }  // namespace
 
-std::vector<std::string> WalkFolder(const std::string& folder, std::string_view mask, bool recursive)
+std::vector<std::string> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
+                                    std::stop_token stop)
 {
-    FolderWalk walk(mask, recursive);
+    FolderWalk walk(mask, recursive, std::move(stop));
     walk.Walk(folder);
     return walk.TakeFiles();
 }

@@ -1,68 +1,74 @@
 #include "source/message_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "source/folder_scan.h"
-
 namespace source {
+
+MessageList::MessageList() : contents_(std::make_shared<Contents>()) {}
+
+// Only the window's thread changes the list, so once no reader shares the contents none can start
+// to while this thread holds them; readers only ever take a share under the lock.
+MessageList::Contents& MessageList::Unshared()
+{
+    if (contents_.use_count() > 1) contents_ = std::make_shared<Contents>(*contents_);
+    return *contents_;
+}
 
 void MessageList::Clear()
 {
     const std::lock_guard lock(mutex_);
-    paths_.clear();
-    maildropSize_ = 0;
+    contents_ = std::make_shared<Contents>();
 }
 
-void MessageList::Append(std::string path)
+void MessageList::Append(MessageEntry entry)
 {
     const std::lock_guard lock(mutex_);
-    paths_.push_back(std::move(path));
+    Unshared().Entries.push_back(std::move(entry));
 }
 
-void MessageList::SetMaildropSize(std::int64_t size)
+void MessageList::Assign(std::vector<MessageEntry> entries)
 {
+    auto contents = std::make_shared<Contents>();
+    for (const MessageEntry& entry : entries) contents->MaildropSize += std::max<std::int64_t>(entry.Size, 0);
+    contents->Entries = std::move(entries);
     const std::lock_guard lock(mutex_);
-    maildropSize_ = size;
+    contents_ = std::move(contents);
 }
 
 int MessageList::Count() const
 {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(paths_.size());
+    return static_cast<int>(contents_->Entries.size());
 }
 
 std::int64_t MessageList::MaildropSize() const
 {
     const std::lock_guard lock(mutex_);
-    return maildropSize_;
+    return contents_->MaildropSize;
 }
 
-std::string MessageList::Path(int index) const
+MessageEntry MessageList::Entry(int index) const
 {
     const std::lock_guard lock(mutex_);
-    if (index < 0 || static_cast<std::size_t>(index) >= paths_.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= contents_->Entries.size())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return paths_[static_cast<std::size_t>(index)];
+    return contents_->Entries[static_cast<std::size_t>(index)];
 }
 
-std::vector<std::string> MessageList::Snapshot() const
+MessageList::Snapshot MessageList::Read() const
 {
     const std::lock_guard lock(mutex_);
-    return paths_;
+    return contents_;
 }
 
-MessageList::Contents MessageList::Read() const
+std::vector<std::string> MessageList::Paths() const
 {
-    const std::lock_guard lock(mutex_);
-    return {paths_, maildropSize_};
-}
-
-// Sizes are read from a snapshot so that connection threads are not held while every file is opened.
-std::int64_t MessageList::GetListTotalSize() const
-{
-    std::int64_t total = 0;
-    for (const std::string& path : Snapshot()) total += GetFileSize64(path);
-    return total;
+    const Snapshot contents = Read();
+    std::vector<std::string> paths;
+    paths.reserve(contents->Entries.size());
+    for (const MessageEntry& entry : contents->Entries) paths.push_back(entry.Path());
+    return paths;
 }
 
 }  // namespace source

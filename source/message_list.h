@@ -1,14 +1,19 @@
 #pragma once
-// The message list: the listed source file paths in list order (message n is entry n-1), and
-// MaildropSize, the octet total computed at the end of each search.
+// The message list: the listed entries in list order (message n is entry n-1), and MaildropSize,
+// the octet total of the checked entries.
 //
-// Changed only on the window's thread; read on connection threads. Every read takes the lock, so it
-// sees the list wholly before or wholly after a change.
+// Changed only on the window's thread; read on connection threads. A read takes the lock only to
+// share the current contents, which are never changed afterwards: a change makes new contents, so
+// a reader sees the list wholly before or wholly after it, and a LIST of a large folder copies
+// nothing.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "source/message_entry.h"
 
 namespace source {
 
@@ -16,29 +21,34 @@ class MessageList {
 public:
     // The list and MaildropSize as they stood together at one moment.
     struct Contents {
-        std::vector<std::string> Paths;
+        std::vector<MessageEntry> Entries;
         std::int64_t MaildropSize = 0;
     };
+    using Snapshot = std::shared_ptr<const Contents>;
+
+    MessageList();
 
     // Window thread only.
-    void Clear();                          // empties the list and sets MaildropSize to 0
-    void Append(std::string path);
-    void SetMaildropSize(std::int64_t size);
+    void Clear();  // empties the list and sets MaildropSize to 0
+    void Append(MessageEntry entry);
+    // The entries become these, and MaildropSize the sum of their sizes.
+    void Assign(std::vector<MessageEntry> entries);
 
     // Any thread.
     int Count() const;
     std::int64_t MaildropSize() const;
     // Entry at index (from 0); throws std::out_of_range "List index out of bounds (index)".
-    std::string Path(int index) const;
-    std::vector<std::string> Snapshot() const;
-    Contents Read() const;
-    // 0 plus GetFileSize64 of every entry in list order (-1 for each file that cannot be opened).
-    std::int64_t GetListTotalSize() const;
+    MessageEntry Entry(int index) const;
+    Snapshot Read() const;
+    // The entries' paths in list order.
+    std::vector<std::string> Paths() const;
 
 private:
+    // Window thread: contents that no reader shares, to change in place.
+    Contents& Unshared();
+
     mutable std::mutex mutex_;
-    std::vector<std::string> paths_;  // guarded by mutex_
-    std::int64_t maildropSize_ = 0;   // guarded by mutex_
+    std::shared_ptr<Contents> contents_;  // guarded by mutex_
 };
 
 }  // namespace source

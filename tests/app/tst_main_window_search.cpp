@@ -16,6 +16,7 @@
 #include "source/folder_scan.h"
 #include "tests/app/message_box_catcher.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,7 @@ void Search(TForm2& window, const QString& folder)
     window.edtSourceDir->setText(folder);
     QVERIFY(window.btnSearch->isEnabled());
     QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    QVERIFY(testsupport::WaitUntil([&] { return window.State() == TForm2::WindowState::Idle; }));
 }
 
 // The state every search leaves when it ends with nothing listed.
@@ -179,7 +181,7 @@ void MainWindowSearchTest::search()
     // Listed in the file system's own order, as the listing gives them.
     const std::vector<std::string> listing = source::ListSourceFiles(
         folder.dir.Path().string(), window.ComboBox1->currentText().toStdString(), recursive);
-    QCOMPARE(window.MessageList().Snapshot(), listing);
+    QCOMPARE(window.MessageList().Paths(), listing);
     QCOMPARE(ListedItems(window), Decoded(listing));
     std::set<QString> expected;
     for (const QString& name : names) expected.insert(folder.Path() + "/" + name);
@@ -235,7 +237,7 @@ void MainWindowSearchTest::fileNamesAreBytes()
 
     TForm2 window;
     Search(window, QString::fromStdString(dir.Path().string()));
-    const std::vector<std::string> paths = window.MessageList().Snapshot();
+    const std::vector<std::string> paths = window.MessageList().Paths();
     const std::set<std::string> expected = {(dir.Path() / utf8).string(),
                                             (dir.Path() / notUtf8).string()};
     QCOMPARE(std::set<std::string>(paths.begin(), paths.end()), expected);

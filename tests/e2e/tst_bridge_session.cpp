@@ -295,7 +295,7 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
     QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
     QVERIFY(!window.btnStopServer->isEnabled());
     QVERIFY(bridge.Serving());
-    QCOMPARE(window.btnStopServerTag.load(), TForm2::StopRequestedTag);
+    QCOMPARE(window.Maildrop().StopRequested(), true);
     QCOMPARE(session.MultiLine("RETR 2"), "QUIT\r\n.\r\n");
     QCOMPARE(session.MultiLine("RETR 1"), "QUIT\r\n.\r\n");
     QCOMPARE(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");

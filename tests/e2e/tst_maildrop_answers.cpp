@@ -184,7 +184,7 @@ void MaildropAnswersTest::answers()
     QVERIFY2(e2e::MatchesLog(got, fixture.Fill(reply)), qPrintable(e2e::Visible(got)));
     QVERIFY2(WaitForLogAfter(bridge, before, fixture.Fill(log)),
              qPrintable(e2e::Visible(bridge.Log().mid(before))));
-    QCOMPARE(bridge.Window().RetrievalActive.load(), retrieval);
+    QCOMPARE(bridge.Window().Maildrop().RetrievalActive(), retrieval);
     // Only a RETR that sent its message counts.
     const bool sent = retrieval && got.startsWith("+OK ");
     QVERIFY(testsupport::WaitUntil(

@@ -107,7 +107,7 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
 
         bridge.ClickStop();
         EXPECT_TRUE(bridge.Serving());
-        EXPECT_EQ(bridge.Window().btnStopServerTag.load(), TForm2::StopRequestedTag);
+        EXPECT_EQ(bridge.Window().Maildrop().StopRequested(), true);
         bridge.Window().close();
         EXPECT_FALSE(bridge.Serving());
         // What the system had buffered still arrives, then the end.

@@ -139,7 +139,7 @@ TEST(ReadOnlyMaildrop, EveryCommandLeavesTheSourceFilesUnchanged)
         // Both gone and their disconnects carried out (RSET emptied the log, so it cannot tell).
         ASSERT_TRUE(WaitUntil([&] {
             return bridge.Window().IdPOP3Server1.ConnectionCount() == 0 &&
-                   !bridge.Window().RetrievalActive;
+                   !bridge.Window().Maildrop().RetrievalActive();
         }));
         bridge.ClickStop();
     }

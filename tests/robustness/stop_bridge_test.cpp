@@ -231,10 +231,10 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
         }
         EXPECT_TRUE(WaitUntil([&] { return crowd.ready == kClients; }, 120s));
 
-        EXPECT_EQ(bridge.Window().RetrievalActive.load(), moment == StopMoment::WhileRetrieving);
+        EXPECT_EQ(bridge.Window().Maildrop().RetrievalActive(), moment == StopMoment::WhileRetrieving);
         bridge.ClickStop();
         if (moment == StopMoment::WhileRetrieving) {
-            EXPECT_EQ(bridge.Window().btnStopServerTag.load(), TForm2::StopRequestedTag);
+            EXPECT_EQ(bridge.Window().Maildrop().StopRequested(), true);
             EXPECT_FALSE(bridge.Window().btnStopServer->isEnabled());
             EXPECT_TRUE(bridge.Serving());
         } else {

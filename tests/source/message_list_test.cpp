@@ -1,38 +1,42 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "source/folder_scan.h"
+#include "source/mail_file.h"
 #include "source/message_list.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 using Paths = std::vector<std::string>;
 
+source::MessageEntry EntryFor(const std::string& path, std::int64_t size = -1)
+{
+    return {std::make_shared<source::MailFileSource>(path), size, path};
+}
+
 TEST(MessageListTest, KeepsEntriesInOrderWithDuplicates)
 {
     source::MessageList list;
     EXPECT_EQ(list.Count(), 0);
-    for (const char* path : {"b.eml", "a.eml", "b.eml"}) list.Append(path);
+    for (const char* path : {"b.eml", "a.eml", "b.eml"}) list.Append(EntryFor(path));
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Snapshot(), (Paths{"b.eml", "a.eml", "b.eml"}));
-    EXPECT_EQ(list.Path(0), "b.eml");
-    EXPECT_EQ(list.Path(2), "b.eml");
+    EXPECT_EQ(list.Paths(), (Paths{"b.eml", "a.eml", "b.eml"}));
+    EXPECT_EQ(list.Entry(0).Path(), "b.eml");
+    EXPECT_EQ(list.Entry(2).Path(), "b.eml");
 }
 
 TEST(MessageListTest, IndexOutsideTheListNamesTheIndex)
 {
     source::MessageList list;
-    list.Append("a.eml");
+    list.Append(EntryFor("a.eml"));
     for (const int index : {-1, 1, 7}) {
         SCOPED_TRACE(index);
         try {
-            list.Path(index);
+            list.Entry(index);
             ADD_FAILURE() << "no error";
         } catch (const std::out_of_range& error) {
             EXPECT_EQ(error.what(), "List index out of bounds (" + std::to_string(index) + ")");
@@ -40,34 +44,26 @@ TEST(MessageListTest, IndexOutsideTheListNamesTheIndex)
     }
 }
 
-TEST(MessageListTest, ClearEmptiesTheListAndTheMaildropSize)
+TEST(MessageListTest, AssignedEntriesMakeTheMaildropSizeAndClearEmptiesBoth)
 {
     source::MessageList list;
-    list.Append("a.eml");
-    list.SetMaildropSize(42);
+    list.Assign({EntryFor("a.eml", 40), EntryFor("b.eml", 2)});
     EXPECT_EQ(list.MaildropSize(), 42);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.MaildropSize(), 0);
 }
 
-TEST(MessageListTest, TotalSizeCountsMinusOneForEachFileThatCannotBeOpened)
+// A reader keeps the contents it took even while the window thread changes the list.
+TEST(MessageListTest, ASnapshotStaysAsItWasTaken)
 {
-    const testsupport::TempDir temp;
-    temp.Write("mail/a.eml", "123");
-    temp.Write("mail/b.eml", "12345");
-    temp.Write("mail/c.eml", std::string(1000, 'c'));
     source::MessageList list;
-    EXPECT_EQ(list.GetListTotalSize(), 0);
-    for (const std::string& path : source::ListSourceFiles((temp.Path() / "mail").string(), "*.EML", false))
-        list.Append(path);
-    ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.GetListTotalSize(), 1008);
-    std::filesystem::remove(temp.Path() / "mail" / "c.eml");
-    EXPECT_EQ(list.GetListTotalSize(), 3 + 5 - 1);
-    list.Append((temp.Path() / "mail" / "a.eml").string());
-    EXPECT_EQ(list.GetListTotalSize(), 3 + 5 - 1 + 3);
-    EXPECT_EQ(list.Count(), 4);
+    list.Append(EntryFor("a.eml"));
+    const source::MessageList::Snapshot before = list.Read();
+    list.Append(EntryFor("b.eml"));
+    list.Clear();
+    ASSERT_EQ(before->Entries.size(), 1u);
+    EXPECT_EQ(before->Entries[0].Path(), "a.eml");
 }
 
 // Readers on other threads see the list wholly before or after each change: always a prefix of
@@ -85,25 +81,29 @@ TEST(MessageListTest, ReadersOnOtherThreadsSeeConsistentLists)
     };
     std::thread reader([&] {
         while (!done) {
-            const source::MessageList::Contents seen = list.Read();
-            checkPrefix(seen.Paths);
-            const bool sizeFits = seen.MaildropSize == 0 ||
-                                  (seen.MaildropSize == kEntries && seen.Paths.size() == kEntries);
+            const source::MessageList::Snapshot seen = list.Read();
+            Paths paths;
+            for (const source::MessageEntry& entry : seen->Entries) paths.push_back(entry.Path());
+            checkPrefix(paths);
+            const bool sizeFits = seen->MaildropSize == 0 ||
+                                  (seen->MaildropSize == kEntries && paths.size() == kEntries);
             if (!sizeFits) ++badReads;
-            checkPrefix(list.Snapshot());
+            checkPrefix(list.Paths());
         }
     });
     for (int round = 0; round < 50; ++round) {
         list.Clear();
-        for (int i = 0; i < kEntries; ++i) list.Append(std::to_string(i));
-        list.SetMaildropSize(kEntries);
+        for (int i = 0; i < kEntries; ++i) list.Append(EntryFor(std::to_string(i)));
+        std::vector<source::MessageEntry> sized;
+        for (int i = 0; i < kEntries; ++i) sized.push_back(EntryFor(std::to_string(i), 1));
+        list.Assign(std::move(sized));
     }
     done = true;
     reader.join();
     EXPECT_EQ(badReads, 0);
-    const source::MessageList::Contents last = list.Read();
-    EXPECT_EQ(last.Paths.size(), static_cast<std::size_t>(kEntries));
-    EXPECT_EQ(last.MaildropSize, kEntries);
+    const source::MessageList::Snapshot last = list.Read();
+    EXPECT_EQ(last->Entries.size(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(last->MaildropSize, kEntries);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ void BridgeWindow::Search(const std::filesystem::path& folder, const QString& fi
     window_->ComboBox1->setCurrentIndex(window_->ComboBox1->findText(fileType));
     if (!window_->btnSearch->isEnabled()) throw std::runtime_error("Search is not enabled");
     QTest::mouseClick(window_->btnSearch, Qt::LeftButton);
+    if (!WaitUntil([&] { return window_->State() == TForm2::WindowState::Idle; }))
+        throw std::runtime_error("the search did not end");
 }
 
 void BridgeWindow::Start(const QString& user, const QString& password, int port)
@@ -81,12 +83,12 @@ QString BridgeWindow::PanelText(int panel) const { return window_->StatusBar1->P
 
 std::vector<std::string> BridgeWindow::Listed() const
 {
-    return window_->MessageList().Snapshot();
+    return window_->MessageList().Paths();
 }
 
 std::string BridgeWindow::PathOf(int number) const
 {
-    return window_->MessageList().Path(number - 1);
+    return window_->MessageList().Entry(number - 1).Path();
 }
 
 int BridgeWindow::NumberOf(const std::string& fileName) const

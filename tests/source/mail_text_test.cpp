@@ -1,4 +1,7 @@
+// The text a mail file is sent as: its message (framing, byte-order mark, UTF-16) turned into
+// wire lines, the whole way RETR and TOP take.
 #include "pop3/message_text.h"
+#include "source/mail_file.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +52,13 @@ std::vector<RetrCase> RetrCases() {
         {"DotLineWithoutBreak", ".", "..\r\n\r\n.\r\n"},
         {"DotStartsLine", ".x\r\n..\r\n", "..x\r\n...\r\n\r\n.\r\n"},
         {"DotInsideLineKept", "a.b\n a.\n", "a.b\r\n a.\r\n\r\n.\r\n"},
-        {"NulCutsTheRest", "a\nb\0c\nd"s, "a\r\nb\r\n\r\n.\r\n"},
-        {"NulFirst", "\0abc"s, "\r\n.\r\n"},
-        {"NulRightAfterBreak", "a\r\n\0b"s, "a\r\n\r\n.\r\n"},
+        {"NulKept", "a\nb\0c\nd"s, "a\r\nb\0c\r\nd\r\n\r\n.\r\n"s},
+        {"NulFirst", "\0abc"s, "\0abc\r\n\r\n.\r\n"s},
+        {"NulRightAfterBreak", "a\r\n\0b"s, "a\r\n\0b\r\n\r\n.\r\n"s},
         {"Utf8MarkDropped", "\xEF\xBB\xBF" "caf\xC3\xA9\n", "caf\xC3\xA9\r\n\r\n.\r\n"},
         {"Utf8MarkInvalidSequenceKept", "\xEF\xBB\xBF" "a\xFF\xC3(b\n", "a\xFF\xC3(b\r\n\r\n.\r\n"},
         {"Utf8MarkOnly", "\xEF\xBB\xBF", "\r\n.\r\n"},
-        {"Utf8MarkThenNul", "\xEF\xBB\xBF\0a"s, "\r\n.\r\n"},
+        {"Utf8MarkThenNul", "\xEF\xBB\xBF\0a"s, "\0a\r\n\r\n.\r\n"s},
         {"Utf8MarkNotAtStartKept", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF\r\n\r\n.\r\n"},
         {"EightBitLatin1Kept", "Gr\xFC\xDF \xE9t\xE9\n", "Gr\xFC\xDF \xE9t\xE9\r\n\r\n.\r\n"},
         {"HalfAUtf16MarkIsBytes", "\xFF", "\xFF\r\n\r\n.\r\n"},
@@ -70,7 +73,7 @@ std::vector<RetrCase> RetrCases() {
         {"Utf16LeTwoHighsThenLow", "\xFF\xFE" "\x3D\xD8\x3D\xD8\x00\xDE"s,
          "\xEF\xBF\xBD\xF0\x9F\x98\x80\r\n\r\n.\r\n"},
         {"Utf16LeOddTrailingByte", "\xFF\xFE" "a\0b"s, "a\xEF\xBF\xBD\r\n\r\n.\r\n"},
-        {"Utf16LeNulCutsTheRest", "\xFF\xFE" "a\0\0\0b\0"s, "a\r\n\r\n.\r\n"},
+        {"Utf16LeNulKept", "\xFF\xFE" "a\0\0\0b\0"s, "a\0b\r\n\r\n.\r\n"s},
         {"Utf16LeDotLine", "\xFF\xFE" ".\0\n\0.\0x\0"s, "..\r\n..x\r\n\r\n.\r\n"},
         {"Utf16LeMarkOnly", "\xFF\xFE", "\r\n.\r\n"},
         {"Utf16BeAscii", "\xFE\xFF" "\0a\0\n\0b"s, "a\r\nb\r\n\r\n.\r\n"},
@@ -91,25 +94,52 @@ void PrintTo(const RetrCase& c, std::ostream* os) { *os << c.name; }
 // fall on a seam between the pieces the file is read in.
 constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5};
 
-std::string FedInPieces(pop3::MessageSpan span, std::string_view bytes, std::size_t pieceSize) {
-    pop3::MessageLineEncoder lines(span);
+std::string MessageOf(std::string_view fileName, std::string_view bytes) {
+    return source::MailFileMessage(fileName, bytes);
+}
+
+std::string FedInPieces(std::string_view message, std::size_t pieceSize) {
+    pop3::MessageLineEncoder lines;
     std::string out;
-    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) lines.Feed(bytes.substr(at, pieceSize), out);
+    for (std::size_t at = 0; at < message.size(); at += pieceSize)
+        lines.Feed(message.substr(at, pieceSize), out);
     lines.Finish(out);
     return out + std::string(pop3::kRetrEnd);
+}
+
+// Dots that dot-stuffing added: every stuffed line begins with "..", and no other line does.
+std::int64_t StuffedDots(const std::string& wire) {
+    std::int64_t dots = 0;
+    for (std::size_t at = 0; at < wire.size(); at = wire.find("\r\n", at) + 2) {
+        if (wire.compare(at, 2, "..") == 0) ++dots;
+    }
+    return dots;
 }
 
 class RetrTextTest : public ::testing::TestWithParam<RetrCase> {};
 
 TEST_P(RetrTextTest, GivesTheWireLines) {
-    EXPECT_EQ(pop3::RetrText(GetParam().bytes), GetParam().wire);
+    EXPECT_EQ(pop3::RetrText(MessageOf("a.eml", GetParam().bytes)), GetParam().wire);
 }
 
 TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
+    const std::string message = MessageOf("a.eml", GetParam().bytes);
     for (const std::size_t pieceSize : kPieceSizes) {
         SCOPED_TRACE(pieceSize);
-        EXPECT_EQ(FedInPieces({}, GetParam().bytes, pieceSize), GetParam().wire);
+        EXPECT_EQ(FedInPieces(message, pieceSize), GetParam().wire);
     }
+}
+
+// The size LIST gives is what a client counts between "+OK" and the final ".".
+TEST_P(RetrTextTest, CountsWhatAClientReceives) {
+    const std::string message = MessageOf("a.eml", GetParam().bytes);
+    pop3::MessageLineEncoder lines;
+    std::string wire;
+    lines.Feed(message, wire);
+    lines.Finish(wire);
+    const std::string& full = GetParam().wire;
+    const auto received = static_cast<std::int64_t>(full.size() - 3) - StuffedDots(full);
+    EXPECT_EQ(pop3::RetrMessageSize(lines.UnstuffedOctets()), received);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, RetrTextTest, ::testing::ValuesIn(RetrCases()),
@@ -143,7 +173,7 @@ std::vector<TopCase> TopCases() {
         {"EmptyBodyLinesCount", "H\n\n\n\nb", 2, "H\r\n\r\n\r\n\r\n.\r\n"},
         {"DotLinesStuffed", ".H\n\n.\nx", 1, "..H\r\n\r\n..\r\n.\r\n"},
         {"LastBodyLineWithoutBreak", "H\n\nb1", 4, "H\r\n\r\nb1\r\n.\r\n"},
-        {"NulEndsTheHeader", "H\0x\n\nb"s, 2, "H\r\n.\r\n"},
+        {"NulKeptInTheHeader", "H\0x\n\nb"s, 2, "H\0x\r\n\r\nb\r\n.\r\n"s},
         {"Utf8MarkDropped", "\xEF\xBB\xBFH\n\nb1\nb2", 1, "H\r\n\r\nb1\r\n.\r\n"},
         {"Utf16Le", Utf16Le("H\r\n\r\nb1\r\nb2"), 1, "H\r\n\r\nb1\r\n.\r\n"},
         {"Utf16LongBodyStopsEarly", Utf16LeLines(20000), 2, "H: 1\r\n\r\nline 0\r\nline 1\r\n.\r\n"},
@@ -155,7 +185,7 @@ void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
 class TopTextTest : public ::testing::TestWithParam<TopCase> {};
 
 TEST_P(TopTextTest, GivesHeaderAndBodyLines) {
-    EXPECT_EQ(pop3::TopText(GetParam().bytes, GetParam().bodyLines), GetParam().wire);
+    EXPECT_EQ(pop3::TopText(MessageOf("a.eml", GetParam().bytes), GetParam().bodyLines), GetParam().wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, TopTextTest, ::testing::ValuesIn(TopCases()),
@@ -202,16 +232,7 @@ void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 class MessageBytesTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(MessageBytesTest, TakesTheFramedMessage) {
-    EXPECT_EQ(pop3::MessageBytes(GetParam().fileName, GetParam().bytes), GetParam().message);
-}
-
-TEST_P(MessageBytesTest, FramesTheFileFedInPieces) {
-    const std::string& bytes = GetParam().bytes;
-    const pop3::MessageSpan span = pop3::MessageSpanOf(GetParam().fileName, bytes, bytes.size());
-    for (const std::size_t pieceSize : kPieceSizes) {
-        SCOPED_TRACE(pieceSize);
-        EXPECT_EQ(FedInPieces(span, bytes, pieceSize), pop3::RetrText(GetParam().message));
-    }
+    EXPECT_EQ(MessageOf(GetParam().fileName, GetParam().bytes), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MessageBytesTest, ::testing::ValuesIn(FramingCases()),

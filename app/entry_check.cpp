@@ -1,0 +1,101 @@
+#include "app/entry_check.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <unordered_set>
+
+#include "pop3/message_text.h"
+
+namespace app {
+namespace {
+
+bool IsFieldNameChar(char c) { return c > ' ' && c < 127 && c != ':'; }
+
+// A message begins with its header: a field name and a colon on the first line.
+bool BeginsWithHeaderField(std::string_view start)
+{
+    std::size_t i = 0;
+    while (i < start.size() && IsFieldNameChar(start[i])) ++i;
+    return i > 0 && i < start.size() && start[i] == ':';
+}
+
+std::string RelativePath(const std::string& path, const std::string& folder)
+{
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+}
+
+// 32 hex digits of a SHA-256 digest: printable, far below the 70 characters a client accepts.
+std::string DigestHex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < 16 && i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string UniqueIdOf(const source::MessageSource& source, const source::FileStamp& stamp,
+                       const std::string& folder)
+{
+    std::string identity = RelativePath(source.Path(), folder);
+    identity += '\0';
+    identity += source.PlaceInFile();
+    identity += '\0';
+    identity += std::to_string(stamp.Size) + ':' + std::to_string(stamp.ModifiedSeconds) + '.' +
+                std::to_string(stamp.ModifiedNanoseconds);
+    return DigestHex(identity);
+}
+
+}  // namespace
+
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder)
+{
+    CheckedEntry checked;
+    checked.Entry.Source = std::move(source);
+    try {
+        const std::unique_ptr<source::MessageReader> reader = checked.Entry.Source->Open();
+        pop3::MessageLineEncoder lines;
+        std::string piece;
+        std::string wire;
+        bool first = true;
+        bool holdsNul = false;
+        while (reader->ReadPiece(piece)) {
+            if (first && !BeginsWithHeaderField(piece)) checked.Problems.push_back("not a mail message (no header at its start)");
+            first = false;
+            holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
+            lines.Feed(piece, wire);
+            piece.clear();
+            wire.clear();
+        }
+        lines.Finish(wire);
+        if (first) checked.Problems.push_back("empty");
+        if (holdsNul) checked.Problems.push_back("holds NUL bytes");
+        checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
+        checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
+        checked.Readable = true;
+    } catch (const source::MessageReadError& error) {
+        checked.Problems.push_back(std::string("cannot be read: ") + error.what());
+    }
+    return checked;
+}
+
+void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries)
+{
+    std::unordered_set<std::string> taken;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!taken.insert(entries[i].UniqueId).second) {
+            entries[i].UniqueId += "-" + std::to_string(i + 1);
+            taken.insert(entries[i].UniqueId);
+        }
+    }
+}
+
+}  // namespace app

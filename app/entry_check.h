@@ -1,0 +1,28 @@
+#pragma once
+// The check before serving: every listed entry is read once, the way RETR will send it, to learn
+// its exact size, its unique-id and anything wrong with it. Any thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source/message_entry.h"
+
+namespace app {
+
+struct CheckedEntry {
+    source::MessageEntry Entry;  // with Size and UniqueId when Readable
+    bool Readable = false;       // false: left out of the list
+    // Plain words, each a reason: why it was left out, or what a reader of the message should
+    // know ("empty", "holds NUL bytes", …).
+    std::vector<std::string> Problems;
+};
+
+// folder: the searched folder, so that a unique-id does not change when the folder is moved.
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder);
+
+// Makes the unique-ids of the list unique: a later entry whose id was taken (the same file listed
+// twice through a link) gets its message number appended.
+void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries);
+
+}  // namespace app

@@ -1,0 +1,249 @@
+#include "app/maildrop.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "pop3/errors.h"
+#include "pop3/message_text.h"
+
+namespace app {
+namespace {
+
+LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)}; }
+LogStep Appended(std::string text) { return {LogStep::Kind::AppendText, std::move(text)}; }
+
+// Every line followed by CR LF.
+std::string TextOf(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Message number n is entry n-1; a number outside 1 to the count fails the lookup. Only that entry
+// is copied: copying the whole list for every RETR made a download quadratic in the folder's size.
+source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t number)
+{
+    const std::int64_t index = static_cast<std::int64_t>(number) - 1;
+    // Below 0 the index may not fit an int; the list itself refuses one past its end.
+    if (index < 0) throw pop3::EListError(index);
+    return list.Entry(static_cast<int>(index));
+}
+
+std::string ListingLine(std::int64_t number, const source::MessageEntry& entry)
+{
+    return std::to_string(number) + " " + std::to_string(entry.Size);
+}
+
+std::string UidListingLine(std::int64_t number, const source::MessageEntry& entry)
+{
+    return std::to_string(number) + " " + entry.UniqueId;
+}
+
+// Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
+// tail. The first piece is read before anything is sent, so a message that cannot be opened or
+// read at once is answered "-ERR"; a read failure after the first piece went out ends the
+// connection. Returns whether the whole message went out.
+bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string wire,
+                     std::optional<std::int32_t> bodyLineLimit, std::string_view tail)
+{
+    pop3::MessageLineEncoder lines(bodyLineLimit);
+    std::string piece;
+    bool more = reader.ReadPiece(piece);
+    // No piece of input grows to more than twice its size on the wire.
+    wire.reserve(wire.size() + 2 * piece.size() + tail.size());
+    while (more) {
+        lines.Feed(piece, wire);
+        if (lines.Done()) break;
+        piece.clear();
+        more = reader.ReadPiece(piece);
+        if (!more) break;
+        command.SendReplyExact(wire);
+        wire.clear();
+    }
+    const bool whole = !lines.Done();
+    lines.Finish(wire);
+    wire.append(tail);
+    command.SendReplyExact(wire);
+    return whole;
+}
+
+std::string RetrievalFailure(std::int32_t number, const std::string& reason)
+{
+    return "Cannot read message " + std::to_string(number) + ": " + reason;
+}
+
+}  // namespace
+
+std::string PrintablePath(const std::string& path)
+{
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+Maildrop::Maildrop(const source::MessageList& list, MaildropSink& sink) : list_(list), sink_(sink) {}
+
+void Maildrop::StartRun(BridgeAccount account)
+{
+    account_ = std::move(account);
+    retrievalActive_ = false;
+    stopRequested_ = false;
+    report_.Start(list_.Count());
+}
+
+void Maildrop::Reply(pop3::TIdCommand& command, const std::string& text, MaildropEffect effect)
+{
+    // A reply with the empty status code: its lines go out exactly as built.
+    command.Reply.SetReply("", text);
+    command.SendReply();
+    sink_.Post(std::move(effect));
+}
+
+void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, const std::string& reason,
+                    MaildropEffect effect)
+{
+    report_.MarkFailed(number, {entry.Path(), reason});
+    effect.Log.push_back(Line("Cannot open file \"" + PrintablePath(entry.Path()) + "\". " + reason));
+    sink_.Post(std::move(effect));
+    throw std::runtime_error(RetrievalFailure(number, reason));
+}
+
+void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)
+{
+    if (context.Username != account_.UserName || !account_.PasswordMatches(context.Password))
+        throw pop3::EIdException("Login failed");
+    MaildropEffect effect{{Line("- authenticated\r\n")}};
+    effect.LoggedIn = true;
+    sink_.Post(std::move(effect));
+}
+
+void Maildrop::Apop(const std::string& mailboxId, std::string& password)
+{
+    sink_.Post({{Line(">>>")}});
+    if (mailboxId != account_.UserName) throw pop3::EIdException("Login failed");
+    password = account_.Password;
+}
+
+void Maildrop::Stat(pop3::TIdCommand& command)
+{
+    const source::MessageList::Snapshot maildrop = list_.Read();
+    const std::string reply = TextOf({"+OK " + std::to_string(maildrop->Entries.size()) + " " +
+                                      std::to_string(maildrop->MaildropSize)});
+    Reply(command, reply, {{Line("[STAT]"), Appended(reply), Line("")}});
+}
+
+void Maildrop::List(pop3::TIdCommand& command, std::int32_t number)
+{
+    std::vector<std::string> lines;
+    if (number == -1) {
+        const source::MessageList::Snapshot maildrop = list_.Read();
+        lines.push_back("+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
+                        std::to_string(maildrop->MaildropSize) + " octets)");
+        for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
+            lines.push_back(ListingLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]));
+        lines.push_back(".");
+    } else {
+        try {
+            lines.push_back("+OK " + ListingLine(number, EntryOf(list_, number)));
+        } catch (...) {
+            sink_.Post({{Line("[LIST]\r\n")}});
+            throw;
+        }
+    }
+    const std::string reply = TextOf(lines);
+    Reply(command, reply, {{Line("[LIST]\r\n"), Appended(reply), Line("")}});
+}
+
+void Maildrop::Uidl(pop3::TIdCommand& command, std::int32_t number)
+{
+    const std::string heading = "[UIDL:" + std::to_string(number) + "]\r\n";
+    std::vector<std::string> lines;
+    if (number == -1) {
+        const source::MessageList::Snapshot maildrop = list_.Read();
+        lines.push_back("+OK");
+        for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
+            lines.push_back(UidListingLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]));
+        lines.push_back(".");
+    } else {
+        try {
+            lines.push_back("+OK " + UidListingLine(number, EntryOf(list_, number)));
+        } catch (...) {
+            sink_.Post({{Line(heading)}});
+            throw;
+        }
+    }
+    const std::string reply = TextOf(lines);
+    Reply(command, reply, {{Line(heading), Appended(reply), Line("")}});
+}
+
+void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
+{
+    retrievalActive_ = true;
+    // A stop waits for the download; the client is told why its next message does not come.
+    if (stopRequested_) throw pop3::EIdException("The bridge is stopping");
+    const source::MessageEntry entry = EntryOf(list_, number);
+    const std::string started =
+        "[RETR] Retrieving message #" + std::to_string(number) + " [" + std::to_string(entry.Size) + "]";
+    std::unique_ptr<source::MessageReader> reader;
+    try {
+        reader = entry.Source->Open();
+        SendMessageText(command, *reader, "+OK " + std::to_string(entry.Size) + " octets\r\n",
+                        std::nullopt, pop3::kRetrEnd);
+    } catch (const source::MessageReadError& error) {
+        if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
+        Fail(number, entry, error.what(), {{Line(started)}});
+    }
+    report_.MarkSent(number);
+    downloads_.MarkSent(command.Context());
+    MaildropEffect effect{{Line(started)}};
+    effect.Retrieved = true;
+    sink_.Post(std::move(effect));
+}
+
+void Maildrop::Delete(pop3::TIdCommand& command)
+{
+    const std::string reply = TextOf({"+OK message 1 deleted"});
+    Reply(command, reply, {{Line("[DELE]"), Appended(reply)}});
+}
+
+void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines)
+{
+    sink_.Post({{Line(">>>Top")}});
+    const source::MessageEntry entry = EntryOf(list_, number);
+    bool whole = false;
+    try {
+        const std::unique_ptr<source::MessageReader> reader = entry.Source->Open();
+        whole = SendMessageText(command, *reader, "+OK\r\n", std::max<std::int32_t>(lines, 0), ".\r\n");
+    } catch (const source::MessageReadError& error) {
+        if (!command.PerformReply()) throw;
+        Fail(number, entry, error.what(), {});
+    }
+    if (whole) report_.MarkSent(number);
+    downloads_.MarkSent(command.Context());
+}
+
+void Maildrop::Reset()
+{
+    sink_.Post({{Line(">>>RESET")}});
+}
+
+void Maildrop::Quit(pop3::TIdCommand& command)
+{
+    const std::string reply = TextOf({"+OK OL POP3 bridge signing off (maildrop empty)"});
+    Reply(command, reply, {{Line(reply)}});
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#pragma once
+// The maildrop: the bridge's answers to a mail client's STAT, LIST, UIDL, RETR, TOP, DELE, RSET,
+// QUIT and logins, from the message list and the entries' messages. Every answer runs on its
+// connection's thread, sends its reply itself and hands the window one effect.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/bridge_account.h"
+#include "app/download_tracker.h"
+#include "app/run_report.h"
+#include "pop3/server.h"
+#include "source/message_list.h"
+
+namespace app {
+
+// One change to the process log: a line of its own, or text appended as it stands.
+struct LogStep {
+    enum class Kind { AddLine, AppendText };
+    Kind Op;
+    std::string Text;
+};
+
+// What one answer changes in the window, carried out on the window's thread.
+struct MaildropEffect {
+    std::vector<LogStep> Log;
+    bool LoggedIn = false;   // a client logged in: the progress shows
+    bool Retrieved = false;  // RETR sent one more message
+};
+
+// Where effects go. Any thread; never waits.
+class MaildropSink {
+public:
+    virtual ~MaildropSink() = default;
+    virtual void Post(MaildropEffect effect) = 0;
+};
+
+class Maildrop {
+public:
+    // list and sink must outlive every connection.
+    Maildrop(const source::MessageList& list, MaildropSink& sink);
+
+    // Window thread, while the server is inactive: a new run with this account.
+    void StartRun(BridgeAccount account);
+
+    // Window thread: a stop waits for the download; RETR is then refused.
+    void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+    // Any thread: a RETR ran since the run began or the last disconnect.
+    bool RetrievalActive() const { return retrievalActive_; }
+    // Window thread: a disconnect ends the retrieval in progress.
+    void EndRetrieval() { retrievalActive_ = false; }
+
+    // Any thread: whether the connection sent a message; forgets it.
+    bool TakeSent(const pop3::TIdPOP3ServerContext& connection) { return downloads_.TakeSent(connection); }
+    const RunReport& Report() const { return report_; }
+
+    // Connection threads.
+    void CheckUser(pop3::TIdPOP3ServerContext& context);
+    void Apop(const std::string& mailboxId, std::string& password);
+    void Stat(pop3::TIdCommand& command);
+    void List(pop3::TIdCommand& command, std::int32_t number);
+    void Uidl(pop3::TIdCommand& command, std::int32_t number);
+    void Retrieve(pop3::TIdCommand& command, std::int32_t number);
+    void Delete(pop3::TIdCommand& command);
+    void Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines);
+    void Reset();
+    void Quit(pop3::TIdCommand& command);
+
+private:
+    void Reply(pop3::TIdCommand& command, const std::string& text, MaildropEffect effect);
+    // Sends the failure and throws it, so the engine's failure path reports it.
+    [[noreturn]] void Fail(std::int32_t number, const source::MessageEntry& entry,
+                           const std::string& reason, MaildropEffect effect);
+
+    const source::MessageList& list_;
+    MaildropSink& sink_;
+    BridgeAccount account_;  // changed only while no connection runs
+    DownloadTracker downloads_;
+    RunReport report_;
+    std::atomic<bool> retrievalActive_{false};
+    std::atomic<bool> stopRequested_{false};
+};
+
+// A path with its control characters shown escaped ("\r" as "\x0D"), for the log.
+std::string PrintablePath(const std::string& path);
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+// A search on its own thread: the folder's listing, then the check of every listed entry. The
+// window stays responsive and can abort at any moment; what the job finds reaches the window's
+// thread through queued calls on the context object.
+
+#include <QObject>
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/entry_check.h"
+
+namespace app {
+
+struct SearchRequest {
+    std::string Folder;
+    std::string Mask;
+    bool Recursive = false;
+};
+
+// One entry that the check found something wrong with.
+struct EntryProblem {
+    std::string Path;
+    std::string Reason;
+    bool LeftOut = false;
+};
+
+struct SearchOutcome {
+    std::vector<source::MessageEntry> Served;
+    std::vector<EntryProblem> Problems;
+};
+
+struct SearchCallbacks {
+    std::function<void(std::vector<std::string> paths)> Listed;
+    std::function<void(int checked, int total)> Checking;
+    std::function<void(SearchOutcome outcome)> Finished;
+    std::function<void(std::string message)> Failed;  // the listing refused its arguments
+};
+
+class SearchJob {
+public:
+    // Window thread. The callbacks run on context's thread, never after the job is destroyed;
+    // one of them may destroy it.
+    SearchJob(QObject& context, SearchRequest request, SearchCallbacks callbacks);
+    // Window thread: stops the job and waits for its thread.
+    ~SearchJob();
+    SearchJob(const SearchJob&) = delete;
+    SearchJob& operator=(const SearchJob&) = delete;
+
+private:
+    void Run(std::stop_token stop);
+    void Check(const std::vector<std::string>& paths, std::stop_token stop);
+    // Job thread: runs call on the context's thread unless the job was stopped by then.
+    void Deliver(std::function<void()> call);
+
+    QObject& context_;
+    const SearchRequest request_;
+    const SearchCallbacks callbacks_;
+    std::jthread thread_;  // last: it starts once everything else is made
+};
+
+}  // namespace app

@@ -1,0 +1,276 @@
+#include "source/mail_file.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "source/message_file.h"
+
+namespace source {
+namespace {
+
+constexpr std::string_view kEmlxSuffix = ".emlx";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasEmlxName(std::string_view fileName)
+{
+    if (fileName.size() < kEmlxSuffix.size()) return false;
+    const std::string_view tail = fileName.substr(fileName.size() - kEmlxSuffix.size());
+    return std::equal(tail.begin(), tail.end(), kEmlxSuffix.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
+
+// The decimal count, or nothing when it exceeds limit (checked digit by digit, so no overflow).
+std::optional<std::size_t> ParseCountUpTo(std::string_view digits, std::size_t limit)
+{
+    std::size_t value = 0;
+    for (char c : digits) {
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (digit > limit || value > (limit - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Where the first line's break ends: after the LF, or after CR LF. Nothing for any other ending.
+std::optional<std::size_t> CountLineEnd(std::string_view bytes, std::size_t digitsEnd)
+{
+    if (digitsEnd < bytes.size() && bytes[digitsEnd] == '\n') return digitsEnd + 1;
+    if (digitsEnd + 1 < bytes.size() && bytes[digitsEnd] == '\r' && bytes[digitsEnd + 1] == '\n')
+        return digitsEnd + 2;
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// UTF-16 fed in pieces to UTF-8. A surrogate without its partner becomes U+FFFD and the unit after
+// it is read on its own.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+
+    void Decode(std::string_view bytes, std::string& out)
+    {
+        std::size_t i = 0;
+        if (oddByte_ && !bytes.empty()) {
+            const char first = *oddByte_;
+            oddByte_.reset();
+            Unit(UnitOf(first, bytes[0]), out);
+            i = 1;
+        }
+        for (; i + 1 < bytes.size(); i += 2) Unit(UnitOf(bytes[i], bytes[i + 1]), out);
+        if (i < bytes.size()) oddByte_ = bytes[i];
+    }
+
+    // A text that ends inside a character: a lone high surrogate, and a lone last byte, which is
+    // half a character, each stand for one unreadable character.
+    void Finish(std::string& out)
+    {
+        if (high_) AppendUtf8(out, kReplacement);
+        if (oddByte_) AppendUtf8(out, kReplacement);
+        high_.reset();
+        oddByte_.reset();
+    }
+
+private:
+    char16_t UnitOf(char first, char second) const
+    {
+        const auto a = static_cast<unsigned char>(first);
+        const auto b = static_cast<unsigned char>(second);
+        return static_cast<char16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
+    }
+
+    void Unit(char16_t unit, std::string& out)
+    {
+        if (high_) {
+            const char16_t high = *high_;
+            high_.reset();
+            if (IsLowSurrogate(unit)) {
+                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+                                    (unit - 0xDC00));
+                return;
+            }
+            AppendUtf8(out, kReplacement);
+        }
+        if (IsLowSurrogate(unit)) AppendUtf8(out, kReplacement);
+        else if (IsHighSurrogate(unit)) high_ = unit;
+        else AppendUtf8(out, unit);
+    }
+
+    const bool bigEndian_;
+    std::optional<char> oddByte_;
+    std::optional<char16_t> high_;
+};
+
+enum class Encoding { Bytes, Utf16Le, Utf16Be };
+
+struct MarkDecision {
+    Encoding encoding;
+    std::size_t markLength;
+};
+
+MarkDecision DecideMark(std::string_view start)
+{
+    constexpr std::array<std::pair<std::string_view, Encoding>, 3> kMarks{
+        {{kUtf8Mark, Encoding::Bytes}, {kUtf16LeMark, Encoding::Utf16Le}, {kUtf16BeMark, Encoding::Utf16Be}}};
+    for (const auto& [mark, encoding] : kMarks) {
+        if (start.starts_with(mark)) return {encoding, mark.size()};
+    }
+    return {Encoding::Bytes, 0};
+}
+
+// Turns the file's bytes, fed from its start in pieces, into the message's bytes. The first piece
+// must hold the EMLX count line and the byte-order mark, if any: a piece of kMessagePiece does.
+class MailTextDecoder {
+public:
+    MailTextDecoder(std::string_view fileName, std::string_view firstPiece, std::size_t fileSize)
+        : span_(MessageSpanOf(fileName, firstPiece, fileSize))
+    {
+        const std::string_view message = Clip(firstPiece);
+        const MarkDecision decision = DecideMark(message);
+        if (decision.encoding != Encoding::Bytes) utf16_.emplace(decision.encoding == Encoding::Utf16Be);
+        first_ = message.substr(decision.markLength);
+    }
+
+    void DecodeFirst(std::string& out) { Decode(first_, out); }
+
+    // The message's part of the file bytes that follow the previous piece.
+    void DecodeNext(std::string_view fileBytes, std::string& out) { Decode(Clip(fileBytes), out); }
+
+    void Finish(std::string& out)
+    {
+        if (utf16_) utf16_->Finish(out);
+    }
+
+    bool SpanEnded() const { return span_.Length && position_ >= span_.Offset + *span_.Length; }
+
+private:
+    std::string_view Clip(std::string_view fileBytes)
+    {
+        const std::size_t start = position_;
+        position_ += fileBytes.size();
+        const std::size_t skip =
+            span_.Offset > start ? std::min(span_.Offset - start, fileBytes.size()) : 0;
+        std::string_view inside = fileBytes.substr(skip);
+        if (span_.Length) {
+            const std::size_t end = span_.Offset + *span_.Length;
+            const std::size_t at = start + skip;
+            inside = inside.substr(0, end > at ? end - at : 0);
+        }
+        return inside;
+    }
+
+    void Decode(std::string_view message, std::string& out)
+    {
+        if (utf16_) utf16_->Decode(message, out);
+        else out.append(message);
+    }
+
+    MessageSpan span_;
+    std::size_t position_ = 0;
+    std::optional<Utf16Decoder> utf16_;
+    std::string_view first_;
+};
+
+class MailFileReader : public MessageReader {
+public:
+    explicit MailFileReader(const std::string& path) : path_(path), file_(path) {}
+
+    bool ReadPiece(std::string& out) override
+    {
+        const std::size_t before = out.size();
+        while (!ended_ && out.size() == before) Step(out);
+        return out.size() > before;
+    }
+
+    FileStamp Stamp() const override { return file_.Stamp(); }
+
+private:
+    void Step(std::string& out)
+    {
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kMessagePiece);
+        const std::size_t filled = file_.ReadAt(position_, {buffer_.get(), kMessagePiece});
+        position_ += filled;
+        const std::string_view piece(buffer_.get(), filled);
+        const bool atEnd = filled < kMessagePiece;
+        if (!decoder_) {
+            decoder_.emplace(path_, piece, atEnd ? filled : std::max(filled, file_.Size()));
+            decoder_->DecodeFirst(out);
+        } else {
+            decoder_->DecodeNext(piece, out);
+        }
+        if (atEnd || decoder_->SpanEnded()) {
+            decoder_->Finish(out);
+            ended_ = true;
+            buffer_.reset();
+        }
+    }
+
+    std::string path_;
+    MessageFile file_;
+    std::unique_ptr<char[]> buffer_;
+    std::uint64_t position_ = 0;
+    std::optional<MailTextDecoder> decoder_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize)
+{
+    if (!HasEmlxName(fileName)) return {};
+    const auto digitsEnd = static_cast<std::size_t>(
+        std::find_if_not(firstBytes.begin(), firstBytes.end(), IsDigit) - firstBytes.begin());
+    if (digitsEnd == 0) return {};
+    const auto lineEnd = CountLineEnd(firstBytes, digitsEnd);
+    if (!lineEnd) return {};
+    const std::size_t size = std::max(fileSize, firstBytes.size());
+    const auto count = ParseCountUpTo(firstBytes.substr(0, digitsEnd), size - *lineEnd);
+    if (!count) return {};
+    return {*lineEnd, *count};
+}
+
+std::string MailFileMessage(std::string_view fileName, std::string_view fileBytes)
+{
+    std::string out;
+    MailTextDecoder decoder(fileName, fileBytes, fileBytes.size());
+    decoder.DecodeFirst(out);
+    decoder.Finish(out);
+    return out;
+}
+
+std::unique_ptr<MessageReader> MailFileSource::Open() const
+{
+    return std::make_unique<MailFileReader>(path_);
+}
+
+}  // namespace source

@@ -1,0 +1,61 @@
+#include "source/message_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace source {
+namespace {
+
+int OpenWithoutWaiting(const std::string& path)
+{
+    // A NUL would cut the path short and name another file.
+    if (path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+}  // namespace
+
+std::string SystemReason(int errorNumber)
+{
+    char buffer[256];
+    // The GNU form returns the text, which need not be in buffer.
+    return ::strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
+MessageFile::MessageFile(const std::string& path) : file_(OpenWithoutWaiting(path))
+{
+    if (!file_.IsOpen()) throw MessageReadError(SystemReason(errno));
+    if (::fstat(file_.Get(), &status_) != 0) throw MessageReadError(SystemReason(errno));
+    if (!S_ISREG(status_.st_mode)) throw MessageReadError("Not a regular file");
+}
+
+FileStamp MessageFile::Stamp() const
+{
+    return {static_cast<std::int64_t>(status_.st_size), static_cast<std::int64_t>(status_.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status_.st_mtim.tv_nsec)};
+}
+
+std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) const
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = ::pread(file_.Get(), buffer.data() + filled, buffer.size() - filled,
+                                      static_cast<off_t>(offset + filled));
+        if (count > 0) {
+            filled += static_cast<std::size_t>(count);
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            throw MessageReadError(SystemReason(errno));
+        }
+    }
+    return filled;
+}
+
+}  // namespace source

@@ -1,0 +1,35 @@
+#pragma once
+// An open message file: opened without waiting and only when it is a regular file, so that no
+// answer can block on a FIFO or read a device for ever. Any thread; one thread at a time.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "source/file_descriptor.h"
+#include "source/message_source.h"
+
+namespace source {
+
+class MessageFile {
+public:
+    // Throws MessageReadError with the system's reason, or when the path is no regular file.
+    explicit MessageFile(const std::string& path);
+
+    std::size_t Size() const { return static_cast<std::size_t>(status_.st_size); }
+    FileStamp Stamp() const;
+    // Fills buffer with the bytes from offset on; fewer than its size only at the end of the
+    // file. Throws MessageReadError.
+    std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) const;
+
+private:
+    FileDescriptor file_;
+    struct stat status_ {};
+};
+
+// The system's text for an error number; safe on any thread.
+std::string SystemReason(int errorNumber);
+
+}  // namespace source

@@ -1,0 +1,54 @@
+#pragma once
+// The seam every kind of listed entry serves through: a mail file, and each later kind (a
+// converted Outlook message, a message inside an mbox, …), gives its message's bytes in pieces.
+// Line breaks, dot-stuffing, TOP's rule and sending are done once, after this, for every kind.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace source {
+
+// A message could not be opened or read; what() is the reason in plain words (no path).
+class MessageReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A message is read in pieces of about this size, so that a large one is never held whole.
+inline constexpr std::size_t kMessagePiece = 1024 * 1024;
+
+// What the file holding a message was when it was opened; a message's unique-id is made from it.
+struct FileStamp {
+    std::int64_t Size = 0;
+    std::int64_t ModifiedSeconds = 0;
+    std::int64_t ModifiedNanoseconds = 0;
+};
+
+// One opened message, read from its start. One thread at a time.
+class MessageReader {
+public:
+    virtual ~MessageReader() = default;
+    // Appends the next piece of the message to out; false once the message has ended, with
+    // nothing appended. Throws MessageReadError.
+    virtual bool ReadPiece(std::string& out) = 0;
+    virtual FileStamp Stamp() const = 0;
+};
+
+// One entry of the list: what it is and how its message is read. Immutable; any thread.
+class MessageSource {
+public:
+    virtual ~MessageSource() = default;
+    // Throws MessageReadError when the message cannot be opened.
+    virtual std::unique_ptr<MessageReader> Open() const = 0;
+    // The file that holds the message, as listed.
+    virtual const std::string& Path() const = 0;
+    // What names this message within its file, "" when the file holds only this one; part of its
+    // unique-id.
+    virtual std::string PlaceInFile() const { return {}; }
+};
+
+}  // namespace source
