@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; installs only what is
-# missing, so running it again is quick and changes nothing.
+# Installs the Debian packages that are missing: with no argument what building and running the
+# program needs, with --tests also what the tests, benchmarks and fuzz targets need. Running it
+# again is quick and changes nothing.
 set -euo pipefail
 
-packages=(
+program=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
   libssl-dev
   qt6-base-dev
+)
+tests=(
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail
   xvfb xauth
 )
+
+case "${1:-}" in
+  "") packages=("${program[@]}") ;;
+  --tests) packages=("${program[@]}" "${tests[@]}") ;;
+  *) echo "usage: install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
