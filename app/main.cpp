@@ -1,9 +1,12 @@
-// The process entry: the application, the one window, and its event loop.
+// The process entry: the command line, then the application, the one window, and its event loop.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 
 namespace {
@@ -20,9 +23,19 @@ bool HasDesktopSession()
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
 }
 
-}  // namespace
+// Read inside an application object without widgets, so that --help and --version need no display.
+app::CommandLine ReadCommandLine(int& argc, char** argv)
+{
+    const QCoreApplication reader(argc, argv);
+    return app::ReadCommandLine(QCoreApplication::arguments());
+}
 
-int main(int argc, char** argv)
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+int OpenWindow(int& argc, char** argv, const QString& folder)
 {
     if (!HasDesktopSession()) {
         std::fputs("mailferry needs a desktop session; run it inside one, or as: "
@@ -32,6 +45,26 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     TForm2 Form2;
+    if (!folder.isEmpty()) Form2.edtSourceDir->setText(folder);
     Form2.show();
     return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const app::CommandLine commandLine = ReadCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case app::CommandLine::Action::PrintUsage:
+    case app::CommandLine::Action::PrintVersion:
+        Print(stdout, commandLine.text);
+        return EXIT_SUCCESS;
+    case app::CommandLine::Action::Refuse:
+        Print(stderr, commandLine.text);
+        return EXIT_FAILURE;
+    case app::CommandLine::Action::OpenWindow:
+        break;
+    }
+    return OpenWindow(argc, argv, commandLine.folder);
 }

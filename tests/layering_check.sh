@@ -18,14 +18,15 @@ failed=0
 for library in "${!allowed[@]}"; do
     [ -d "$root/$library" ] || continue
     while IFS= read -r hit; do
-        included=$(sed -E "s/.*#[[:space:]]*include[[:space:]]*[<\"]([a-z0-9_]+)\/.*/\1/" <<<"${hit#*:*:}")
+        line=${hit#*:*:}
+        included=$(sed -E 's/.*include[[:space:]]*[<"]([a-z0-9_]+)\/.*/\1/' <<<"$line")
         [ "$included" = "$library" ] && continue
         if [[ " ${allowed[$library]} " != *" $included "* ]]; then
             echo "${hit#"$root/"}: $library/ may not include $included/"
             failed=1
         fi
-    done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($ours)/" "$root/$library" \
-                 --include='*.h' --include='*.cpp' || true)
+    done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($ours)/" \
+                 --include='*.h' --include='*.cpp' "$root/$library" || true)
 done
 [ "$failed" -eq 0 ] && echo "layering: every library includes only those below it"
 exit "$failed"
