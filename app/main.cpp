@@ -1,6 +1,8 @@
 // The process entry: the command line, then the application, the one window, and its event loop.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -35,6 +37,16 @@ void Print(std::FILE* stream, const QString& text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// Every rendered size of the icon, so that the title bar and the task switcher each get a sharp
+// one.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    const QDir images(QStringLiteral(":/icons"));
+    for (const QString& name : images.entryList(QDir::Files)) icon.addFile(images.filePath(name));
+    return icon;
+}
+
 int OpenWindow(int& argc, char** argv, const QString& folder)
 {
     if (!HasDesktopSession()) {
@@ -44,6 +56,7 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(WindowIcon());
     TForm2 Form2;
     if (!folder.isEmpty()) Form2.edtSourceDir->setText(folder);
     Form2.show();
