@@ -1,9 +1,14 @@
-// The process entry: the application, the one window, and its event loop.
+// The process entry: the command line, then the application, the one window, and its event loop.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 
 namespace {
@@ -20,9 +25,29 @@ bool HasDesktopSession()
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
 }
 
-}  // namespace
+// Read inside an application object without widgets, so that --help and --version need no display.
+app::CommandLine ReadCommandLine(int& argc, char** argv)
+{
+    const QCoreApplication reader(argc, argv);
+    return app::ReadCommandLine(QCoreApplication::arguments());
+}
 
-int main(int argc, char** argv)
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Every rendered size of the icon, so that the title bar and the task switcher each get a sharp
+// one.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    const QDir images(QStringLiteral(":/icons"));
+    for (const QString& name : images.entryList(QDir::Files)) icon.addFile(images.filePath(name));
+    return icon;
+}
+
+int OpenWindow(int& argc, char** argv, const QString& folder)
 {
     if (!HasDesktopSession()) {
         std::fputs("mailferry needs a desktop session; run it inside one, or as: "
@@ -31,7 +56,28 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(WindowIcon());
     TForm2 Form2;
+    if (!folder.isEmpty()) Form2.edtSourceDir->setText(folder);
     Form2.show();
     return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const app::CommandLine commandLine = ReadCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case app::CommandLine::Action::PrintUsage:
+    case app::CommandLine::Action::PrintVersion:
+        Print(stdout, commandLine.text);
+        return EXIT_SUCCESS;
+    case app::CommandLine::Action::Refuse:
+        Print(stderr, commandLine.text);
+        return EXIT_FAILURE;
+    case app::CommandLine::Action::OpenWindow:
+        break;
+    }
+    return OpenWindow(argc, argv, commandLine.folder);
 }

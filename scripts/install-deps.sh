@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; installs only what is
-# missing, so running it again is quick and changes nothing.
+# Installs the Debian packages that are missing: with no argument what building and running the
+# program needs, with --tests also what the tests, benchmarks and fuzz targets need, with
+# --screenshots also what scripts/screenshot.sh needs. Running it again is quick and changes
+# nothing.
 set -euo pipefail
 
-packages=(
+program=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
   libssl-dev
   qt6-base-dev
+  librsvg2-bin
+)
+tests=(
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail
   xvfb xauth
+  appstream desktop-file-utils dpkg-dev
 )
+screenshots=(
+  xvfb xauth
+  openbox
+  imagemagick
+)
+
+case "${1:-}" in
+  "") packages=("${program[@]}") ;;
+  --tests) packages=("${program[@]}" "${tests[@]}") ;;
+  --screenshots) packages=("${program[@]}" "${screenshots[@]}") ;;
+  *) echo "usage: install-deps.sh [--tests | --screenshots]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
