@@ -92,7 +92,7 @@ void TForm2::ShowListed(const std::vector<std::string>& paths)
 {
     std::vector<source::MessageEntry> entries;
     entries.reserve(paths.size());
-    for (const std::string& path : paths) entries.push_back({std::make_shared<source::MailFileSource>(path)});
+    for (const std::string& path : paths) entries.push_back({std::make_shared<source::MailFileSource>(path), -1, {}});
     messageListModel_->Assign(std::move(entries));
     ListBox1Tag = static_cast<int>(paths.size());
     ShowChecking(0, ListBox1Tag);
