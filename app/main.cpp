@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "app/settings_store.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     TForm2 Form2;
+    Form2.RememberSettings(app::UserSettings());
     Form2.show();
     return application.exec();
 }

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -24,7 +23,7 @@ constexpr int kIdle = 0;
 
 std::string TForm2::TrimmedFolderText() const
 {
-    return source::TrimFolderText(QFile::encodeName(edtSourceDir->text()).toStdString());
+    return app::FolderPath(edtSourceDir->text());
 }
 
 void TForm2::edtSourceDirChange()
