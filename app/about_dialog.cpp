@@ -25,13 +25,13 @@ QString AboutText(const QString& version)
 {
     QStringList libraries;
     for (const QString& library : Libraries()) libraries.append(library.toHtmlEscaped());
-    const QString shownVersion = version.isEmpty() ? QStringLiteral("(no version)") : version;
-    return QStringLiteral("<h3>Vantrel Mailferry %1</h3>"
+    const QString title = QStringLiteral("Vantrel Mailferry %1").arg(version).trimmed();
+    return QStringLiteral("<h3>%1</h3>"
                           "<p>Serves a folder of stored mail files to mail clients through a "
                           "local POP3 server. The files are never changed.</p>"
                           "<p>Licence: GPL-3.0-or-later.</p>"
                           "<p>Built with:<br>%2</p>")
-        .arg(shownVersion.toHtmlEscaped(), libraries.join(QStringLiteral("<br>")));
+        .arg(title.toHtmlEscaped(), libraries.join(QStringLiteral("<br>")));
 }
 
 void ShowAbout(QWidget* parent)

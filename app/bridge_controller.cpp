@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/message_list_model.h"
+#include "app/port_default.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
 #include "pop3/errors.h"
@@ -118,6 +119,8 @@ void TForm2::btnStartServerClick()
     } else {
         Log().AddLine(QStringLiteral("ERROR! Bridge can not be started."));
         Log().AddLine(failure);
+        const QString hint = app::PrivilegedPortHint(IdPOP3Server1.DefaultPort(), failure);
+        if (!hint.isEmpty()) Log().AddLine(hint);
         ShowServing(false);
         btnStartServer->setEnabled(true);
         edtSourceDirChange();
