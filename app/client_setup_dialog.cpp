@@ -68,7 +68,8 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     column->addWidget(buttons);
-    resize(600, 560);
+    // Tall enough for the longest configuration without scrolling.
+    resize(620, 700);
 }
 
 QLineEdit* ClientSetupDialog::AddValue(const char* name, const QString& caption)

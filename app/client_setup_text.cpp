@@ -101,9 +101,10 @@ QString OutlookSteps(const ClientSetup& setup)
 QString FetchmailConfig(const ClientSetup& setup)
 {
     return Filled(QStringLiteral(
-        "# ~/.fetchmailrc (then: chmod 600 ~/.fetchmailrc); run: fetchmail\n"
-        "# fetchmail asks for the bridge password. sslproto '' lets it log in without TLS,\n"
-        "# which the bridge does not offer.\n"
+        "# ~/.fetchmailrc (then: chmod 600 ~/.fetchmailrc)\n"
+        "# Run: fetchmail. It asks for the bridge password.\n"
+        "# sslproto '' lets it log in without TLS, which the\n"
+        "# bridge does not offer.\n"
         "poll {server} service {port} protocol pop3 auth password\n"
         "    user {quoted-user}\n"
         "    sslproto '' fetchall\n"), setup);
@@ -112,8 +113,9 @@ QString FetchmailConfig(const ClientSetup& setup)
 QString GetmailConfig(const ClientSetup& setup)
 {
     return Filled(QStringLiteral(
-        "# ~/.getmail/getmailrc; run: getmail\n"
-        "# getmail asks for the bridge password. The Maildir must exist:\n"
+        "# ~/.getmail/getmailrc\n"
+        "# Run: getmail. It asks for the bridge password.\n"
+        "# The Maildir must exist:\n"
         "# mkdir -p ~/Maildir/cur ~/Maildir/new ~/Maildir/tmp\n"
         "[retriever]\n"
         "type = SimplePOP3Retriever\n"
@@ -133,8 +135,9 @@ QString GetmailConfig(const ClientSetup& setup)
 QString MpopConfig(const ClientSetup& setup)
 {
     return Filled(QStringLiteral(
-        "# ~/.mpoprc (then: chmod 600 ~/.mpoprc); run: mpop\n"
-        "# mpop asks for the bridge password. The Maildir must exist:\n"
+        "# ~/.mpoprc (then: chmod 600 ~/.mpoprc)\n"
+        "# Run: mpop. It asks for the bridge password.\n"
+        "# The Maildir must exist:\n"
         "# mkdir -p ~/Maildir/cur ~/Maildir/new ~/Maildir/tmp\n"
         "account mailferry\n"
         "host {server}\n"
