@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/message_list_model.h"
+#include "app/port_default.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
@@ -115,6 +116,8 @@ void TForm2::btnStartServerClick()
     } else {
         Log().AddLine(QStringLiteral("ERROR! Bridge can not be started."));
         Log().AddLine(failure);
+        const QString hint = app::PrivilegedPortHint(IdPOP3Server1.DefaultPort(), failure);
+        if (!hint.isEmpty()) Log().AddLine(hint);
         ShowState(WindowState::Idle);
     }
 }
@@ -176,8 +179,8 @@ void TForm2::ShowState(WindowState state)
     btnStopServer->setEnabled(controls.stop);
     btnStopServer->setText(state == WindowState::StopRequested ? QStringLiteral("Stop Now")
                                                                : QStringLiteral("Stop Bridge"));
-    for (QWidget* setting : {static_cast<QWidget*>(edtSourceDir), static_cast<QWidget*>(edtUserName),
-                             static_cast<QWidget*>(edtPassword), static_cast<QWidget*>(spnPort)})
+    for (QWidget* setting : std::initializer_list<QWidget*>{edtSourceDir, btnBrowse, edtUserName, edtPassword,
+                                                            spnPort, chbOnlyThisComputer})
         setting->setEnabled(controls.settings);
     if (state == WindowState::StopRequested)
         StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Stopping…"));

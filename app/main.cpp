@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/settings_store.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
     QApplication application(argc, argv);
     QApplication::setWindowIcon(WindowIcon());
     TForm2 Form2;
+    Form2.RememberSettings(app::UserSettings());
     if (!folder.isEmpty()) Form2.edtSourceDir->setText(folder);
     Form2.show();
     return application.exec();

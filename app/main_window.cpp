@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "app/error_report.h"
 #include "app/local_address.h"
 #include "app/process_log.h"
+#include "app/settings_store.h"
 #include "app/status_bar.h"
 
 TForm2::TForm2(QWidget* parent) : QMainWindow(parent), maildrop_(messageList_, *this)
@@ -55,6 +57,27 @@ void TForm2::BindHandlers()
     connect(StopLimitTimer, &QTimer::timeout, this, [this] { RunHandler([this] { StopBridge(); }); });
     connect(lblOutcome, &QLabel::linkActivated, this, [this] { RunHandler([this] { ShowCheckProblems(); }); });
     BindServerEvents();
+    BindAddedHandlers();
+}
+
+// The controls added around the designed window.
+void TForm2::BindAddedHandlers()
+{
+    connect(btnBrowse, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { btnBrowseClick(); }); });
+    connect(edtSourceDir, &QLineEdit::returnPressed, this,
+            [this] { RunHandler([this] { edtSourceDirReturnPressed(); }); });
+    connect(edtSourceDir, &QLineEdit::textChanged, this,
+            [this] { RunHandler([this] { ShowFolderProblem(); }); });
+    auto* drops = new app::FolderDropFilter(
+        [this](const QString& folder) { RunHandler([&] { FolderDropped(folder); }); }, this);
+    drops->Watch(*this);
+    drops->Watch(*edtSourceDir);
+    connect(chbOnlyThisComputer, &QCheckBox::toggled, this,
+            [this] { RunHandler([this] { chbOnlyThisComputerToggled(); }); });
+    connect(ClientSetup1, &QAction::triggered, this,
+            [this] { RunHandler([this] { ShowClientSetup(); }); });
+    connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
 }
 
 void TForm2::FormCreate()
@@ -79,15 +102,28 @@ void TForm2::FormActivate()
 
 void TForm2::FormClose()
 {
+    SaveRememberedSettings();
     search_.reset();
     if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
 }
 
 void TForm2::Exit1Click()
 {
+    SaveRememberedSettings();
     search_.reset();
     if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
     QCoreApplication::quit();
+}
+
+void TForm2::RememberSettings(std::unique_ptr<QSettings> settings)
+{
+    settings_ = std::move(settings);
+    app::LoadWindowSettings(*settings_, *this);
+}
+
+void TForm2::SaveRememberedSettings()
+{
+    if (settings_) app::SaveWindowSettings(*settings_, *this);
 }
 
 void TForm2::StatusBar1DrawPanel(app::TStatusBar*, int panel, const QRect& rect)

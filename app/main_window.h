@@ -18,6 +18,7 @@
 #include "app/effect_queue.h"
 #include "app/maildrop.h"
 #include "app/search_job.h"
+#include "app/folder_input.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -32,11 +33,13 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 class QSpinBox;
 class QSplitter;
 class QTimer;
 
 namespace app {
+class ClientSetupDialog;
 class MessageListModel;
 class ProcessLog;
 class TStatusBar;
@@ -87,6 +90,19 @@ public:
     QTimer* Timer1;
     // Ends a deferred stop that the downloading client does not end by disconnecting.
     QTimer* StopLimitTimer;
+    // Around the designed window: the folder's Browse… button and the text saying why a typed
+    // folder cannot be searched; the choice to serve this computer only, and the warning shown
+    // while it is off; the Help menu.
+    QPushButton* btnBrowse;
+    QLabel* lblFolderProblem;
+    QCheckBox* chbOnlyThisComputer;
+    QLabel* lblNetworkWarning;
+    QMenu* Help1;
+    QAction* ClientSetup1;
+    QAction* About1;
+
+    // Asks for the folder behind Browse…; tests answer in place of the desktop's dialog.
+    app::FolderDialog ChooseFolder = app::AskDesktopForFolder;
 
     // 1 while a search adds entries, else 0.
     int btnSearchTag = 0;
@@ -120,6 +136,16 @@ public:
     void edtSourceDirChange();
     void btnSearchClick();
     void chbShowPasswordClick();
+    void btnBrowseClick();
+    void edtSourceDirReturnPressed();
+    void ShowFolderProblem();
+    void FolderDropped(const QString& folder);
+    void chbOnlyThisComputerToggled();
+    void About1Click();
+
+    // Loads the window's settings from settings now, and saves them there when the window is
+    // closed or File > Exit is chosen.
+    void RememberSettings(std::unique_ptr<QSettings> settings);
 
     // The bridge controller.
     void btnStartServerClick();
@@ -150,6 +176,10 @@ public:
     void IdPOP3Server1CAPA(pop3::TIdPOP3ServerContext& aContext,
                            std::vector<std::string>& aCapabilities);
 
+public slots:
+    // Opens "Set up your mail client" filled in with the current settings, or brings it forward.
+    void ShowClientSetup();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -159,12 +189,15 @@ private:
     void CreateTopPanel();
     void CreateOptions();
     void CreateAccountOptions();
+    void CreateListenOptions();
     void CreateSourceFiles();
     void CreateBottomPanel();
     void CreateStatusBar();
     void CreateMenu();
     void SetTabOrder();
     void BindHandlers();
+    void BindAddedHandlers();
+    void SaveRememberedSettings();
 
     // Runs a handler; an error leaving it is reported and the window goes on.
     template <typename Handler>
@@ -207,6 +240,8 @@ private:
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
     std::int64_t checkedOctets_ = 0;
+    std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called
+    app::ClientSetupDialog* clientSetup_ = nullptr;  // made when first asked for, a child
 
     EffectQueue effects_;     // any thread
     app::Maildrop maildrop_;  // connection threads, but for what it says of itself

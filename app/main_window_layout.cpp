@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/message_list_model.h"
+#include "app/port_default.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
 
@@ -25,9 +26,9 @@ namespace {
 
 // Designed at 96 pixels per inch.
 constexpr int kClientWidth = 629;
-constexpr int kClientHeight = 475;
+constexpr int kClientHeight = 527;
 constexpr int kTopHeight = 30;
-constexpr int kSecondHeight = 287;
+constexpr int kSecondHeight = 339;
 constexpr int kSplitterHeight = 6;
 constexpr int kBottomHeight = 132;
 constexpr int kStatusBarHeight = 20;
@@ -148,10 +149,13 @@ void TForm2::CreateTopPanel()
     row->setSpacing(kGap);
     edtSourceDir = Named(new QLineEdit(pnlTop), "edtSourceDir");
     edtSourceDir->setFixedHeight(24);
+    btnBrowse = Button(pnlTop, "btnBrowse", QStringLiteral("Browse…"));
+    btnBrowse->setEnabled(true);
     btnSearch = Button(pnlTop, "btnSearch", QStringLiteral("Search"));
     btnStartServer = Button(pnlTop, "btnStartServer", QStringLiteral("Start Bridge"));
     btnStopServer = Button(pnlTop, "btnStopServer", QStringLiteral("Stop Bridge"));
     row->addWidget(edtSourceDir, 1);
+    row->addWidget(btnBrowse);
     row->addWidget(btnSearch);
     row->addWidget(btnStartServer);
     row->addWidget(btnStopServer);
@@ -191,7 +195,20 @@ void TForm2::CreateAccountOptions()
     Label6 = PlacedLabel(GroupBox1, "Label6", QStringLiteral("Port:"), 11, 256);
     spnPort = Placed(Named(new QSpinBox(GroupBox1), "spnPort"), 62, 253, 69, 21);
     spnPort->setRange(1, 65535);
-    spnPort->setValue(110);
+    spnPort->setValue(app::DefaultPop3Port(app::ProcessPortPrivileges()));
+    CreateListenOptions();
+}
+
+// Under the port: whether other computers may connect, and a plain warning while they may.
+void TForm2::CreateListenOptions()
+{
+    chbOnlyThisComputer = Placed(TickedBox(GroupBox1, "chbOnlyThisComputer",
+                                           QStringLiteral("Only this computer")), 10, 280, 121, 17);
+    lblNetworkWarning = Placed(Named(new QLabel(QStringLiteral(
+                                         "Other computers on the network can connect."),
+                                     GroupBox1), "lblNetworkWarning"), 10, 299, 121, 28);
+    lblNetworkWarning->setWordWrap(true);
+    lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
 }
 
 void TForm2::CreateSourceFiles()
@@ -199,6 +216,9 @@ void TForm2::CreateSourceFiles()
     GroupBox2 = Named(new QGroupBox(QStringLiteral(" Source files "), pnlSecond), "GroupBox2");
     auto* inside = new QVBoxLayout(GroupBox2);
     inside->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    lblFolderProblem = Named(new QLabel(GroupBox2), "lblFolderProblem");
+    lblFolderProblem->hide();
+    inside->addWidget(lblFolderProblem);
     ListBox1 = Named(new QListView(GroupBox2), "ListBox1");
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -260,16 +280,21 @@ void TForm2::CreateStatusBar()
 void TForm2::CreateMenu()
 {
     MainMenu1 = Named(menuBar(), "MainMenu1");
-    File1 = Named(MainMenu1->addMenu(QStringLiteral("File")), "File1");
-    Exit1 = Named(File1->addAction(QStringLiteral("Exit")), "Exit1");
+    File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
+    Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Help1 = Named(MainMenu1->addMenu(QStringLiteral("&Help")), "Help1");
+    ClientSetup1 = Named(Help1->addAction(QStringLiteral("&Set up your mail client…")),
+                         "ClientSetup1");
+    About1 = Named(Help1->addAction(QStringLiteral("&About Vantrel Mailferry")), "About1");
 }
 
 void TForm2::SetTabOrder()
 {
     QWidget* const order[] = {
-        edtSourceDir, btnStartServer, btnSearch, btnStopServer,
+        edtSourceDir, btnBrowse, btnStartServer, btnSearch, btnStopServer,
         chbSearchInSubDirs, chbStopOnDisconnect, edtIP, Edit1, Edit2, ComboBox1,
-        edtUserName, edtPassword, chbShowPassword, spnPort,
+        edtUserName, edtPassword, chbShowPassword, spnPort, chbOnlyThisComputer,
         ListBox1, memLog,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)

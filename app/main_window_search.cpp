@@ -51,7 +51,7 @@ QString ShortSize(std::int64_t octets)
 
 std::string TForm2::TrimmedFolderText() const
 {
-    return source::TrimFolderText(QFile::encodeName(edtSourceDir->text()).toStdString());
+    return app::FolderPath(edtSourceDir->text());
 }
 
 void TForm2::edtSourceDirChange()

@@ -19,6 +19,7 @@
 
 #include "app/local_address.h"
 #include "app/main_window.h"
+#include "app/port_default.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
 #include "tests/support/loopback_client.h"
@@ -78,6 +79,7 @@ void MainWindowTest::controls_data()
     };
     row("pnlTop", "QWidget", "", true);
     row("edtSourceDir", "QLineEdit", "", true);
+    row("btnBrowse", "QPushButton", "Browse…", true);
     row("btnSearch", "QPushButton", "Search", false);
     row("btnStartServer", "QPushButton", "Start Bridge", false);
     row("btnStopServer", "QPushButton", "Stop Bridge", false);
@@ -97,8 +99,13 @@ void MainWindowTest::controls_data()
     row("edtPassword", "QLineEdit", "", true);
     row("chbShowPassword", "QCheckBox", "Show", true);
     row("Label6", "QLabel", "Port:", true);
-    row("spnPort", "QSpinBox", "110", true);
+    QTest::newRow("spnPort") << "spnPort" << "QSpinBox"
+                             << QString::number(app::DefaultPop3Port(app::ProcessPortPrivileges()))
+                             << true;
+    row("chbOnlyThisComputer", "QCheckBox", "Only this computer", true);
+    row("lblNetworkWarning", "QLabel", "Other computers on the network can connect.", true);
     row("GroupBox2", "QGroupBox", " Source files ", true);
+    row("lblFolderProblem", "QLabel", "", true);
     row("ListBox1", "QListView", "", true);
     row("Splitter1", "QSplitter", "", true);
     row("pnlBottom", "QWidget", "", true);
@@ -134,6 +141,7 @@ void MainWindowTest::optionsGroupPlaces_data()
     QTest::newRow("Edit2") << "Edit2" << QRect(10, 109, 121, 21);
     QTest::newRow("Edit1") << "Edit1" << QRect(10, 133, 121, 21);
     QTest::newRow("edtIP") << "edtIP" << QRect(10, 157, 121, 21);
+    QTest::newRow("chbOnlyThisComputer") << "chbOnlyThisComputer" << QRect(10, 280, 121, 17);
 }
 
 void MainWindowTest::optionsGroupPlaces()
@@ -153,6 +161,8 @@ void MainWindowTest::options()
     QVERIFY(window.chbSearchInSubDirs->isChecked());
     QVERIFY(window.chbStopOnDisconnect->isChecked());
     QVERIFY(!window.chbShowPassword->isChecked());
+    QVERIFY(window.chbOnlyThisComputer->isChecked());
+    QVERIFY(window.lblNetworkWarning->isHidden());
     QVERIFY(!window.ComboBox1->isEditable());
     QCOMPARE(window.ComboBox1->count(), 3);
     QCOMPARE(window.ComboBox1->itemText(0), QStringLiteral("*.EML"));
@@ -172,11 +182,16 @@ void MainWindowTest::windowParts()
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantrel Mailferry"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("mailferry"));
 
-    QCOMPARE(window.MainMenu1->actions().size(), 1);
-    QCOMPARE(window.MainMenu1->actions().front(), window.File1->menuAction());
-    QCOMPARE(window.File1->title(), QStringLiteral("File"));
+    QCOMPARE(window.MainMenu1->actions(),
+             (QList<QAction*>{window.File1->menuAction(), window.Help1->menuAction()}));
+    QCOMPARE(window.File1->title(), QStringLiteral("&File"));
     QCOMPARE(window.File1->actions(), QList<QAction*>{window.Exit1});
-    QCOMPARE(window.Exit1->text(), QStringLiteral("Exit"));
+    QCOMPARE(window.Exit1->text(), QStringLiteral("E&xit"));
+    QCOMPARE(window.Exit1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(window.Help1->title(), QStringLiteral("&Help"));
+    QCOMPARE(window.Help1->actions(), (QList<QAction*>{window.ClientSetup1, window.About1}));
+    QCOMPARE(window.ClientSetup1->text(), QStringLiteral("&Set up your mail client…"));
+    QCOMPARE(window.About1->text(), QStringLiteral("&About Vantrel Mailferry"));
 
     QVERIFY(!window.Timer1->isActive());
     QCOMPARE(window.Timer1->interval(), 1000);
@@ -252,7 +267,7 @@ void MainWindowTest::layout()
 
     // A taller window gives its height to the source files; the log keeps its own.
     window.resize(window.width(), window.height() + 100);
-    QTRY_COMPARE(window.pnlSecond->height(), 287 + 100);
+    QTRY_COMPARE(window.pnlSecond->height(), 339 + 100);
     QCOMPARE(window.pnlBottom->height(), 132);
 }
 
@@ -260,9 +275,9 @@ void MainWindowTest::tabOrder()
 {
     TForm2 window;
     const QStringList expected = {
-        "edtSourceDir", "btnStartServer", "btnSearch", "btnStopServer",
+        "edtSourceDir", "btnBrowse", "btnStartServer", "btnSearch", "btnStopServer",
         "chbSearchInSubDirs", "chbStopOnDisconnect", "edtIP", "Edit1", "Edit2", "ComboBox1",
-        "edtUserName", "edtPassword", "chbShowPassword", "spnPort",
+        "edtUserName", "edtPassword", "chbShowPassword", "spnPort", "chbOnlyThisComputer",
         "ListBox1", "memLog",
     };
     QStringList chain;

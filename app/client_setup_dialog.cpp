@@ -1,0 +1,130 @@
+#include "app/client_setup_dialog.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+template <typename Control>
+Control* Named(Control* control, const QString& name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+QPushButton* CopyButton(QWidget* parent, const QString& name, std::function<QString()> text)
+{
+    auto* button = Named(new QPushButton(QStringLiteral("Copy"), parent), name);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [text = std::move(text)] { QGuiApplication::clipboard()->setText(text()); });
+    return button;
+}
+
+}  // namespace
+
+ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ClientSetupDialog"));
+    setWindowTitle(QStringLiteral("Set up your mail client"));
+    auto* column = new QVBoxLayout(this);
+    auto* intro = new QLabel(
+        QStringLiteral("Set up the mail client with these values, then start the bridge and "
+                       "let the client fetch mail. Use the password typed in the window."),
+        this);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    auto* valueGroup = new QGroupBox(QStringLiteral("Values to enter"), this);
+    values_ = new QGridLayout(valueGroup);
+    localServer_ = AddValue("LocalServer", QStringLiteral("Server, on this computer:"));
+    otherServer_ = AddValue("OtherServer", QStringLiteral("Server, on other computers:"));
+    port_ = AddValue("Port", QStringLiteral("Port:"));
+    user_ = AddValue("User", QStringLiteral("User name:"));
+    AddValue("Security", QStringLiteral("Connection security:"))->setText(kNoEncryption);
+    AddValue("Authentication", QStringLiteral("Authentication:"))->setText(kNormalPassword);
+    values_->setColumnStretch(1, 1);
+    column->addWidget(valueGroup);
+
+    clients_ = Named(new QTabWidget(this), QStringLiteral("tabClients"));
+    thunderbird_ = AddText("Thunderbird", QStringLiteral("Thunderbird"), false);
+    evolution_ = AddText("Evolution", QStringLiteral("Evolution"), false);
+    outlook_ = AddText("Outlook", QStringLiteral("Outlook"), false);
+    fetchmail_ = AddText("Fetchmail", QStringLiteral("fetchmail"), true);
+    getmail_ = AddText("Getmail", QStringLiteral("getmail"), true);
+    mpop_ = AddText("Mpop", QStringLiteral("mpop"), true);
+    column->addWidget(clients_, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    column->addWidget(buttons);
+    // Tall enough for the longest configuration without scrolling.
+    resize(620, 700);
+}
+
+QLineEdit* ClientSetupDialog::AddValue(const char* name, const QString& caption)
+{
+    const int row = values_->rowCount();
+    auto* owner = values_->parentWidget();
+    auto* value = Named(new QLineEdit(owner), QStringLiteral("edt") + QLatin1String(name));
+    value->setReadOnly(true);
+    values_->addWidget(new QLabel(caption, owner), row, 0);
+    values_->addWidget(value, row, 1);
+    values_->addWidget(CopyButton(owner, QStringLiteral("btnCopy") + QLatin1String(name),
+                                  [value] { return value->text(); }),
+                       row, 2);
+    return value;
+}
+
+QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab, bool copyable)
+{
+    auto* page = new QWidget(clients_);
+    auto* column = new QVBoxLayout(page);
+    auto* text = Named(new QPlainTextEdit(page), QStringLiteral("txt") + QLatin1String(name));
+    text->setReadOnly(true);
+    if (copyable) {
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    column->addWidget(text, 1);
+    if (copyable) {
+        auto* copy = CopyButton(page, QStringLiteral("btnCopy") + QLatin1String(name),
+                                [text] { return text->toPlainText(); });
+        column->addWidget(copy, 0, Qt::AlignRight);
+    }
+    clients_->addTab(page, tab);
+    return text;
+}
+
+void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
+{
+    localServer_->setText(kLocalServer);
+    localServer_->setToolTip(QStringLiteral("or localhost"));
+    otherServer_->setText(OtherComputersServer(setup));
+    otherServer_->setEnabled(ReachableFromOtherComputers(setup));
+    findChild<QPushButton*>(QStringLiteral("btnCopyOtherServer"))
+        ->setEnabled(ReachableFromOtherComputers(setup));
+    port_->setText(QString::number(setup.port));
+    user_->setText(setup.user);
+    thunderbird_->setPlainText(ThunderbirdSteps(setup));
+    evolution_->setPlainText(EvolutionSteps(setup));
+    outlook_->setPlainText(OutlookSteps(setup));
+    fetchmail_->setPlainText(FetchmailConfig(setup));
+    getmail_->setPlainText(GetmailConfig(setup));
+    mpop_->setPlainText(MpopConfig(setup));
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// What a user enters in a mail client to fetch from the bridge: the values, short steps for the
+// common desktop clients and configurations ready to copy for the command-line ones, all filled
+// in with the window's current settings. Any thread, all of them.
+
+#include <QString>
+
+namespace app {
+
+inline const QString kLocalServer = QStringLiteral("127.0.0.1");
+inline const QString kNoEncryption = QStringLiteral("None (no encryption)");
+inline const QString kNormalPassword = QStringLiteral("Normal password");
+
+struct ClientSetup {
+    QString networkAddress;  // this computer's address for other computers; empty when unknown
+    bool onlyThisComputer = true;
+    int port = 0;
+    QString user;
+};
+
+// The server a client on another computer enters, or why there is none.
+QString OtherComputersServer(const ClientSetup& setup);
+// Whether OtherComputersServer is an address to enter.
+bool ReachableFromOtherComputers(const ClientSetup& setup);
+
+QString ThunderbirdSteps(const ClientSetup& setup);
+QString EvolutionSteps(const ClientSetup& setup);
+QString OutlookSteps(const ClientSetup& setup);
+QString FetchmailConfig(const ClientSetup& setup);
+QString GetmailConfig(const ClientSetup& setup);
+QString MpopConfig(const ClientSetup& setup);
+
+}  // namespace app

@@ -1,0 +1,24 @@
+// The Help menu, "Set up your mail client", and the warning while other computers may connect.
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "app/about_dialog.h"
+#include "app/client_setup_dialog.h"
+
+void TForm2::chbOnlyThisComputerToggled()
+{
+    lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
+}
+
+void TForm2::ShowClientSetup()
+{
+    if (!clientSetup_) clientSetup_ = new app::ClientSetupDialog(this);
+    clientSetup_->ShowSetup({edtIP->text(), chbOnlyThisComputer->isChecked(), spnPort->value(),
+                             edtUserName->text()});
+}
+
+void TForm2::About1Click() { app::ShowAbout(this); }
