@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "base/open_file_limit.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ bool HasDesktopSession()
 
 int main(int argc, char** argv)
 {
+    // Every client holds a descriptor: the desktop's usual soft limit of 1024 is too few.
+    base::RaiseOpenFileLimit();
     if (!HasDesktopSession()) {
         std::fputs("mailferry needs a desktop session; run it inside one, or as: "
                    "xvfb-run build/app/mailferry\n",

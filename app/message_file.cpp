@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "base/system_error.h"
 
 namespace app {
 namespace {
 
 [[noreturn]] void FailToOpen(const std::string& path, int systemError)
 {
-    throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(systemError));
+    throw std::runtime_error("Cannot open file \"" + path + "\". " + base::SystemErrorText(systemError));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "source/file_descriptor.h"
+#include "base/unique_fd.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ public:
 
 private:
     std::string path_;
-    source::FileDescriptor file_;
+    base::UniqueFd file_;
     std::size_t sizeAtOpen_ = 0;
 };
 

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "pop3/server.h"
-#include "pop3/socket.h"
+#include "base/open_file_limit.h"
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
 #include "tests/support/loopback_client.h"
 
 namespace {
@@ -43,12 +45,8 @@ class EchoServer {
 public:
     EchoServer() : port_(testsupport::FreePort())
     {
-        listening_ = pop3::Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listening_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listening_ = base::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (base::SocketAddress::Loopback(AF_INET, port_).Bind(listening_) != 0 ||
             ::listen(listening_.Get(), 128) != 0)
             throw std::runtime_error("echo server: cannot listen");
         acceptor_ = std::thread(&EchoServer::Accept, this);
@@ -70,12 +68,12 @@ private:
         while (!stop_) {
             pollfd waiting{listening_.Get(), POLLIN, 0};
             if (::poll(&waiting, 1, 100) <= 0) continue;
-            pop3::Socket client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            base::UniqueFd client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (client.IsOpen()) connections_.emplace_back(&EchoServer::Echo, std::move(client));
         }
     }
 
-    static void Echo(pop3::Socket client)
+    static void Echo(base::UniqueFd client)
     {
         static const std::string reply = "+OK NOOP\r\n";
         char chunk[16 * 1024];
@@ -89,7 +87,7 @@ private:
     }
 
     const int port_;
-    pop3::Socket listening_;
+    base::UniqueFd listening_;
     std::atomic<bool> stop_{false};
     std::list<std::thread> connections_;  // acceptor thread only, until it has been joined
     std::thread acceptor_;
@@ -183,15 +181,6 @@ double TimeDeactivation(int idleClients)
     return SecondsSince(start);
 }
 
-// Each idle client holds two descriptors in this process: its own and the server's.
-void RaiseOpenFileLimit()
-{
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 int Argument(int argc, char** argv, int index, int fallback)
 {
     return argc > index ? std::stoi(argv[index]) : fallback;
@@ -205,7 +194,8 @@ int main(int argc, char** argv)
     const int concurrentNoops = Argument(argc, argv, 2, 20000);
     const int idleClients = Argument(argc, argv, 3, 500);
     try {
-        RaiseOpenFileLimit();
+        // Each idle client holds two descriptors in this process: its own and the server's.
+        base::RaiseOpenFileLimit();
         CompareRates("(a) one client", 1, singleNoops, SingleClientGoal);
         CompareRates("(b) concurrent clients", ConcurrentClients, concurrentNoops, 0);
 

@@ -1,4 +1,6 @@
 #include "pop3/message_text.h"
+
+#include "base/ascii.h"
 #include "pop3/text_encoding.h"
 
 #include <algorithm>
@@ -19,13 +21,11 @@ constexpr std::size_t kDecodeSlice = 64 * 1024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool HasEmlxName(std::string_view fileName) {
     if (fileName.size() < kEmlxSuffix.size()) return false;
     const std::string_view tail = fileName.substr(fileName.size() - kEmlxSuffix.size());
     return std::equal(tail.begin(), tail.end(), kEmlxSuffix.begin(),
-                      [](char a, char b) { return AsciiLower(a) == b; });
+                      [](char a, char b) { return base::AsciiLower(a) == b; });
 }
 
 // The decimal count, or nothing when it exceeds limit (checked digit by digit, so no overflow).

@@ -11,7 +11,8 @@ gtest_discover_tests(pop3_engine_pure_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIME
 add_library(pop3_test_maildrop STATIC ${ENGINE_TEST_DIR}/test_maildrop.cpp)
 target_link_libraries(pop3_test_maildrop PUBLIC pop3 test_support)
 
-add_executable(pop3_engine_tests ${ENGINE_TEST_DIR}/engine_test.cpp)
+add_executable(pop3_engine_tests ${ENGINE_TEST_DIR}/engine_test.cpp
+  ${ENGINE_TEST_DIR}/engine_login_failure_test.cpp)
 target_link_libraries(pop3_engine_tests PRIVATE pop3_test_maildrop GTest::gtest_main)
 gtest_discover_tests(pop3_engine_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
 
