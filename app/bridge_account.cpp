@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/constant_time.h"
+
 namespace app {
 namespace {
 
@@ -19,14 +21,7 @@ bool BridgeAccount::IsSendable() const
 
 bool BridgeAccount::PasswordMatches(const std::string& candidate) const
 {
-    const std::size_t length = std::max(Password.size(), candidate.size());
-    unsigned difference = Password.size() == candidate.size() ? 0U : 1U;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto expected = i < Password.size() ? static_cast<unsigned char>(Password[i]) : 0U;
-        const auto given = i < candidate.size() ? static_cast<unsigned char>(candidate[i]) : 0U;
-        difference |= expected ^ given;
-    }
-    return difference == 0;
+    return base::ConstantTimeEquals(Password, candidate);
 }
 
 }  // namespace app

@@ -33,15 +33,14 @@ QString StartFailureDetail(int port, const std::exception& error)
 
 void TForm2::BindServerEvents()
 {
-    IdPOP3Server1.OnConnect = [this](pop3::TIdPOP3ServerContext& context) {
-        IdPOP3Server1Connect(context);
+    IdPOP3Server1.OnConnect = [this](pop3::TIdContext& context) {
+        IdPOP3Server1Connect(pop3::TIdPOP3ServerContext::Of(context));
     };
-    IdPOP3Server1.OnDisconnect = [this](pop3::TIdPOP3ServerContext& context) {
-        IdPOP3Server1Disconnect(context);
+    IdPOP3Server1.OnDisconnect = [this](pop3::TIdContext& context) {
+        IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext::Of(context));
     };
-    IdPOP3Server1.OnException = [this](pop3::TIdPOP3ServerContext& context,
-                                       const std::exception& error) {
-        IdPOP3Server1Exception(context, error);
+    IdPOP3Server1.OnException = [this](pop3::TIdContext& context, const std::exception& error) {
+        IdPOP3Server1Exception(pop3::TIdPOP3ServerContext::Of(context), error);
     };
     IdPOP3Server1.OnListenException = [this](pop3::TIdListenerThread& listener,
                                              const std::exception& error) {

@@ -6,10 +6,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
+
+#include "base/host_name.h"
 
 namespace app {
 
@@ -28,13 +29,6 @@ bool IsLoopback(const std::string& dotted)
     in_addr address {};
     return ::inet_pton(AF_INET, dotted.c_str(), &address) == 1 &&
            (ntohl(address.s_addr) >> 24) == 127;
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) throw std::runtime_error("gethostname failed");
-    return name;
 }
 
 std::string ResolvedAddress(const std::string& hostName)
@@ -74,7 +68,7 @@ std::string ChooseLocalAddress(const std::string& resolved,
 
 std::string GetLocalIP()
 {
-    const std::string resolved = ResolvedAddress(HostName());
+    const std::string resolved = ResolvedAddress(base::LocalHostName());
     if (!IsLoopback(resolved)) return resolved;
     return ChooseLocalAddress(resolved, UpInterfaceAddresses());
 }

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
+#include "base/open_file_limit.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ QIcon WindowIcon()
 
 int OpenWindow(int& argc, char** argv, const QString& folder)
 {
+    // Every client holds a descriptor: the desktop's usual soft limit of 1024 is too few.
+    base::RaiseOpenFileLimit();
     if (!HasDesktopSession()) {
         std::fputs("mailferry needs a desktop session; run it inside one, or as: "
                    "xvfb-run build/app/mailferry\n",

@@ -1,16 +1,17 @@
 // Command rate of the POP3 service against a raw loopback echo that answers "+OK NOOP" to every line,
 // measured in the same run: (a) one client, USER, PASS and 100,000 NOOPs one at a time; (b) 50
-// clients at once; (c) how long deactivation takes with 500 idle clients connected, next to
-// deactivation with none.
+// clients at once; (c) how long deactivation takes with 0, 500 and 3,000 idle clients connected;
+// (d) 1,000 clients connecting at once to a server with the default connection limit: the time
+// until every one of them has its first line, the greeting or the limit's refusal.
 //
-// Usage: pop3_bench [noops for one client] [noops per client of 50] [idle clients]
+// Usage: pop3_bench [noops for one client] [noops per client of 50]
 
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "pop3/server.h"
-#include "pop3/socket.h"
+#include "base/open_file_limit.h"
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
 #include "tests/support/loopback_client.h"
 
 namespace {
@@ -30,8 +33,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double SingleClientGoal = 0.70;
-constexpr double DeactivationGoalSeconds = 1.0;
+constexpr double EmptyDeactivationGoalSeconds = 0.020;
+constexpr double DeactivationGoalSeconds = 1.0;  // with 3,000 idle clients
 constexpr int ConcurrentClients = 50;
+constexpr int BurstClients = 1000;
+constexpr double BurstGoalSeconds = 2.0;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -43,12 +49,8 @@ class EchoServer {
 public:
     EchoServer() : port_(testsupport::FreePort())
     {
-        listening_ = pop3::Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listening_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listening_ = base::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (base::SocketAddress::Loopback(AF_INET, port_).Bind(listening_) != 0 ||
             ::listen(listening_.Get(), 128) != 0)
             throw std::runtime_error("echo server: cannot listen");
         acceptor_ = std::thread(&EchoServer::Accept, this);
@@ -70,12 +72,12 @@ private:
         while (!stop_) {
             pollfd waiting{listening_.Get(), POLLIN, 0};
             if (::poll(&waiting, 1, 100) <= 0) continue;
-            pop3::Socket client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            base::UniqueFd client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (client.IsOpen()) connections_.emplace_back(&EchoServer::Echo, std::move(client));
         }
     }
 
-    static void Echo(pop3::Socket client)
+    static void Echo(base::UniqueFd client)
     {
         static const std::string reply = "+OK NOOP\r\n";
         char chunk[16 * 1024];
@@ -89,17 +91,19 @@ private:
     }
 
     const int port_;
-    pop3::Socket listening_;
+    base::UniqueFd listening_;
     std::atomic<bool> stop_{false};
     std::list<std::thread> connections_;  // acceptor thread only, until it has been joined
     std::thread acceptor_;
 };
 
 // A POP3 server whose login accepts anyone.
-std::unique_ptr<pop3::TIdPOP3Server> MakePop3Server()
+std::unique_ptr<pop3::TIdPOP3Server> MakePop3Server(
+    std::size_t maxConnections = pop3::TIdPOP3Server::DefaultMaxConnections)
 {
     auto server = std::make_unique<pop3::TIdPOP3Server>();
     server->SetDefaultPort(testsupport::FreePort());
+    server->SetMaxConnections(maxConnections);
     server->OnCheckUser = [](pop3::TIdPOP3ServerContext&, pop3::TIdPOP3ServerContext&) {};
     server->SetActive(true);
     return server;
@@ -170,7 +174,7 @@ void CompareRates(const char* title, int clients, int noops, double goal)
 
 double TimeDeactivation(int idleClients)
 {
-    auto server = MakePop3Server();
+    auto server = MakePop3Server(static_cast<std::size_t>(idleClients) + 1);
     std::vector<testsupport::LoopbackClient> idle;
     for (int i = 0; i < idleClients; ++i) {
         idle.emplace_back(server->DefaultPort());
@@ -183,13 +187,53 @@ double TimeDeactivation(int idleClients)
     return SecondsSince(start);
 }
 
-// Each idle client holds two descriptors in this process: its own and the server's.
-void RaiseOpenFileLimit()
+// Every client connects without waiting (non-blocking), then all are read until each has its
+// first line. Returns the seconds from the first connect to the last first line, and counts.
+struct BurstResult {
+    double seconds = 0;
+    int greeted = 0;
+    int refused = 0;
+    int other = 0;
+};
+
+BurstResult TimeBurst(int clients)
 {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    auto server = MakePop3Server();
+    const base::SocketAddress address = base::SocketAddress::Loopback(AF_INET, server->DefaultPort());
+    std::vector<base::UniqueFd> sockets;
+    std::vector<std::string> received(static_cast<std::size_t>(clients));
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        sockets.push_back(address.Connect(SOCK_NONBLOCK));
+        if (!sockets.back().IsOpen()) throw std::runtime_error("burst: connect failed");
+    }
+    std::vector<pollfd> waiting;
+    for (const base::UniqueFd& socket : sockets) waiting.push_back({socket.Get(), POLLIN, 0});
+    BurstResult result;
+    int pending = clients;
+    while (pending > 0) {
+        if (::poll(waiting.data(), waiting.size(), 10'000) <= 0) throw std::runtime_error("burst: stalled");
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].fd < 0 || waiting[i].revents == 0) continue;
+            char chunk[256];
+            const ssize_t got = ::recv(waiting[i].fd, chunk, sizeof chunk, 0);
+            if (got > 0) received[i].append(chunk, static_cast<std::size_t>(got));
+            if (got > 0 && received[i].find('\n') == std::string::npos) continue;
+            if (got < 0 && errno == EAGAIN) continue;
+            const std::string& line = received[i];
+            if (line.starts_with("+OK")) {
+                ++result.greeted;
+            } else if (line == std::string(pop3::TIdPOP3Server::TooManyConnectionsReply) + "\r\n") {
+                ++result.refused;
+            } else {
+                ++result.other;
+            }
+            waiting[i].fd = -1;
+            --pending;
+        }
+    }
+    result.seconds = SecondsSince(start);
+    return result;
 }
 
 int Argument(int argc, char** argv, int index, int fallback)
@@ -203,19 +247,31 @@ int main(int argc, char** argv)
 {
     const int singleNoops = Argument(argc, argv, 1, 100000);
     const int concurrentNoops = Argument(argc, argv, 2, 20000);
-    const int idleClients = Argument(argc, argv, 3, 500);
     try {
-        RaiseOpenFileLimit();
+        // Each idle client holds two descriptors in this process: its own and the server's.
+        base::RaiseOpenFileLimit();
         CompareRates("(a) one client", 1, singleNoops, SingleClientGoal);
         CompareRates("(b) concurrent clients", ConcurrentClients, concurrentNoops, 0);
 
         const double empty = TimeDeactivation(0);
-        const double loaded = TimeDeactivation(idleClients);
+        const double some = TimeDeactivation(500);
+        const double many = TimeDeactivation(3000);
         std::printf("(c) deactivation\n");
-        std::printf("  no client        %7.1f ms\n", empty * 1000);
-        std::printf("  %4d idle clients %7.1f ms (goal < %.0f ms): %s\n", idleClients, loaded * 1000,
-                    DeactivationGoalSeconds * 1000,
-                    loaded < DeactivationGoalSeconds ? "met" : "MISSED");
+        std::printf("  no client         %7.1f ms (goal < %.0f ms): %s\n", empty * 1000,
+                    EmptyDeactivationGoalSeconds * 1000,
+                    empty < EmptyDeactivationGoalSeconds ? "met" : "MISSED");
+        std::printf("   500 idle clients %7.1f ms\n", some * 1000);
+        std::printf("  3000 idle clients %7.1f ms (goal < %.0f ms): %s\n", many * 1000,
+                    DeactivationGoalSeconds * 1000, many < DeactivationGoalSeconds ? "met" : "MISSED");
+
+        const BurstResult burst = TimeBurst(BurstClients);
+        std::printf("(d) %d clients connecting at once, at most %zu connections\n", BurstClients,
+                    pop3::TIdPOP3Server::DefaultMaxConnections);
+        std::printf("  %d greeted, %d refused with the limit's reply, %d other\n", burst.greeted,
+                    burst.refused, burst.other);
+        const bool burstMet = burst.seconds < BurstGoalSeconds && burst.other == 0;
+        std::printf("  every first line after %7.1f ms (goal < %.0f ms): %s\n", burst.seconds * 1000,
+                    BurstGoalSeconds * 1000, burstMet ? "met" : "MISSED");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pop3_bench: %s\n", error.what());
         return 1;

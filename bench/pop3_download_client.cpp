@@ -1,5 +1,7 @@
 #include "bench/pop3_download_client.h"
 
+#include "base/system_error.h"
+
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -83,7 +85,7 @@ std::size_t Pop3DownloadClient::Receive()
         const ssize_t received = ::recv(connection_.Descriptor(), buffer_.data(), buffer_.size(), 0);
         if (received > 0) return static_cast<std::size_t>(received);
         if (received == 0) throw std::runtime_error("the server closed the connection");
-        if (errno != EINTR) throw std::runtime_error("recv: " + std::string(std::strerror(errno)));
+        if (errno != EINTR) throw base::SystemError("recv", errno);
     }
 }
 

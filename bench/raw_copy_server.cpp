@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/socket_address.h"
 #include "tests/support/loopback_client.h"
 
 namespace bench {
@@ -26,9 +27,9 @@ bool SendAll(int fd, std::string_view bytes)
     return true;
 }
 
-pop3::Socket ListenOnLoopback(int port)
+base::UniqueFd ListenOnLoopback(int port)
 {
-    pop3::Socket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    base::UniqueFd listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -55,7 +56,7 @@ void RawCopyServer::Accept(std::stop_token stop)
     while (!stop.stop_requested()) {
         pollfd waiting{listening_.Get(), POLLIN, 0};
         if (::poll(&waiting, 1, kAcceptPollMs) <= 0) continue;
-        pop3::Socket client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        base::UniqueFd client(::accept4(listening_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (client.IsOpen())
             connections_.emplace_back([this, client = std::move(client)]() mutable {
                 Serve(std::move(client));
@@ -64,7 +65,7 @@ void RawCopyServer::Accept(std::stop_token stop)
 }
 
 // One command per line, each answered before the next arrives, as the client sends them.
-void RawCopyServer::Serve(pop3::Socket client) const
+void RawCopyServer::Serve(base::UniqueFd client) const
 {
     static constexpr std::string_view kOk = "+OK\r\n";
     if (!SendAll(client.Get(), kOk)) return;

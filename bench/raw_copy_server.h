@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "pop3/socket.h"
+#include "base/unique_fd.h"
 
 namespace bench {
 
@@ -21,11 +21,11 @@ public:
 
 private:
     void Accept(std::stop_token stop);
-    void Serve(pop3::Socket client) const;
+    void Serve(base::UniqueFd client) const;
 
     const std::string retrReply_;
     const int port_;
-    pop3::Socket listening_;
+    base::UniqueFd listening_;
     std::list<std::jthread> connections_;  // acceptor thread only, until it has been joined
     std::jthread acceptor_;                // declared last: stopped and joined first
 };

@@ -1,11 +1,6 @@
 #include "pop3/apop.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <memory>
 
 #include "pop3/errors.h"
@@ -55,13 +50,6 @@ std::string MakeAPOPChallenge(std::uint64_t processId, std::uint64_t clockNumber
            std::string(hostName) + ">";
 }
 
-std::string LocalHostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) throw EIdSocketError(errno);
-    return name;
-}
-
 std::string APOPDigest(std::string_view challenge, std::string_view password)
 {
     std::string input = EncodeAscii7(challenge);
@@ -75,12 +63,6 @@ std::string APOPDigest(std::string_view challenge, std::string_view password)
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
         throw EIdException("MD5 digest failed");
     return LowerHex(digest, length);
-}
-
-bool DigestMatches(std::string_view expected, std::string_view given)
-{
-    return expected.size() == given.size() &&
-           CRYPTO_memcmp(expected.data(), given.data(), expected.size()) == 0;
 }
 
 }  // namespace pop3

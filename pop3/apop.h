@@ -20,14 +20,8 @@ std::uint64_t ChallengeClockNumber(std::uint64_t fileTimeTicks);
 std::string MakeAPOPChallenge(std::uint64_t processId, std::uint64_t clockNumber,
                               std::string_view hostName);
 
-// The local host name as the system reports it now.
-std::string LocalHostName();
-
 // MD5 of challenge and password, each character as one byte ("?" above 0x7F, one per UTF-16
 // unit), as 32 lower-case hexadecimal digits.
 std::string APOPDigest(std::string_view challenge, std::string_view password);
-
-// Exact comparison, letter case counting, whose time does not depend on where the texts differ.
-bool DigestMatches(std::string_view expected, std::string_view given);
 
 }  // namespace pop3

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "pop3/text_compare.h"
+#include "base/ascii.h"
 
 namespace pop3 {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // The line is the name alone, or the name followed by one space and the parameter text.
 bool MatchesName(std::string_view line, std::string_view name)
 {
-    return line.size() >= name.size() && SameText(line.substr(0, name.size()), name) &&
+    return line.size() >= name.size() && base::EqualsIgnoringAsciiCase(line.substr(0, name.size()), name) &&
            (line.size() == name.size() || line[name.size()] == ' ');
 }
 
@@ -52,9 +52,10 @@ void SendUnknownCommandReply(TIdPOP3ServerContext& context, std::string_view lin
 {
     TIdReplyPOP3 reply;
     reply.SetCode("-ERR");
-    // The word ends at a CR too: echoed, a lone CR would break the reply's one line in two.
-    reply.Text().push_back("Sorry, Unknown Command: " +
-                           std::string(line.substr(0, line.find_first_of(" \r"))));
+    // The word ends at a CR too, and no other control character is echoed: a client must not be
+    // able to end the reply's line or add one of its own.
+    const std::string_view word = line.substr(0, line.find_first_of(" \r"));
+    reply.Text().push_back("Sorry, Unknown Command: " + base::ReplaceControlCharacters(word));
     context.Connection().WriteReply(reply.FormattedReply());
 }
 
@@ -77,8 +78,15 @@ void TIdCommand::SendReplyExact(std::string_view wireText)
     context_.Connection().WriteExact(wireText);
 }
 
-void TIdCmdTCPServer::DoCommandLine(TIdPOP3ServerContext& context, const std::string& receivedLine)
+std::unique_ptr<TIdContext> TIdCmdTCPServer::MakeContext(base::UniqueFd socket,
+                                                         const base::SocketAddress& peer)
 {
+    return std::make_unique<TIdPOP3ServerContext>(std::move(socket), peer);
+}
+
+void TIdCmdTCPServer::DoCommandLine(TIdContext& connectionContext, const std::string& receivedLine)
+{
+    TIdPOP3ServerContext& context = TIdPOP3ServerContext::Of(connectionContext);
     if (receivedLine.empty()) return;
     std::string line = receivedLine;
     if (OnBeforeCommandHandler) OnBeforeCommandHandler(*this, line, context);

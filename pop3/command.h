@@ -3,6 +3,7 @@
 // table; TIdCmdTCPServer: the line-command server that matches lines against its table.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +73,13 @@ public:
     const std::vector<TIdCommandHandler>& CommandHandlers() const { return commandHandlers_; }
 
 protected:
+    // Every connection's context is a TIdPOP3ServerContext.
+    std::unique_ptr<TIdContext> MakeContext(base::UniqueFd socket,
+                                            const base::SocketAddress& peer) override;
     // Connection thread. Matches the line in table order, runs the command, replies; an unmatched
-    // line gets "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler.
-    void DoCommandLine(TIdPOP3ServerContext& context, const std::string& line) override;
+    // line gets "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler, with each
+    // control character of the word shown as "?".
+    void DoCommandLine(TIdContext& context, const std::string& line) override;
 
     std::vector<TIdCommandHandler> commandHandlers_;  // built before the first activation
 

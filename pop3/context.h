@@ -1,27 +1,28 @@
 #pragma once
-// TIdPOP3ServerContext: one connection and its POP3 login state. Made when the connection is
-// accepted and destroyed when its thread ends; used on that connection's thread only, except
-// Connection().Interrupt().
+// TIdPOP3ServerContext: one connection with its POP3 login state. The POP3 server makes one for
+// every connection; used on that connection's thread only.
 
 #include <string>
 
-#include "pop3/tcp_connection.h"
+#include "pop3/tcp_context.h"
 
 namespace pop3 {
 
-class TIdPOP3ServerContext {
+class TIdPOP3ServerContext : public TIdContext {
 public:
-    explicit TIdPOP3ServerContext(Socket socket) : connection_(std::move(socket)) {}
+    using TIdContext::TIdContext;
 
-    TIdTCPConnection& Connection() { return connection_; }
+    // The POP3 context of a connection of a POP3 server, whose every context is one.
+    static TIdPOP3ServerContext& Of(TIdContext& context)
+    {
+        return static_cast<TIdPOP3ServerContext&>(context);
+    }
 
     std::string Username;        // first parameter of the last USER that had one
     std::string Password;        // first parameter of the last PASS that had one
     bool Authenticated = false;
     std::string APOP3Challenge;  // the challenge sent in this connection's greeting
-
-private:
-    TIdTCPConnection connection_;
+    int FailedLogins = 0;        // failed PASS and APOP commands on this connection
 };
 
 }  // namespace pop3

@@ -1,20 +1,22 @@
 #include "pop3/errors.h"
 
-#include <cstring>
+#include "base/system_error.h"
 
 namespace pop3 {
 
-std::string SystemErrorText(int systemError)
+EIdSocketError::EIdSocketError(int systemError) : EIdSocketError(systemError, "") {}
+
+EIdSocketError::EIdSocketError(int systemError, const std::string& detail)
+    : EIdException("Socket Error # " + std::to_string(systemError) + "\r\n" +
+                   base::SystemErrorText(systemError) + detail),
+      lastError_(systemError)
 {
-    char buffer[256];
-    // The GNU strerror_r returns the text, which may or may not live in buffer.
-    return strerror_r(systemError, buffer, sizeof buffer);
 }
 
-EIdSocketError::EIdSocketError(int systemError)
-    : EIdException("Socket Error # " + std::to_string(systemError) + "\r\n" +
-                   SystemErrorText(systemError)),
-      lastError_(systemError)
+EIdAcceptFailures::EIdAcceptFailures(int systemError, std::size_t refused)
+    : EIdSocketError(systemError, " (" + std::to_string(refused) +
+                                      (refused == 1 ? " connection" : " connections") + " refused)"),
+      refused_(refused)
 {
 }
 
@@ -25,7 +27,9 @@ EIdCouldNotBindSocket::EIdCouldNotBindSocket(int port, int systemError)
 {
 }
 
-std::string EIdCouldNotBindSocket::SystemReason() const { return SystemErrorText(systemError_); }
+std::string EIdCouldNotBindSocket::SystemReason() const {
+    return base::SystemErrorText(systemError_);
+}
 
 EListError::EListError(long long index)
     : EIdException("List index out of bounds (" + std::to_string(index) + ")")

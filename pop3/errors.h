@@ -2,6 +2,7 @@
 // The error kinds of the POP3 service. Every failure is an exception whose what() is the message
 // text that a client or the process log sees.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -18,8 +19,22 @@ public:
     explicit EIdSocketError(int systemError);
     int LastError() const { return lastError_; }
 
+protected:
+    EIdSocketError(int systemError, const std::string& detail);
+
 private:
     int lastError_;
+};
+
+// A run of accepts that failed for want of descriptors or memory, reported once when it ends:
+// the socket error of the last one, then " (<n> connection(s) refused)".
+class EIdAcceptFailures : public EIdSocketError {
+public:
+    EIdAcceptFailures(int systemError, std::size_t refused);
+    std::size_t Refused() const { return refused_; }
+
+private:
+    std::size_t refused_;
 };
 
 // Activation could not bind a listening socket. The message is fixed; the port and the system's
@@ -39,6 +54,11 @@ private:
 class EIdConnClosedGracefully : public EIdException {
 public:
     EIdConnClosedGracefully() : EIdException("Connection Closed Gracefully.") {}
+};
+
+class EIdReadTimeout : public EIdException {
+public:
+    EIdReadTimeout() : EIdException("Read timed out.") {}
 };
 
 class EIdReadLnMaxLineLengthExceeded : public EIdException {
@@ -69,8 +89,5 @@ class EListError : public EIdException {
 public:
     explicit EListError(long long index);
 };
-
-// The system's description of an error number, as strerror gives it.
-std::string SystemErrorText(int systemError);
 
 }  // namespace pop3

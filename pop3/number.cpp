@@ -1,20 +1,12 @@
 #include "pop3/number.h"
 
-#include <cctype>
 #include <limits>
 
+#include "base/ascii.h"
 #include "pop3/errors.h"
 
 namespace pop3 {
 namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // Consumes a hexadecimal prefix and returns the base that follows from it.
 int TakeBase(std::string_view& digits)
@@ -30,9 +22,9 @@ int TakeBase(std::string_view& digits)
 
 std::optional<int> DigitValue(char c, int base)
 {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isdigit(u)) return u - '0';
-    if (base == 16 && std::isxdigit(u)) return std::tolower(u) - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    const char lower = base::AsciiLower(c);
+    if (base == 16 && lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
     return std::nullopt;
 }
 
@@ -40,7 +32,7 @@ std::optional<int> DigitValue(char c, int base)
 
 std::optional<std::int32_t> ReadNumber(std::string_view text)
 {
-    std::string_view digits = Trimmed(text);
+    std::string_view digits = base::TrimBlanks(text);
     const bool negative = digits.starts_with('-');
     if (negative || digits.starts_with('+')) digits.remove_prefix(1);
     const int base = TakeBase(digits);
@@ -67,7 +59,7 @@ std::int32_t ReadNumberStrict(std::string_view text)
 {
     const std::optional<std::int32_t> number = ReadNumber(text);
     if (!number)
-        throw EConvertError("'" + std::string(Trimmed(text)) + "' is not a valid integer value");
+        throw EConvertError("'" + std::string(base::TrimBlanks(text)) + "' is not a valid integer value");
     return *number;
 }
 

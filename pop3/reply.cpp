@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
 #include "pop3/errors.h"
-#include "pop3/text_compare.h"
 
 namespace pop3 {
 namespace {
 
-bool IsBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
-}
-
 bool IsValidCode(std::string_view code)
 {
-    return IsBlank(code) || SameText(code, "+OK") || SameText(code, "-ERR") ||
+    return base::IsBlank(code) || base::EqualsIgnoringAsciiCase(code, "+OK") ||
+           base::EqualsIgnoringAsciiCase(code, "-ERR") ||
            code == "+";
 }
 
@@ -69,7 +65,7 @@ void TIdReplyPOP3::SetEnhancedCode(std::string_view value)
         enhancedCode_.clear();
         return;
     }
-    std::string bracketed = UpperCase(value);
+    std::string bracketed = base::AsciiUpperCase(value);
     if (!bracketed.starts_with('[')) bracketed.insert(0, 1, '[');
     if (!bracketed.ends_with(']')) bracketed += ']';
     const std::size_t close = bracketed.find(']');

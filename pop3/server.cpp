@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/ascii.h"
+#include "base/constant_time.h"
+#include "base/host_name.h"
 #include "pop3/apop.h"
 #include "pop3/number.h"
-#include "pop3/text_compare.h"
 
 namespace pop3 {
 namespace {
 
 void SetNotHandled(TIdCommand& command)
 {
-    command.Reply.SetReply("-ERR", "Command Not Handled: " + UpperCase(command.CommandHandler().Command));
+    command.Reply.SetReply("-ERR", "Command Not Handled: " + base::AsciiUpperCase(command.CommandHandler().Command));
 }
 
 void SetMustUseSTLS(TIdCommand& command)
@@ -29,7 +31,7 @@ std::vector<std::string> HelpList(const std::vector<TIdCommandHandler>& handlers
     std::vector<const TIdCommandHandler*> sorted;
     for (const TIdCommandHandler& handler : handlers) sorted.push_back(&handler);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-        return LessIgnoringCase(a->Command, b->Command);
+        return base::LessIgnoringAsciiCase(a->Command, b->Command);
     });
     std::vector<std::string> lines;
     for (const TIdCommandHandler* handler : sorted) {
@@ -102,8 +104,9 @@ void TIdPOP3Server::AddHelpEntry()
     help.Response = HelpList(commandHandlers_);
 }
 
-void TIdPOP3Server::SendGreeting(TIdPOP3ServerContext& context)
+void TIdPOP3Server::SendGreeting(TIdContext& connectionContext)
 {
+    TIdPOP3ServerContext& context = TIdPOP3ServerContext::Of(connectionContext);
     if (!Greeting.ReplyExists()) return;
     if (!OnAPOP) {
         context.Connection().WriteReply(Greeting.FormattedReply());
@@ -111,7 +114,7 @@ void TIdPOP3Server::SendGreeting(TIdPOP3ServerContext& context)
     }
     const std::uint64_t clock = ChallengeClockNumber(FileTimeTicks(std::chrono::system_clock::now()));
     context.APOP3Challenge =
-        MakeAPOPChallenge(static_cast<std::uint64_t>(::getpid()), clock, LocalHostName());
+        MakeAPOPChallenge(static_cast<std::uint64_t>(::getpid()), clock, base::LocalHostName());
     const std::string text = Greeting.Text().empty() ? "Welcome" : Greeting.Text().front();
     context.Connection().WriteReply({"+OK " + text + " " + context.APOP3Challenge});
 }
@@ -143,7 +146,12 @@ void TIdPOP3Server::CommandPass(TIdCommand& command)
     if (!command.Params.empty()) session.Password = command.Params.front();
     // Without a check nobody may log in.
     if (!OnCheckUser) return SetNotHandled(command);
-    OnCheckUser(session, session);
+    try {
+        OnCheckUser(session, session);
+    } catch (...) {
+        LoginFailed(command, session.Username);
+        throw;
+    }
     session.Authenticated = true;
     command.Reply.SetReply("+OK", "Login OK");
 }
@@ -157,14 +165,31 @@ void TIdPOP3Server::CommandApop(TIdCommand& command)
 
     const std::string mailbox = ParamWord(command.Params, 0);
     std::string password;
-    OnAPOP(command, mailbox, password);
+    try {
+        OnAPOP(command, mailbox, password);
+    } catch (...) {
+        LoginFailed(command, mailbox);
+        throw;
+    }
     const std::string expected = APOPDigest(session.APOP3Challenge, password);
-    session.Authenticated = DigestMatches(expected, ParamWord(command.Params, 1));
+    session.Authenticated = base::ConstantTimeEquals(expected, ParamWord(command.Params, 1));
     if (session.Authenticated) {
         command.Reply.SetReply("+OK", "Login OK");
     } else {
+        LoginFailed(command, mailbox);
         command.Reply.SetReply("-ERR", "Login failed");
     }
+}
+
+// Slows password guessing down: the failure's reply waits, and a connection that keeps failing is
+// closed after its reply. The wait holds this connection only.
+void TIdPOP3Server::LoginFailed(TIdCommand& command, const std::string& userName) const
+{
+    TIdPOP3ServerContext& session = command.Context();
+    ++session.FailedLogins;
+    if (session.FailedLogins >= MaxFailedLogins) command.Disconnect = true;
+    if (OnLoginFailed) OnLoginFailed(session, userName);
+    session.Connection().Pause(loginFailureDelay_);
 }
 
 void TIdPOP3Server::CommandStat(TIdCommand& command)

@@ -3,6 +3,7 @@
 // challenge, each session's login state, and one event per command for the application's answers.
 // Events run on the connection's thread; set them, and the settings, while the server is inactive.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +19,17 @@ enum class TIdUseTLS { utNoTLSSupport, utUseImplicitTLS, utUseRequireTLS, utUseE
 
 class TIdPOP3Server : public TIdCmdTCPServer {
 public:
+    // A connection is closed after its reply to this many failed PASS or APOP commands.
+    static constexpr int MaxFailedLogins = 5;
+    static constexpr std::chrono::milliseconds DefaultLoginFailureDelay = std::chrono::seconds(2);
+
     TIdPOP3Server();  // owning thread
     ~TIdPOP3Server() override;  // owning thread; deactivates first
+
+    // The owning thread, while inactive: how long the reply to a failed PASS or APOP waits, on that
+    // connection only (deactivation cuts the wait short).
+    std::chrono::milliseconds LoginFailureDelay() const { return loginFailureDelay_; }
+    void SetLoginFailureDelay(std::chrono::milliseconds delay) { loginFailureDelay_ = delay; }
 
     TIdReplyPOP3 Greeting{"+OK", "POP3 Server Ready"};  // no code: no greeting
     TIdReplyPOP3 HelpReply{"+OK", "Help follows"};      // no code: no Help entry
@@ -39,16 +49,20 @@ public:
     std::function<void(TIdCommand& aCmd)> OnQuit;
     std::function<void(TIdPOP3ServerContext& aContext, std::vector<std::string>& aCapabilities)>
         OnCAPA;
+    // A PASS (user name: the last USER's) or APOP (user name: its mailbox) that failed, raised
+    // before the delayed reply.
+    std::function<void(TIdPOP3ServerContext& aContext, const std::string& userName)> OnLoginFailed;
 
 protected:
     void PrepareForActivation() override;
-    void SendGreeting(TIdPOP3ServerContext& context) override;
+    void SendGreeting(TIdContext& context) override;
 
 private:
     void BuildCommandTable();
     void AddHelpEntry();
     bool TLSIsRequired() const { return UseTLS == TIdUseTLS::utUseRequireTLS; }
     bool LoginChecked(TIdCommand& command, bool eventBound) const;
+    void LoginFailed(TIdCommand& command, const std::string& userName) const;
 
     void CommandUser(TIdCommand& command);
     void CommandPass(TIdCommand& command);
@@ -63,6 +77,8 @@ private:
     void CommandQuit(TIdCommand& command);
     void CommandStls(TIdCommand& command);
     void CommandCapa(TIdCommand& command);
+
+    std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
 };
 
 }  // namespace pop3

@@ -6,17 +6,18 @@
 
 #include <cerrno>
 
+#include "base/socket_option.h"
 #include "pop3/errors.h"
 #include "pop3/text_encoding.h"
 
 namespace pop3 {
 
-TIdTCPConnection::TIdTCPConnection(Socket socket) : socket_(std::move(socket))
+TIdTCPConnection::TIdTCPConnection(base::UniqueFd socket) : socket_(std::move(socket))
 {
     // A large message goes out in several writes; with Nagle's rule the small tail of the last
     // one waited for the client's delayed acknowledgement, stalling every such message.
-    const int noDelay = 1;
-    ::setsockopt(socket_.Get(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // Not set on a local socket (ServeConnection's), which has no such option and needs none.
+    (void)base::SetSocketOption(socket_, IPPROTO_TCP, TCP_NODELAY, 1);
 }
 
 int TIdTCPConnection::Descriptor() const
@@ -35,8 +36,24 @@ void TIdTCPConnection::Disconnect()
 
 void TIdTCPConnection::Interrupt()
 {
+    {
+        std::lock_guard lock(socketMutex_);
+        interrupted_ = true;
+        if (socket_.IsOpen()) ::shutdown(socket_.Get(), SHUT_RDWR);
+    }
+    interruptedChanged_.notify_all();
+}
+
+void TIdTCPConnection::SetReadTimeout(std::chrono::milliseconds timeout)
+{
     std::lock_guard lock(socketMutex_);
-    if (socket_.IsOpen()) ::shutdown(socket_.Get(), SHUT_RDWR);
+    if (!base::SetSocketTimeout(socket_, SO_RCVTIMEO, timeout)) throw EIdSocketError(errno);
+}
+
+void TIdTCPConnection::Pause(std::chrono::milliseconds time)
+{
+    std::unique_lock lock(socketMutex_);
+    interruptedChanged_.wait_for(lock, time, [this] { return interrupted_; });
 }
 
 void TIdTCPConnection::FailWithSocketError(int systemError)
@@ -71,6 +88,11 @@ std::string TIdTCPConnection::ReadLn()
             Disconnect();
             input_.clear();
             throw EIdConnClosedGracefully();
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // The read timeout: the client has sent nothing for that long.
+            Disconnect();
+            input_.clear();
+            throw EIdReadTimeout();
         } else if (errno != EINTR) {
             const int error = errno;
             input_.clear();

@@ -3,13 +3,15 @@
 // writers. Read and write on the connection's own thread only; Interrupt may be called from any
 // thread (deactivation uses it to end a blocked read or write).
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pop3/socket.h"
+#include "base/unique_fd.h"
 
 namespace pop3 {
 
@@ -17,14 +19,21 @@ class TIdTCPConnection {
 public:
     static constexpr std::size_t MaxLineLength = 16384;
 
-    explicit TIdTCPConnection(Socket socket);
+    explicit TIdTCPConnection(base::UniqueFd socket);
     TIdTCPConnection(const TIdTCPConnection&) = delete;
     TIdTCPConnection& operator=(const TIdTCPConnection&) = delete;
 
     // Connection thread. One command line up to LF, the LF and a CR right before it removed, bytes
     // from 0x80 decoded as U+FFFD. Throws EIdReadLnMaxLineLengthExceeded (socket left open),
-    // EIdConnClosedGracefully or EIdSocketError (socket closed first).
+    // EIdConnClosedGracefully, EIdReadTimeout or EIdSocketError (socket closed first).
     std::string ReadLn();
+
+    // Connection thread. A read that receives nothing for this long closes the socket and throws
+    // EIdReadTimeout; zero waits for ever.
+    void SetReadTimeout(std::chrono::milliseconds timeout);
+
+    // Connection thread. Waits for the time, or less when Interrupt is called meanwhile.
+    void Pause(std::chrono::milliseconds time);
 
     // Connection thread. A reply: every line 7-bit encoded and ended by CR LF into one buffer, then
     // sent until every byte is accepted. A write failure closes the socket and throws EIdSocketError.
@@ -43,7 +52,8 @@ public:
     bool Connected() const;
 
     // Any thread. Shuts the socket down in both directions, so that the connection's thread sees its
-    // pending read or write end; the socket itself stays owned and closed by that thread.
+    // pending read or write end, and ends a Pause; the socket itself stays owned and closed by that
+    // thread.
     void Interrupt();
 
 private:
@@ -52,7 +62,9 @@ private:
     int Descriptor() const;
 
     mutable std::mutex socketMutex_;  // guards socket_ against Interrupt racing Disconnect
-    Socket socket_;                   // guarded by socketMutex_
+    base::UniqueFd socket_;           // guarded by socketMutex_
+    bool interrupted_ = false;        // guarded by socketMutex_
+    std::condition_variable interruptedChanged_;
     std::string input_;               // connection thread only
 };
 

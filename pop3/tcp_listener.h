@@ -1,66 +1,80 @@
 #pragma once
-// TcpListener: one listening socket and the thread that accepts its clients. The thread waits for a
-// client at most 250 ms at a time, so that a stop request is noticed within that time.
+// TcpListener: one listening socket and the thread that accepts its clients. The thread sleeps in
+// poll until a client or a stop request arrives; a stop wakes it at once through an eventfd.
+//
+// When an accept fails for want of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM), the
+// pending client is taken with a spare descriptor kept for that and closed at once, so that it
+// cannot wake the thread again and again, and the thread backs off before the next accept. Such a
+// run of failures is reported once, when it ends (an accept succeeds, no client comes for a while,
+// or the listener stops), as EIdAcceptFailures with the number of clients refused.
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include "pop3/socket.h"
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
 #include "pop3/tcp_server.h"
 
 namespace pop3 {
 
-// A wildcard listening address: 0.0.0.0 for AF_INET, [::] (IPv6 only) for AF_INET6.
-struct ListenAddress {
-    int family;
-    int port;
-
-    std::string Text() const;  // "0.0.0.0:110", "[::]:110"
-};
-
-// True when the system can make IPv6 sockets.
-bool SystemOffersIPv6();
+// True when the system can make IPv6 sockets; with loopback, when it can also bind [::1].
+bool SystemOffersIPv6(bool loopback = false);
 
 // A TCP socket of the address's family, address reuse on (so that connections of a previous run
 // still closing do not block the port), bound to the address. Throws EIdCouldNotBindSocket when the
 // bind fails, EIdSocketError when making or setting up the socket fails.
-Socket BindListeningSocket(const ListenAddress& address);
+base::UniqueFd BindListeningSocket(const base::SocketAddress& address);
 
 class TcpListener : public TIdListenerThread {
 public:
     // Both run on the listener's thread. OnAccepted may throw; its failure goes to OnFailure, as
     // does a failed accept, and the listener carries on.
-    using AcceptHandler = std::function<void(Socket accepted)>;
+    using AcceptHandler = std::function<void(base::UniqueFd accepted, const base::SocketAddress& peer)>;
     using FailureHandler = std::function<void(TcpListener&, const std::exception&)>;
 
     // Owning thread. Listens on the bound socket with the back-log and starts accepting; throws
-    // EIdSocketError when listen fails.
-    TcpListener(Socket bound, const ListenAddress& address, int backlog, AcceptHandler onAccepted,
-                FailureHandler onFailure);
+    // EIdSocketError when listen fails or the stop event cannot be made.
+    TcpListener(base::UniqueFd bound, const base::SocketAddress& address, int backlog,
+                AcceptHandler onAccepted, FailureHandler onFailure);
     // Owning thread. Stops the thread, waits for it, then closes the socket.
     ~TcpListener() override;
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
     // Owning thread. Asks the thread to stop without waiting, so that several listeners stop at once.
-    void RequestStop() { stopRequested_ = true; }
+    void RequestStop();
 
     std::string BoundAddress() const override { return boundAddress_; }  // any thread
 
 private:
+    // The listener thread's record of a run of failed accepts.
+    struct FailureRun {
+        std::size_t refused = 0;
+        int lastError = 0;
+        std::chrono::milliseconds backOff{0};
+        std::chrono::steady_clock::time_point started;
+    };
+
     void Run();
+    bool WaitForStop(std::chrono::milliseconds time);
+    bool WaitForClient();
     void AcceptOne();
+    void Refuse(int systemError);
+    void EndFailureRun();
     void ReportFailure(const std::exception& error);
 
-    const Socket socket_;
+    const base::UniqueFd socket_;
+    const base::UniqueFd stopEvent_;
     const std::string boundAddress_;
     const AcceptHandler onAccepted_;
     const FailureHandler onFailure_;
-    std::atomic<bool> stopRequested_{false};
-    std::thread thread_;  // last member: starts once everything it uses exists
+    base::UniqueFd spare_;  // listener thread only
+    FailureRun failures_;   // listener thread only
+    std::thread thread_;    // last member: starts once everything it uses exists
 };
 
 }  // namespace pop3

@@ -1,7 +1,9 @@
 #include "pop3/tcp_server.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 
+#include <string_view>
 #include <thread>
 
 #include "pop3/errors.h"
@@ -38,29 +40,34 @@ std::size_t TIdCustomTCPServer::ConnectionCount() const
     return openConnections_.size();
 }
 
+std::unique_ptr<TIdContext> TIdCustomTCPServer::MakeContext(base::UniqueFd socket,
+                                                            const base::SocketAddress& peer)
+{
+    return std::make_unique<TIdContext>(std::move(socket), peer);
+}
+
+std::vector<base::SocketAddress> TIdCustomTCPServer::ListenAddresses()
+{
+    const auto address = loopbackOnly_ ? base::SocketAddress::Loopback : base::SocketAddress::Any;
+    std::vector<base::SocketAddress> addresses{address(AF_INET, defaultPort_)};
+    if (SystemOffersIPv6(loopbackOnly_)) addresses.push_back(address(AF_INET6, defaultPort_));
+    return addresses;
+}
+
 void TIdCustomTCPServer::Activate()
 {
     PrepareForActivation();
-    if (bindingFamilies_.empty()) {
-        bindingFamilies_.push_back(AF_INET);
-        if (SystemOffersIPv6()) bindingFamilies_.push_back(AF_INET6);
-    }
-    std::vector<ListenAddress> addresses;
-    std::vector<Socket> bound;
-    for (int family : bindingFamilies_) {
-        addresses.push_back(ListenAddress{family, defaultPort_});
-        bound.push_back(BindListeningSocket(addresses.back()));
-    }
-    {
-        std::lock_guard lock(connectionsMutex_);
-        stopping_ = false;
-    }
+    const std::vector<base::SocketAddress> addresses = ListenAddresses();
+    std::vector<base::UniqueFd> bound;
+    for (const base::SocketAddress& address : addresses) bound.push_back(BindListeningSocket(address));
     std::vector<std::unique_ptr<TcpListener>> started;
     try {
         for (std::size_t i = 0; i < bound.size(); ++i) {
             started.push_back(std::make_unique<TcpListener>(
                 std::move(bound[i]), addresses[i], ListenQueue(),
-                [this](Socket accepted) { StartConnection(std::move(accepted)); },
+                [this](base::UniqueFd accepted, const base::SocketAddress& peer) {
+                    Accept(std::move(accepted), peer);
+                },
                 [this](TcpListener& listener, const std::exception& error) {
                     RaiseListenException(listener, error);
                 }));
@@ -89,8 +96,7 @@ void TIdCustomTCPServer::StopConnections()
     std::list<std::unique_ptr<ConnectionThread>> threads;
     {
         std::lock_guard lock(connectionsMutex_);
-        stopping_ = true;
-        for (TIdPOP3ServerContext* context : openConnections_) context->Connection().Interrupt();
+        for (TIdContext* context : openConnections_) context->Connection().Interrupt();
         threads.swap(connectionThreads_);
     }
     for (auto& record : threads) record->thread.join();
@@ -110,41 +116,67 @@ void TIdCustomTCPServer::ReapFinishedConnections()
     for (auto& record : finished) record->thread.join();
 }
 
-void TIdCustomTCPServer::StartConnection(Socket accepted)
+void TIdCustomTCPServer::Accept(base::UniqueFd accepted, const base::SocketAddress& peer)
 {
     ReapFinishedConnections();
+    if (RefuseWhenFull(accepted)) return;
+    StartConnection(MakeContext(std::move(accepted), peer));
+}
+
+// A full server answers from the listener's thread: the line fits a fresh socket's send buffer, so
+// the send does not wait, and the client is closed without costing a thread.
+bool TIdCustomTCPServer::RefuseWhenFull(const base::UniqueFd& accepted)
+{
+    {
+        std::lock_guard lock(connectionsMutex_);
+        if (openConnections_.size() < maxConnections_) return false;
+    }
+    const std::string reply = std::string(TooManyConnectionsReply) + "\r\n";
+    (void)::send(accepted.Get(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return true;
+}
+
+void TIdCustomTCPServer::StartConnection(std::unique_ptr<TIdContext> context)
+{
     // Held until record.thread is set: the thread marks itself finished under this lock, and a
     // finished record may be joined at once by the other listener.
     std::lock_guard lock(connectionsMutex_);
     ConnectionThread& record = *connectionThreads_.emplace_back(std::make_unique<ConnectionThread>());
+    // Counted as open from now on, so that the limit holds however fast clients come.
+    TIdContext* opened = context.get();
+    openConnections_.push_back(opened);
     try {
         record.thread = std::thread(
-            [this, &record](Socket socket) {
-                {
-                    TIdPOP3ServerContext context(std::move(socket));
-                    RunConnection(context);
-                }
+            [this, &record](std::unique_ptr<TIdContext> owned) {
+                RunConnection(*owned);
+                owned.reset();
                 std::lock_guard finishing(connectionsMutex_);
                 record.finished = true;
             },
-            std::move(accepted));
+            std::move(context));
+        // Named apart from the listener whose name it would inherit.
+        ::pthread_setname_np(record.thread.native_handle(), "pop3 connection");
     } catch (...) {
-        // No thread: the socket went with the failed start and is closed.
+        // No thread: the context went with the failed start and its socket is closed.
+        std::erase(openConnections_, opened);
         connectionThreads_.pop_back();
         throw;
     }
 }
 
-void TIdCustomTCPServer::ServeConnection(Socket socket)
+void TIdCustomTCPServer::ServeConnection(base::UniqueFd socket)
 {
     PrepareForActivation();
-    TIdPOP3ServerContext context(std::move(socket));
-    RunConnection(context);
+    const base::SocketAddress peer = base::SocketAddress::PeerOf(socket);
+    const std::unique_ptr<TIdContext> context = MakeContext(std::move(socket), peer);
+    OpenConnection(*context);
+    RunConnection(*context);
 }
 
-void TIdCustomTCPServer::RunConnection(TIdPOP3ServerContext& context)
+// The connection is among the open connections already, so that deactivation interrupts it
+// however early it comes.
+void TIdCustomTCPServer::RunConnection(TIdContext& context)
 {
-    OpenConnection(context);
     std::exception_ptr error = RunSession(context);
     RaiseDisconnect(context, error);
     CloseConnection(context);
@@ -152,11 +184,12 @@ void TIdCustomTCPServer::RunConnection(TIdPOP3ServerContext& context)
     context.Connection().Disconnect();
 }
 
-std::exception_ptr TIdCustomTCPServer::RunSession(TIdPOP3ServerContext& context)
+std::exception_ptr TIdCustomTCPServer::RunSession(TIdContext& context)
 {
     try {
-        if (OnConnect) OnConnect(context);
         TIdTCPConnection& connection = context.Connection();
+        connection.SetReadTimeout(idleTimeout_);
+        if (OnConnect) OnConnect(context);
         if (connection.Connected()) SendGreeting(context);
         while (connection.Connected()) {
             const std::string line = connection.ReadLn();
@@ -168,7 +201,7 @@ std::exception_ptr TIdCustomTCPServer::RunSession(TIdPOP3ServerContext& context)
     return nullptr;
 }
 
-void TIdCustomTCPServer::RaiseDisconnect(TIdPOP3ServerContext& context, std::exception_ptr& error)
+void TIdCustomTCPServer::RaiseDisconnect(TIdContext& context, std::exception_ptr& error)
 {
     try {
         if (OnDisconnect) OnDisconnect(context);
@@ -179,8 +212,7 @@ void TIdCustomTCPServer::RaiseDisconnect(TIdPOP3ServerContext& context, std::exc
     }
 }
 
-void TIdCustomTCPServer::RaiseException(TIdPOP3ServerContext& context,
-                                        const std::exception_ptr& error)
+void TIdCustomTCPServer::RaiseException(TIdContext& context, const std::exception_ptr& error)
 {
     if (!OnException) return;
     try {
@@ -201,16 +233,14 @@ void TIdCustomTCPServer::RaiseListenException(TcpListener& listener, const std::
     if (OnListenException) OnListenException(listener, error);
 }
 
-void TIdCustomTCPServer::OpenConnection(TIdPOP3ServerContext& context)
+void TIdCustomTCPServer::OpenConnection(TIdContext& context)
 {
     std::lock_guard lock(connectionsMutex_);
     openConnections_.push_back(&context);
-    // Deactivation has already closed the connections it saw; this one started just before the
-    // listeners stopped and must end too.
-    if (stopping_) context.Connection().Interrupt();
 }
 
-void TIdCustomTCPServer::CloseConnection(TIdPOP3ServerContext& context)
+
+void TIdCustomTCPServer::CloseConnection(TIdContext& context)
 {
     std::lock_guard lock(connectionsMutex_);
     std::erase(openConnections_, &context);

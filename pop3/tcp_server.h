@@ -1,17 +1,25 @@
 #pragma once
 // TIdCustomTCPServer: the threaded TCP server under the POP3 service. Activation binds the IPv4
-// wildcard and, where the system offers IPv6, the IPv6 wildcard (v6-only) on DefaultPort; one
-// listener thread per listening socket; one thread per accepted connection, no pool, no limit.
+// wildcard and, where the system offers IPv6, the IPv6 wildcard (v6-only) on DefaultPort, or with
+// LoopbackOnly 127.0.0.1 and ::1 instead; one listener thread per listening socket; one thread per
+// accepted connection, no pool, at most MaxConnections at once.
 //
 // A connection's thread: add it to the open connections, OnConnect, greeting, command loop (each
 // non-empty line to DoCommandLine) while the connection is open, OnDisconnect, remove it, then
 // OnException when an error ended any of these (the first such error; an OnDisconnect failure only
-// when nothing else ended the connection).
+// when nothing else ended the connection). A client that sends nothing for IdleTimeout ends its
+// connection with EIdReadTimeout.
 //
-// Deactivation shuts every open connection down from the deactivating thread, so that the pending
-// read or write of its own thread fails; that thread then closes the socket.
+// A client beyond MaxConnections gets the one line "-ERR Too many connections. Try again later."
+// from the listener's thread and is closed; no connection thread, context or event is made for it.
+//
+// Deactivation wakes the listeners at once, then shuts every open connection down from the
+// deactivating thread, so that the pending read or write of its own thread fails; that thread then
+// closes the socket.
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <list>
@@ -20,7 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "pop3/context.h"
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
+#include "pop3/tcp_context.h"
 
 namespace pop3 {
 
@@ -30,11 +40,16 @@ class TcpListener;
 class TIdListenerThread {
 public:
     virtual ~TIdListenerThread() = default;
-    virtual std::string BoundAddress() const = 0;  // "0.0.0.0:110", "[::]:110"
+    virtual std::string BoundAddress() const = 0;  // "0.0.0.0:110", "[::]:110", "127.0.0.1:110"
 };
 
 class TIdCustomTCPServer {
 public:
+    static constexpr std::size_t DefaultMaxConnections = 200;
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout = std::chrono::minutes(10);
+    static constexpr const char* TooManyConnectionsReply =
+        "-ERR Too many connections. Try again later.";
+
     TIdCustomTCPServer();
     // A derived class must set Active false in its own destructor: its threads call virtuals.
     virtual ~TIdCustomTCPServer();
@@ -42,16 +57,24 @@ public:
     TIdCustomTCPServer& operator=(const TIdCustomTCPServer&) = delete;
 
     // The owning thread (the window's). true: binds and listens, or throws (EIdCouldNotBindSocket,
-    // EIdSocketError) leaving the server inactive with nothing listening. false: stops the
-    // listeners, interrupts every open connection and returns once every connection thread has
+    // EIdSocketError) leaving the server inactive with nothing listening. false: wakes and stops
+    // the listeners, interrupts every open connection and returns once every connection thread has
     // ended, its OnDisconnect and OnException included. Setting the current value does nothing.
     void SetActive(bool active);
     bool Active() const;  // any thread
 
-    // The owning thread, while inactive.
+    // Settings: the owning thread, while inactive.
     int DefaultPort() const { return defaultPort_; }
     void SetDefaultPort(int port) { defaultPort_ = port; }
-    int ListenQueue() const { return 15; }
+    int ListenQueue() const { return 1024; }
+    std::size_t MaxConnections() const { return maxConnections_; }
+    void SetMaxConnections(std::size_t count) { maxConnections_ = count; }
+    // Zero: no inactivity limit.
+    std::chrono::milliseconds IdleTimeout() const { return idleTimeout_; }
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
+    // true: only clients of this computer can connect (127.0.0.1 and ::1 instead of every address).
+    bool LoopbackOnly() const { return loopbackOnly_; }
+    void SetLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
     // Any thread: how many connections are open now.
     std::size_t ConnectionCount() const;
@@ -60,50 +83,57 @@ public:
     // connection thread does (OnConnect, greeting, command loop, OnDisconnect, OnException), after
     // the preparation an activation makes, and returns when it has ended. For driving a
     // connection without a listener, as the fuzz target does.
-    void ServeConnection(Socket socket);
+    void ServeConnection(base::UniqueFd socket);
 
     // Events, raised on connection threads (OnListenException on a listener thread). Set them
     // while the server is inactive.
-    std::function<void(TIdPOP3ServerContext&)> OnConnect;
-    std::function<void(TIdPOP3ServerContext&)> OnDisconnect;
-    std::function<void(TIdPOP3ServerContext&, const std::exception&)> OnException;
+    std::function<void(TIdContext&)> OnConnect;
+    std::function<void(TIdContext&)> OnDisconnect;
+    std::function<void(TIdContext&, const std::exception&)> OnException;
     std::function<void(TIdListenerThread&, const std::exception&)> OnListenException;
 
 protected:
     // The owning thread, at every activation before anything is bound.
     virtual void PrepareForActivation() {}
+    // The listener's thread (the owning one for ServeConnection): the context of a new connection.
+    virtual std::unique_ptr<TIdContext> MakeContext(base::UniqueFd socket,
+                                                    const base::SocketAddress& peer);
     // Connection thread, right after OnConnect while the connection is still open.
-    virtual void SendGreeting(TIdPOP3ServerContext&) {}
+    virtual void SendGreeting(TIdContext&) {}
     // Connection thread, for every non-empty command line. Closing the connection (QUIT) ends the
     // loop; an exception ends the connection and reaches OnException.
-    virtual void DoCommandLine(TIdPOP3ServerContext& context, const std::string& line) = 0;
+    virtual void DoCommandLine(TIdContext& context, const std::string& line) = 0;
 
 private:
     struct ConnectionThread;
 
     void Activate();
     void Deactivate();
+    std::vector<base::SocketAddress> ListenAddresses();
     void StopConnections();
-    void StartConnection(Socket accepted);
-    void RunConnection(TIdPOP3ServerContext& context);
-    std::exception_ptr RunSession(TIdPOP3ServerContext& context);
-    void RaiseDisconnect(TIdPOP3ServerContext& context, std::exception_ptr& error);
-    void RaiseException(TIdPOP3ServerContext& context, const std::exception_ptr& error);
+    void Accept(base::UniqueFd accepted, const base::SocketAddress& peer);
+    bool RefuseWhenFull(const base::UniqueFd& accepted);
+    void StartConnection(std::unique_ptr<TIdContext> context);
+    void RunConnection(TIdContext& context);
+    std::exception_ptr RunSession(TIdContext& context);
+    void RaiseDisconnect(TIdContext& context, std::exception_ptr& error);
+    void RaiseException(TIdContext& context, const std::exception_ptr& error);
     void RaiseListenException(TcpListener& listener, const std::exception& error);
-    void OpenConnection(TIdPOP3ServerContext& context);
-    void CloseConnection(TIdPOP3ServerContext& context);
+    void OpenConnection(TIdContext& context);
+    void CloseConnection(TIdContext& context);
     void ReapFinishedConnections();
 
     int defaultPort_ = 110;
+    std::size_t maxConnections_ = DefaultMaxConnections;
+    std::chrono::milliseconds idleTimeout_ = DefaultIdleTimeout;
+    bool loopbackOnly_ = false;
     std::atomic<bool> active_{false};
 
-    std::vector<int> bindingFamilies_;                     // owning thread only; made once
     std::vector<std::unique_ptr<TcpListener>> listeners_;  // owning thread only
 
     mutable std::mutex connectionsMutex_;
-    std::vector<TIdPOP3ServerContext*> openConnections_;           // guarded by connectionsMutex_
+    std::vector<TIdContext*> openConnections_;                        // guarded by connectionsMutex_
     std::list<std::unique_ptr<ConnectionThread>> connectionThreads_;  // guarded by connectionsMutex_
-    bool stopping_ = false;  // guarded by connectionsMutex_; set while deactivation closes connections
 };
 
 }  // namespace pop3

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/ascii.h"
+
 namespace source {
 
 namespace {
@@ -9,9 +11,9 @@ namespace {
 // Only ASCII letters fold; every other byte (including those of multi-byte characters) stands as is.
 unsigned char OtherCase(unsigned char c)
 {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-    return c;
+    const char byte = static_cast<char>(c);
+    const char upper = base::AsciiUpper(byte);
+    return static_cast<unsigned char>(upper != byte ? upper : base::AsciiLower(byte));
 }
 
 bool InRangeAnyCase(unsigned char c, unsigned char low, unsigned char high)

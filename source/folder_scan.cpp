@@ -8,21 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "source/folder_walk.h"
 
 namespace source {
 
 namespace {
-
-bool IsBlankChar(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-bool IsBlank(std::string_view text)
-{
-    return TrimFolderText(text).empty();
-}
 
 bool IsInvalidMaskChar(char c)
 {
@@ -34,7 +25,7 @@ bool IsInvalidMaskChar(char c)
 // blank for a blank folder.
 std::string FullPath(const std::string& folder)
 {
-    if (IsBlank(folder)) return {};
+    if (base::IsBlank(folder)) return {};
     if (folder.front() == '/') return folder;
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
@@ -45,7 +36,7 @@ std::string FullPath(const std::string& folder)
 
 void CheckArguments(const std::string& folder, std::string_view mask)
 {
-    if (IsBlank(mask) || std::any_of(mask.begin(), mask.end(), IsInvalidMaskChar))
+    if (base::IsBlank(mask) || std::any_of(mask.begin(), mask.end(), IsInvalidMaskChar))
         throw EScanError("Invalid characters in search pattern");
     const std::string fullPath = FullPath(folder);
     if (fullPath.size() >= PATH_MAX) throw EScanError("The specified path is too long");
@@ -58,9 +49,7 @@ void CheckArguments(const std::string& folder, std::string_view mask)
 
 std::string TrimFolderText(std::string_view text)
 {
-    const auto first = std::find_if_not(text.begin(), text.end(), IsBlankChar);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankChar).base();
-    return first < last ? std::string(first, last) : std::string();
+    return std::string(base::TrimBlanks(text));
 }
 
 bool FolderExists(const std::string& path)

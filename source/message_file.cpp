@@ -1,5 +1,7 @@
 #include "source/message_file.h"
 
+#include "base/system_error.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,17 +23,10 @@ int OpenWithoutWaiting(const std::string& path)
 
 }  // namespace
 
-std::string SystemReason(int errorNumber)
-{
-    char buffer[256];
-    // The GNU form returns the text, which need not be in buffer.
-    return ::strerror_r(errorNumber, buffer, sizeof buffer);
-}
-
 MessageFile::MessageFile(const std::string& path) : file_(OpenWithoutWaiting(path))
 {
-    if (!file_.IsOpen()) throw MessageReadError(SystemReason(errno));
-    if (::fstat(file_.Get(), &status_) != 0) throw MessageReadError(SystemReason(errno));
+    if (!file_.IsOpen()) throw MessageReadError(base::SystemErrorText(errno));
+    if (::fstat(file_.Get(), &status_) != 0) throw MessageReadError(base::SystemErrorText(errno));
     if (!S_ISREG(status_.st_mode)) throw MessageReadError("Not a regular file");
 }
 
@@ -52,7 +47,7 @@ std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) co
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
-            throw MessageReadError(SystemReason(errno));
+            throw MessageReadError(base::SystemErrorText(errno));
         }
     }
     return filled;

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "source/file_descriptor.h"
+#include "base/unique_fd.h"
 #include "source/message_source.h"
 
 namespace source {
@@ -25,11 +25,8 @@ public:
     std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) const;
 
 private:
-    FileDescriptor file_;
+    base::UniqueFd file_;
     struct stat status_ {};
 };
-
-// The system's text for an error number; safe on any thread.
-std::string SystemReason(int errorNumber);
 
 }  // namespace source

@@ -16,6 +16,8 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/log_pattern.h"
 #include "tests/support/bridge_window.h"
@@ -70,20 +72,15 @@ class PortHolder {
 public:
     PortHolder() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(socket_.Get(), 1) != 0 ||
-            ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (base::SocketAddress::Loopback(AF_INET, 0).Bind(socket_) != 0 ||
+            ::listen(socket_.Get(), 1) != 0)
             throw std::runtime_error("cannot hold a port");
-        port_ = ntohs(address.sin_port);
+        port_ = base::SocketAddress::LocalOf(socket_).Port();
     }
     int Port() const { return port_; }
 
 private:
-    pop3::Socket socket_;
+    base::UniqueFd socket_;
     int port_ = 0;
 };
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "pop3/socket.h"
+#include "base/unique_fd.h"
 #include "tests/fuzz/fuzz_maildrop.h"
 
 namespace {
@@ -28,7 +28,7 @@ void Require(bool condition, const char* what) {
 
 // Writes input and reads the answers at the same time, so that neither side can stall the other on
 // a full socket buffer. Returns everything the server sent.
-std::string Converse(const pop3::Socket& client, std::string_view input) {
+std::string Converse(const base::UniqueFd& client, std::string_view input) {
     std::string received;
     bool sending = true;
     char buffer[65536];
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int ends[2];
     Require(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "socket pair");
-    const pop3::Socket client(ends[0]);
-    pop3::Socket serverEnd(ends[1]);
+    const base::UniqueFd client(ends[0]);
+    base::UniqueFd serverEnd(ends[1]);
 
     std::string received;
     std::thread peer([&] { received = Converse(client, input); });

@@ -25,17 +25,6 @@ TEST(APOPDigest, IsLowerCaseHexOfChallengeAndPassword)
     EXPECT_NE(APOPDigest("<1.2@h>", "\xF0\x9F\x98\x80"), APOPDigest("<1.2@h>", "?"));
 }
 
-TEST(DigestMatches, ComparesExactlyWithLetterCase)
-{
-    const std::string digest = "c4c9334bac560ecc979e58001b3e22fb";
-    EXPECT_TRUE(DigestMatches(digest, digest));
-    EXPECT_FALSE(DigestMatches(digest, "C4C9334BAC560ECC979E58001B3E22FB"));
-    EXPECT_FALSE(DigestMatches(digest, digest.substr(0, 31)));
-    EXPECT_FALSE(DigestMatches(digest, digest + "0"));
-    EXPECT_FALSE(DigestMatches(digest, ""));
-    EXPECT_FALSE(DigestMatches(digest, "d4c9334bac560ecc979e58001b3e22fb"));
-}
-
 TEST(ChallengeClockNumber, ExchangesTheHalvesAndTakesTheAbsoluteValue)
 {
     const std::pair<std::uint64_t, std::uint64_t> cases[] = {

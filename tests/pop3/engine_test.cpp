@@ -7,6 +7,8 @@
 #include <climits>
 #include <regex>
 
+#include "base/ascii.h"
+#include "base/host_name.h"
 #include "pop3/apop.h"
 #include "pop3/errors.h"
 #include "pop3/text_encoding.h"
@@ -39,13 +41,6 @@ Challenge ParseGreeting(const std::string& greeting)
     return {match[2], match[3], match[4], match[1]};
 }
 
-std::string HostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
 TEST_F(Engine, GreetingCarriesProcessClockAndHost)
 {
     LoopbackClient first = maildrop.Connect();
@@ -55,7 +50,7 @@ TEST_F(Engine, GreetingCarriesProcessClockAndHost)
 
     EXPECT_EQ(one.processId, std::to_string(getpid()));
     EXPECT_EQ(two.processId, one.processId);
-    EXPECT_EQ(one.host, pop3::EncodeAscii7(HostName()));
+    EXPECT_EQ(one.host, pop3::EncodeAscii7(base::LocalHostName()));
     EXPECT_EQ(two.host, one.host);
     EXPECT_NE(two.clock, one.clock);
 }
@@ -376,8 +371,7 @@ TEST_F(Apop, EachSessionKeepsItsOwnChallenge)
 TEST_F(Apop, WrongDigestsFail)
 {
     LoopbackClient client = maildrop.Connect();
-    std::string upper = DigestFor(kPassword);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = base::AsciiUpperCase(DigestFor(kPassword));
     ExpectExchanges(client, {
         {"APOP alice " + upper, "-ERR Login failed\r\n"},
         {"APOP alice " + DigestFor("wrong"), "-ERR Login failed\r\n"},
@@ -425,7 +419,9 @@ TEST_F(Engine, LinesMatchTheTableIgnoringCaseOnly)
         {" USER a", "-ERR Sorry, Unknown Command: \r\n"},
         {"XYZZY", "-ERR Sorry, Unknown Command: XYZZY\r\n"},
         {"HELO there", "-ERR Sorry, Unknown Command: HELO\r\n"},
-        {"NOOP\tx", "-ERR Sorry, Unknown Command: NOOP\tx\r\n"},
+        {"NOOP\tx", "-ERR Sorry, Unknown Command: NOOP?x\r\n"},
+        // No client byte may end the reply's line or start a terminal sequence in a log.
+        {"X\x1b[2J\x7f\x08-ERR", "-ERR Sorry, Unknown Command: X?[2J?" "?-ERR\r\n"},
         {"caf\xC3\xA9 au lait", "-ERR Sorry, Unknown Command: caf??\r\n"},
         {"", ""},
         {"\r", "-ERR Sorry, Unknown Command: \r\n"},

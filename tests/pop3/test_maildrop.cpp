@@ -59,6 +59,8 @@ std::string RetrWireText(int number)
 TestMaildrop::TestMaildrop() : port(testsupport::FreePort())
 {
     server.SetDefaultPort(port);
+    // The replies are what these tests look at; the tests of the delay set their own.
+    server.SetLoginFailureDelay(std::chrono::milliseconds(0));
     BindHandlers();
 }
 
@@ -66,9 +68,9 @@ TestMaildrop::~TestMaildrop() { server.SetActive(false); }
 
 void TestMaildrop::BindHandlers()
 {
-    server.OnConnect = [this](pop3::TIdPOP3ServerContext&) { Record("connect"); };
-    server.OnDisconnect = [this](pop3::TIdPOP3ServerContext&) { Record("disconnect"); };
-    server.OnException = [this](pop3::TIdPOP3ServerContext&, const std::exception& error) {
+    server.OnConnect = [this](pop3::TIdContext&) { Record("connect"); };
+    server.OnDisconnect = [this](pop3::TIdContext&) { Record("disconnect"); };
+    server.OnException = [this](pop3::TIdContext&, const std::exception& error) {
         Record(std::string("exception: ") + error.what());
     };
     server.OnAfterCommandHandler = [this](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {

@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "base/socket_address.h"
+#include "base/socket_option.h"
+#include "base/system_error.h"
 #include "pop3/errors.h"
 #include "pop3/tcp_listener.h"
 #include "tests/pop3/transport_fixture.h"
@@ -25,11 +28,8 @@ const char* const CouldNotBind = "Could not bind socket. Address and port are al
 bool LoopbackIPv6Works()
 {
     if (!pop3::SystemOffersIPv6()) return false;
-    pop3::Socket probe(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    return ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const base::UniqueFd probe(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return base::SocketAddress::Loopback(AF_INET6, 0).Bind(probe) == 0;
 }
 
 void ServeOnce(RecordingServer& server, bool ipv6 = false)
@@ -44,7 +44,7 @@ TEST(Activation, ListensOnIPv4AndIPv6Wildcards)
 {
     ActiveServer active;
     EXPECT_TRUE(active.server.Active());
-    EXPECT_EQ(active.server.ListenQueue(), 15);
+    EXPECT_GE(active.server.ListenQueue(), 128);
     ServeOnce(active.server);
     if (!LoopbackIPv6Works()) GTEST_SKIP() << "no IPv6 loopback here";
     ServeOnce(active.server, true);
@@ -68,27 +68,19 @@ struct HolderCase {
     bool reuseAddress;
 };
 
-pop3::Socket HoldPort(const HolderCase& holder, int port)
+base::UniqueFd HoldPort(const HolderCase& holder, int port)
 {
-    pop3::Socket socket(::socket(holder.family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int on = 1;
-    if (holder.reuseAddress) ::setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    int bound;
-    if (holder.family == AF_INET6) {
-        ::setsockopt(socket.Get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_port = htons(static_cast<uint16_t>(port));
-        address.sin6_addr = holder.loopbackOnly ? in6addr_loopback : in6addr_any;
-        bound = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    } else {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(holder.loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
-        bound = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    base::UniqueFd socket(::socket(holder.family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (holder.reuseAddress) {
+        EXPECT_TRUE(base::SetSocketOption(socket, SOL_SOCKET, SO_REUSEADDR, 1));
     }
-    EXPECT_EQ(bound, 0) << "holder bind";
+    if (holder.family == AF_INET6) {
+        EXPECT_TRUE(base::SetSocketOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1));
+    }
+    const base::SocketAddress address = holder.loopbackOnly
+                                            ? base::SocketAddress::Loopback(holder.family, port)
+                                            : base::SocketAddress::Any(holder.family, port);
+    EXPECT_EQ(address.Bind(socket), 0) << "holder bind";
     EXPECT_EQ(::listen(socket.Get(), 5), 0) << "holder listen";
     return socket;
 }
@@ -102,7 +94,7 @@ TEST_P(PortHeld, ActivationFailsLeavingNothingListeningAndWorksOnceFreed)
     RecordingServer server;
     const int port = server.DefaultPort();
     {
-        pop3::Socket held = HoldPort(holder, port);
+        base::UniqueFd held = HoldPort(holder, port);
         try {
             server.SetActive(true);
             FAIL() << "activation succeeded on a held port";
@@ -191,7 +183,7 @@ constexpr bool SanitizerRuntime = true;
 constexpr bool SanitizerRuntime = false;
 #endif
 
-TEST(ListenException, AcceptFailureIsReportedAndTheListenerCarriesOn)
+TEST(ListenException, AcceptFailureRefusesTheClientIsReportedOnceAndTheListenerCarriesOn)
 {
     // A sanitizer's runtime opens files of its own while it checks, and fails once none are left.
     if (SanitizerRuntime) GTEST_SKIP() << "needs a process without a sanitizer runtime";
@@ -206,19 +198,20 @@ TEST(ListenException, AcceptFailureIsReportedAndTheListenerCarriesOn)
     };
     server.SetActive(true);
 
-    std::optional<testsupport::LoopbackClient> client;
+    std::optional<testsupport::LoopbackClient> refused;
     {
         OneFreeDescriptor limit;
-        client.emplace(server.DefaultPort());  // takes the last descriptor; the accept has none
+        refused.emplace(server.DefaultPort());  // takes the last descriptor; the accept has none
+        // The listener's spare descriptor takes the client and closes it.
+        EXPECT_EQ(refused->ReadUntilClosed(), "");
         ASSERT_TRUE(server.log.WaitFor("listen exception"));
     }
-    EXPECT_EQ(client->ReadLine(), "+OK ready\r\n");
-    client->Send("QUIT\r\n");
-    EXPECT_EQ(client->ReadUntilClosed(), "+OK bye\r\n");
+    ServeOnce(server);
 
     std::lock_guard lock(reportMutex);
     EXPECT_EQ(firstReport, "0.0.0.0:" + std::to_string(server.DefaultPort()) + " Socket Error # " +
-                               std::to_string(EMFILE) + "\r\n" + pop3::SystemErrorText(EMFILE));
+                               std::to_string(EMFILE) + "\r\n" + base::SystemErrorText(EMFILE) +
+                               " (1 connection refused)");
 }
 
 }  // namespace

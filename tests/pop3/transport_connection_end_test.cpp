@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "pop3/errors.h"
 #include "tests/pop3/transport_fixture.h"
 
@@ -41,7 +42,7 @@ const std::string ClosedGracefully = "exception:Connection Closed Gracefully.|cl
 std::vector<EndCase> EndCases()
 {
     const std::string reset = "exception:Socket Error # " + std::to_string(ECONNRESET) + "\r\n" +
-                              pop3::SystemErrorText(ECONNRESET) + "|closed";
+                              base::SystemErrorText(ECONNRESET) + "|closed";
     return {
         {"Quit", false, false, false,
          [](auto& c) { c.Send("QUIT\r\n"); return c.ReadUntilClosed(); },
@@ -117,13 +118,13 @@ TEST(ServeConnection, RunsOneConnectionOnTheCallingThread)
 {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    pop3::Socket peer(ends[1]);
+    base::UniqueFd peer(ends[1]);
     const std::string commands = "NOOP\r\nQUIT\r\n";
     ASSERT_EQ(::send(peer.Get(), commands.data(), commands.size(), 0),
               static_cast<ssize_t>(commands.size()));
 
     RecordingServer server;
-    server.ServeConnection(pop3::Socket(ends[0]));
+    server.ServeConnection(base::UniqueFd(ends[0]));
 
     EXPECT_EQ(server.log.Events(),
               (std::vector<std::string>{"connect", "greeting", "line:NOOP", "line:QUIT",

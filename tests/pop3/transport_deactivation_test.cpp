@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/system_error.h"
 #include "pop3/errors.h"
 #include "tests/pop3/transport_fixture.h"
 
@@ -22,8 +26,15 @@ std::size_t CountStartingWith(const std::vector<std::string>& events, const std:
         events.begin(), events.end(), [&](const std::string& e) { return e.starts_with(prefix); }));
 }
 
+void ServeOnce(ActiveServer& active)
+{
+    testsupport::LoopbackClient client = active.Connect();
+    client.Send("QUIT\r\n");
+    EXPECT_EQ(client.ReadUntilClosed(), "+OK bye\r\n");
+}
+
 const std::string BrokenPipe = "exception:Socket Error # " + std::to_string(EPIPE) + "\r\n" +
-                               pop3::SystemErrorText(EPIPE) + "|closed";
+                               base::SystemErrorText(EPIPE) + "|closed";
 
 TEST(Deactivation, EndsIdleAndBusyConnectionsAndLeavesNoThreadOrFile)
 {
@@ -87,6 +98,44 @@ TEST(Deactivation, WithoutClientsStopsListeningOnEveryAddress)
     EXPECT_FALSE(testsupport::IsListening(server.DefaultPort(), true));
     EXPECT_EQ(CountThreads(), threadsBefore);
     EXPECT_EQ(CountOpenFiles(), filesBefore);
+}
+
+// The voluntary context switches of the listener threads: each wake-up of a thread adds one.
+std::vector<long> ListenerWakeUps()
+{
+    std::vector<long> wakeUps;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream name(task.path() / "comm");
+        std::string comm;
+        std::getline(name, comm);
+        if (comm != "pop3 listener") continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:")) wakeUps.push_back(std::stol(line.substr(24)));
+        }
+    }
+    return wakeUps;
+}
+
+// A listener that looked for a stop request now and then would wake while nothing happens, and a
+// stop would wait for its next look; this one sleeps until a client or the stop comes.
+TEST(Deactivation, IdleListenersSleepUntilWokenAndTheStopLeavesNothing)
+{
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    ActiveServer active;
+    ServeOnce(active);
+    const std::vector<long> settled = ListenerWakeUps();
+    ASSERT_FALSE(settled.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(ListenerWakeUps(), settled);
+
+    active.server.SetActive(false);
+    EXPECT_TRUE(ListenerWakeUps().empty());
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(CountOpenFiles(), filesBefore);
+    active.server.SetActive(true);
+    ServeOnce(active);
 }
 
 TEST(Deactivation, DestroyingAnActiveServerEndsItsConnections)

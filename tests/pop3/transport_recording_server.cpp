@@ -64,16 +64,16 @@ void Gate::Wait()
 RecordingServer::RecordingServer()
 {
     SetDefaultPort(testsupport::FreePort());
-    OnConnect = [this](pop3::TIdPOP3ServerContext& context) {
+    OnConnect = [this](pop3::TIdContext& context) {
         log.Add("connect");
         if (failOnConnect) throw pop3::EIdException("connect refused by the handler");
         if (closeOnConnect) context.Connection().Disconnect();
     };
-    OnDisconnect = [this](pop3::TIdPOP3ServerContext&) {
+    OnDisconnect = [this](pop3::TIdContext&) {
         log.Add("disconnect");
         if (failOnDisconnect) throw pop3::EIdException("disconnect handler failed");
     };
-    OnException = [this](pop3::TIdPOP3ServerContext& context, const std::exception& error) {
+    OnException = [this](pop3::TIdContext& context, const std::exception& error) {
         const char* socketState = context.Connection().Connected() ? "|open" : "|closed";
         log.Add(std::string("exception:") + error.what() + socketState);
     };
@@ -81,13 +81,13 @@ RecordingServer::RecordingServer()
 
 RecordingServer::~RecordingServer() { SetActive(false); }
 
-void RecordingServer::SendGreeting(pop3::TIdPOP3ServerContext& context)
+void RecordingServer::SendGreeting(pop3::TIdContext& context)
 {
     context.Connection().WriteReply({"+OK ready"});
     log.Add("greeting");
 }
 
-void RecordingServer::DoCommandLine(pop3::TIdPOP3ServerContext& context, const std::string& line)
+void RecordingServer::DoCommandLine(pop3::TIdContext& context, const std::string& line)
 {
     log.Add("line:" + line);
     pop3::TIdTCPConnection& connection = context.Connection();

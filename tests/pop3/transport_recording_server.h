@@ -61,8 +61,8 @@ public:
     bool failOnDisconnect = false;  // set while inactive
 
 protected:
-    void SendGreeting(pop3::TIdPOP3ServerContext& context) override;
-    void DoCommandLine(pop3::TIdPOP3ServerContext& context, const std::string& line) override;
+    void SendGreeting(pop3::TIdContext& context) override;
+    void DoCommandLine(pop3::TIdContext& context, const std::string& line) override;
 };
 
 // What the process holds now, from /proc/self.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/open_file_limit.h"
 #include "tests/robustness/deadline_latch.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
@@ -112,7 +113,7 @@ std::string RunClient(int port, int index, LoadRun& run)
 TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
 {
     const std::size_t neededFiles = 2 * kClients + 200;
-    if (RaiseOpenFileLimit(neededFiles) < neededFiles) GTEST_SKIP() << "too few file descriptors";
+    if (base::RaiseOpenFileLimit() < neededFiles) GTEST_SKIP() << "too few file descriptors";
     testsupport::TempDir folder;
     for (int file = 1; file <= kMessages; ++file) folder.Write(FileName(file), FileBytes(file));
     BridgeWindow bridge(folder.Path());

@@ -13,7 +13,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "pop3/socket.h"
+#include "base/socket_address.h"
+#include "base/socket_option.h"
+#include "base/system_error.h"
+#include "base/unique_fd.h"
 #include "tests/support/bridge_window.h"
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
@@ -39,32 +42,21 @@ const char* NameOf(Taker taker)
 void PrintTo(Taker taker, std::ostream* out) { *out << NameOf(taker); }
 
 // What another program would do: a plain listening socket on the port, address reuse off.
-pop3::Socket ListenOn(Taker taker, int port)
+base::UniqueFd ListenOn(Taker taker, int port)
 {
     const int family = taker == Taker::IPv6Wildcard ? AF_INET6 : AF_INET;
-    pop3::Socket socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int result;
-    if (family == AF_INET6) {
-        const int v6only = 1;
-        ::setsockopt(socket.Get(), IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_port = htons(static_cast<uint16_t>(port));
-        address.sin6_addr = in6addr_any;
-        result = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    } else {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(taker == Taker::IPv4Loopback ? INADDR_LOOPBACK : INADDR_ANY);
-        result = ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
-    if (result != 0 || ::listen(socket.Get(), 1) != 0)
-        throw std::runtime_error(std::string("cannot take the port: ") + std::strerror(errno));
+    base::UniqueFd socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (family == AF_INET6 && !base::SetSocketOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1))
+        throw base::SystemError("cannot take the port", errno);
+    const base::SocketAddress address = taker == Taker::IPv4Loopback
+                                            ? base::SocketAddress::Loopback(family, port)
+                                            : base::SocketAddress::Any(family, port);
+    if (address.Bind(socket) != 0 || ::listen(socket.Get(), 1) != 0)
+        throw base::SystemError("cannot take the port", errno);
     return socket;
 }
 
-bool SystemHasIPv6() { return pop3::Socket(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0)).IsOpen(); }
+bool SystemHasIPv6() { return base::UniqueFd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0)).IsOpen(); }
 
 class PortTakenThenFreed : public testing::TestWithParam<Taker> {};
 
@@ -76,7 +68,7 @@ TEST_P(PortTakenThenFreed, StartFailsThenTheNextStartSucceeds)
     BridgeWindow bridge(folder.Path());
     const QString port = QString::number(bridge.Port());
     {
-        const pop3::Socket taken = ListenOn(GetParam(), bridge.Port());
+        const base::UniqueFd taken = ListenOn(GetParam(), bridge.Port());
         bridge.ClickStart();
         EXPECT_FALSE(bridge.Serving());
         EXPECT_EQ(bridge.Log(), QStringLiteral("ERROR! Bridge can not be started.\r\nPort %1: "

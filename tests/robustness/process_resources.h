@@ -13,8 +13,4 @@ std::size_t CountOpenFiles();    // entries of /proc/self/fd
 std::string DescribeThreads();
 std::string DescribeOpenFiles();
 
-// Raises the soft limit of open files towards wanted, as far as the hard limit allows; returns the
-// soft limit now.
-std::size_t RaiseOpenFileLimit(std::size_t wanted);
-
 }  // namespace robustness

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/open_file_limit.h"
 #include "tests/robustness/deadline_latch.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
@@ -78,7 +79,7 @@ TEST(StopBridge, ManyIdleConnectionsThenStop)
     constexpr int kClients = 500;
     // Both ends of every connection live in this process.
     const std::size_t neededFiles = 2 * kClients + 200;
-    if (RaiseOpenFileLimit(neededFiles) < neededFiles) GTEST_SKIP() << "too few file descriptors";
+    if (base::RaiseOpenFileLimit() < neededFiles) GTEST_SKIP() << "too few file descriptors";
     testsupport::TempDir folder;
     WriteMessages(folder);
     BridgeWindow bridge(folder.Path());
@@ -86,6 +87,7 @@ TEST(StopBridge, ManyIdleConnectionsThenStop)
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
 
+    bridge.Window().IdPOP3Server1.SetMaxConnections(kClients);
     bridge.ClickStart();
     ASSERT_TRUE(bridge.Serving());
     std::vector<testsupport::LoopbackClient> clients;

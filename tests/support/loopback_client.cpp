@@ -1,38 +1,21 @@
 #include "tests/support/loopback_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "base/socket_address.h"
+#include "base/socket_option.h"
+#include "base/system_error.h"
 
 namespace testsupport {
 namespace {
 
-pop3::Socket ConnectTo(int port, bool ipv6)
+base::UniqueFd ConnectTo(int port, bool ipv6)
 {
-    pop3::Socket socket(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket.IsOpen()) throw std::runtime_error("socket: " + std::string(strerror(errno)));
-    int result;
-    if (ipv6) {
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_port = htons(static_cast<uint16_t>(port));
-        address.sin6_addr = in6addr_loopback;
-        result = ::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    } else {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        result = ::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
-    if (result != 0) throw std::runtime_error("connect: " + std::string(strerror(errno)));
+    base::UniqueFd socket = base::SocketAddress::Loopback(ipv6 ? AF_INET6 : AF_INET, port).Connect();
+    if (!socket.IsOpen()) throw base::SystemError("connect", errno);
     return socket;
 }
 
@@ -40,15 +23,10 @@ pop3::Socket ConnectTo(int port, bool ipv6)
 
 int FreePort()
 {
-    pop3::Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("bind: " + std::string(strerror(errno)));
-    socklen_t length = sizeof address;
-    ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    const base::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (base::SocketAddress::Loopback(AF_INET, 0).Bind(socket) != 0)
+        throw base::SystemError("bind", errno);
+    return base::SocketAddress::LocalOf(socket).Port();
 }
 
 bool IsListening(int port, bool ipv6)
@@ -64,11 +42,9 @@ bool IsListening(int port, bool ipv6)
 LoopbackClient::LoopbackClient(int port, bool ipv6, std::chrono::milliseconds timeout)
     : socket_(ConnectTo(port, ipv6))
 {
-    timeval limit{};
-    limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    limit.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    ::setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(socket_.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (!base::SetSocketTimeout(socket_, SO_RCVTIMEO, timeout) ||
+        !base::SetSocketTimeout(socket_, SO_SNDTIMEO, timeout))
+        throw base::SystemError("setsockopt", errno);
 }
 
 void LoopbackClient::Send(std::string_view bytes)
@@ -77,7 +53,7 @@ void LoopbackClient::Send(std::string_view bytes)
         const ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error("send: " + std::string(strerror(errno)));
+            throw base::SystemError("send", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
@@ -95,7 +71,7 @@ bool LoopbackClient::Fill()
         if (received == 0) return false;
         if (errno == EINTR) continue;
         if (errno == ECONNRESET) return false;
-        throw std::runtime_error("recv: " + std::string(strerror(errno)));
+        throw base::SystemError("recv", errno);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pop3/socket.h"
+#include "base/unique_fd.h"
 
 namespace testsupport {
 
@@ -40,11 +40,12 @@ public:
     void Reset();
     void Close();
     int Descriptor() const { return socket_.Get(); }
+    const base::UniqueFd& Socket() const { return socket_; }
 
 private:
     bool Fill();  // reads more bytes into buffer_; false at end of stream
 
-    pop3::Socket socket_;
+    base::UniqueFd socket_;
     std::string buffer_;
 };
 

@@ -1,10 +1,10 @@
-#include "pop3/socket.h"
+#include "base/unique_fd.h"
 
 #include <unistd.h>
 
-namespace pop3 {
+namespace base {
 
-Socket& Socket::operator=(Socket&& other) noexcept
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
 {
     if (this != &other) {
         Close();
@@ -13,14 +13,14 @@ Socket& Socket::operator=(Socket&& other) noexcept
     return *this;
 }
 
-int Socket::Release()
+int UniqueFd::Release()
 {
     const int fd = fd_;
     fd_ = -1;
     return fd;
 }
 
-void Socket::Close()
+void UniqueFd::Close()
 {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -28,4 +28,4 @@ void Socket::Close()
     }
 }
 
-}  // namespace pop3
+}  // namespace base

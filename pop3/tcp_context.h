@@ -1,0 +1,37 @@
+#pragma once
+// TIdContext: one accepted connection and the address of its client, as the TCP server knows it.
+// Made when the connection is accepted and destroyed when its thread ends; used on that
+// connection's thread only, except Connection().Interrupt().
+
+#include <string>
+
+#include "base/socket_address.h"
+#include "base/unique_fd.h"
+#include "pop3/tcp_connection.h"
+
+namespace pop3 {
+
+class TIdContext {
+public:
+    TIdContext(base::UniqueFd socket, const base::SocketAddress& peer)
+        : connection_(std::move(socket)), peer_(peer)
+    {
+    }
+    virtual ~TIdContext() = default;
+    TIdContext(const TIdContext&) = delete;
+    TIdContext& operator=(const TIdContext&) = delete;
+
+    TIdTCPConnection& Connection() { return connection_; }
+    const TIdTCPConnection& Connection() const { return connection_; }
+
+    // The client's address: "127.0.0.1:50432", "[::1]:50432"; "" for a local socket. Any thread.
+    const std::string& PeerAddressText() const { return peerText_; }
+    const base::SocketAddress& Peer() const { return peer_; }
+
+private:
+    TIdTCPConnection connection_;
+    const base::SocketAddress peer_;
+    const std::string peerText_ = peer_.Text();
+};
+
+}  // namespace pop3
