@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,9 @@ static_assert(sizeof(off_t) == 8, "offsets beyond 2 GiB need a 64-bit off_t");
 namespace {
 
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Pieces start at page boundaries of the file, in a page-aligned buffer: the kernel copies from
+// its page cache several times faster when both sides share their alignment.
+constexpr std::size_t kPageBytes = 4096;
 // How much of a line's beginning is looked at: enough for any Content-Length line worth reading.
 constexpr std::size_t kHeadBytes = 256;
 constexpr std::string_view kSeparator = "From ";
@@ -88,16 +93,57 @@ std::size_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset)
     return done;
 }
 
+// True when an empty line starts at p.
+bool StartsEmptyLine(const char* p, const char* end)
+{
+    return p < end && (*p == '\n' || (*p == '\r' && end - p > 1 && p[1] == '\n'));
+}
+
+// The first empty line that starts after a LF at [from, to), its bytes all before end.
+const char* EmptyLineAfterLineFeed(const char* from, const char* to, const char* end)
+{
+    for (const char* p = from; p < to; ++p) {
+        if (*p == '\n' && StartsEmptyLine(p + 1, end)) return p + 1;
+    }
+    return nullptr;
+}
+
+// Where the first empty line after a LF in [begin, end) starts; nullptr when there is none. Body
+// text has many lines and few empty ones, so sixteen bytes are tested at a time for a LF followed
+// by LF or CR (the compiler's vector extension: SSE2 or NEON), and only a hit is looked at closely.
+const char* FindEmptyLine(const char* begin, const char* end)
+{
+    using Bytes = char __attribute__((vector_size(16)));
+    constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
+    const char* p = begin;
+    for (; end - p > kWidth; p += kWidth) {
+        Bytes here, next;
+        std::memcpy(&here, p, kWidth);
+        std::memcpy(&next, p + 1, kWidth);
+        const auto hits = (here == '\n') & ((next == '\n') | (next == '\r'));
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, kWidth);
+        if ((halves[0] | halves[1]) == 0) continue;
+        if (const char* found = EmptyLineAfterLineFeed(p, p + kWidth, end)) return found;
+    }
+    return EmptyLineAfterLineFeed(p, end, end);
+}
+
 struct Line {
     std::uint64_t Start = 0;
     std::uint64_t End = 0;  // after its LF, or the end of the file
     std::string_view Head;  // the line's first bytes, at most kHeadBytes; valid until the next line
 };
 
-// The file's lines in order, found with memchr over pieces read with pread.
+// The file's lines in order, found with memchr over pieces read with pread; a body's lines can be
+// skipped to its next empty line at once.
 class LineReader {
 public:
-    LineReader(int fd, std::uint64_t fileSize) : fd_(fd), fileSize_(fileSize), piece_(kPieceBytes, '\0') {}
+    LineReader(int fd, std::uint64_t fileSize)
+        : fd_(fd), fileSize_(fileSize),
+          piece_(static_cast<char*>(::operator new[](kPieceBytes, std::align_val_t{kPageBytes})))
+    {
+    }
 
     // The next line; false at the end of the file.
     bool Next(Line& line)
@@ -108,15 +154,14 @@ public:
             Load(next_);
         }
         const std::size_t at = static_cast<std::size_t>(next_ - pieceStart_);
-        line.Head = std::string_view(piece_.data() + at, std::min(kHeadBytes, pieceSize_ - at));
-        const void* lf = std::memchr(piece_.data() + at, '\n', pieceSize_ - at);
+        line.Head = std::string_view(piece_.get() + at, std::min(kHeadBytes, pieceSize_ - at));
+        const void* lf = std::memchr(piece_.get() + at, '\n', pieceSize_ - at);
         if (!lf && PieceEnd() < fileSize_) {
             longLineHead_.assign(line.Head);
             line.Head = longLineHead_;
             lf = FindLineFeedInLaterPieces();
         }
-        line.End = lf ? pieceStart_ + static_cast<std::uint64_t>(static_cast<const char*>(lf) - piece_.data()) + 1
-                      : fileSize_;
+        line.End = lf ? OffsetOf(lf) + 1 : fileSize_;
         line.Head = line.Head.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, line.End - line.Start)));
         next_ = line.End;
         return true;
@@ -124,6 +169,30 @@ public:
 
     // The next line starts at offset.
     void MoveTo(std::uint64_t offset) { next_ = offset; }
+
+    // Skips the lines before the next empty line: the next line is empty, or there is none.
+    void SkipToEmptyLine()
+    {
+        while (next_ < fileSize_) {
+            if (next_ < pieceStart_ || next_ + std::min<std::uint64_t>(2, fileSize_ - next_) > PieceEnd()) {
+                Load(next_);
+            }
+            const char* begin = piece_.get() + (next_ - pieceStart_);
+            const char* end = piece_.get() + pieceSize_;
+            if (StartsEmptyLine(begin, end)) return;
+            if (const char* found = FindEmptyLine(begin, end)) {
+                next_ = OffsetOf(found);
+                return;
+            }
+            // Go on from the last line start of the piece, as a LF ending it may begin an empty line.
+            if (const void* lf = ::memrchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+                next_ = OffsetOf(lf) + 1;
+            } else {
+                const void* later = FindLineFeedInLaterPieces();
+                next_ = later ? OffsetOf(later) + 1 : fileSize_;
+            }
+        }
+    }
 
     // The bytes at offset, at most size of them (fewer where the file ends).
     std::string_view Peek(std::uint64_t offset, std::size_t size)
@@ -133,17 +202,23 @@ public:
             peeked_.resize(ReadAt(fd_, peeked_.data(), size, offset));
             return peeked_;
         }
-        return std::string_view(piece_.data() + (offset - pieceStart_), size);
+        return std::string_view(piece_.get() + (offset - pieceStart_), size);
     }
 
 private:
     std::uint64_t PieceEnd() const { return pieceStart_ + pieceSize_; }
 
+    std::uint64_t OffsetOf(const void* inPiece) const
+    {
+        return pieceStart_ + static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_.get());
+    }
+
+    // Reads the piece that holds offset, from the page boundary at or before it.
     void Load(std::uint64_t offset)
     {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - offset));
-        pieceStart_ = offset;
-        pieceSize_ = ReadAt(fd_, piece_.data(), wanted, offset);
+        pieceStart_ = offset / kPageBytes * kPageBytes;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - pieceStart_));
+        pieceSize_ = ReadAt(fd_, piece_.get(), wanted, pieceStart_);
         if (pieceSize_ < wanted) throw std::runtime_error("the mbox file got shorter while it was read");
     }
 
@@ -151,14 +226,17 @@ private:
     {
         while (PieceEnd() < fileSize_) {
             Load(PieceEnd());
-            if (const void* lf = std::memchr(piece_.data(), '\n', pieceSize_)) return lf;
+            if (const void* lf = std::memchr(piece_.get(), '\n', pieceSize_)) return lf;
         }
         return nullptr;
     }
 
     int fd_;
     std::uint64_t fileSize_;
-    std::string piece_;
+    struct AlignedDelete {
+        void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{kPageBytes}); }
+    };
+    std::unique_ptr<char[], AlignedDelete> piece_;
     std::uint64_t pieceStart_ = 0;
     std::size_t pieceSize_ = 0;
     std::uint64_t next_ = 0;
@@ -182,6 +260,8 @@ public:
             afterEmptyLine_ = empty;
             emptyLineStart_ = line.Start;
             hasContent_ = hasContent_ || !empty;
+            // In a body only an empty line can lead to a separator.
+            if (!empty && !inHeader_) lines_.SkipToEmptyLine();
         }
         EndMessage(afterEmptyLine_ ? emptyLineStart_ : fileSize_);
         return std::move(messages_);

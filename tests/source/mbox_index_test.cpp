@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "source/file_descriptor.h"
@@ -221,6 +222,31 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, MboxRoundTripTest, testing::Values("\n", "\r\
                          [](const testing::TestParamInfo<std::string_view>& info) {
                              return std::string(info.param == "\n" ? "Lf" : "CrLf");
                          });
+
+// A separation that falls where the index's pieces meet (a power of two, 1 MiB at most): the
+// empty line starts a few bytes before, at or after 1 MiB.
+class MboxPieceEdgeTest : public testing::TestWithParam<std::tuple<std::string_view, int>> {
+protected:
+    testsupport::TempDir temp_;
+};
+
+TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
+{
+    const auto [lineEnd, shift] = GetParam();
+    const std::string head = "From a" + std::string(lineEnd) + "S: 1" + std::string(lineEnd) + std::string(lineEnd);
+    const auto emptyLineAt = static_cast<std::size_t>((1 << 20) + shift);
+    std::string file = head;
+    const std::string filler = std::string(78, 'y') + std::string(lineEnd);
+    while (emptyLineAt - file.size() > 2 * filler.size()) file += filler;
+    file += std::string(emptyLineAt - file.size() - lineEnd.size(), 'z') + std::string(lineEnd);
+    const std::string first = file.substr(std::string_view("From a").size() + lineEnd.size());
+    const std::string second = "S: 2" + std::string(lineEnd) + std::string(lineEnd) + "x" + std::string(lineEnd);
+    file += std::string(lineEnd) + "From b" + std::string(lineEnd) + second;
+    EXPECT_EQ(ServedMessages(temp_.Write("edge.mbox", file)), (std::vector<std::string>{first, second}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, MboxPieceEdgeTest,
+                         testing::Combine(testing::Values("\n", "\r\n"), testing::Range(-4, 5)));
 
 void WriteAt(int fd, std::string_view bytes, std::uint64_t offset)
 {
