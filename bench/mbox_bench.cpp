@@ -30,10 +30,11 @@ extern char** environ;
 namespace {
 
 constexpr double kGoal = 1.5;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kLargeMessages = 100'000;
 constexpr int kSmallMessages = 10'000;
 constexpr double MiB = 1024.0 * 1024.0;
+const std::string kPeakArgument = "--indexing-peak";
 
 class TempFolder {
 public:
@@ -111,8 +112,8 @@ std::size_t Index(const std::string& path)
     return source::IndexMbox(file.Get()).size();
 }
 
-// grep's count of "From " lines, read from its output.
-std::size_t GrepCount(const std::string& path)
+// What the program writes to its standard output; throws unless it exits with 0.
+std::string OutputOf(std::vector<std::string> arguments)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
@@ -120,20 +121,24 @@ std::size_t GrepCount(const std::string& path)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::string program = "grep", count = "-c", pattern = "^From ", file = path;
-    char* argv[] = {program.data(), count.data(), pattern.data(), file.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, "grep", &actions, nullptr, argv, environ);
+    const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
-    if (failed) throw std::runtime_error("cannot start grep");
-    char output[64] = {};
-    const ssize_t got = ::read(readEnd.Get(), output, sizeof output - 1);
+    if (failed) throw std::runtime_error("cannot start " + arguments[0]);
+    std::string output;
+    char piece[256];
+    for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;) output.append(piece, static_cast<std::size_t>(got));
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("grep failed");
-    return std::stoul(output);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+    return output;
 }
+
+std::size_t GrepCount(const std::string& path) { return std::stoul(OutputOf({"grep", "-c", "^From ", path})); }
 
 double BestSeconds(const std::function<void()>& run)
 {
@@ -148,19 +153,27 @@ double BestSeconds(const std::function<void()>& run)
     return best;
 }
 
-// Resident memory that indexing the file adds, beyond where it started.
+// In this program started afresh (so that no memory freed earlier is reused): the resident bytes
+// that indexing the file adds.
 std::size_t IndexingPeakBytes(const std::string& path)
+{
+    return std::stoul(OutputOf({"/proc/self/exe", kPeakArgument, path}));
+}
+
+int PrintIndexingPeak(const std::string& path)
 {
     const bench::PeakMemory memory;
     Index(path);
-    return memory.PeakBytes() - memory.StartBytes();
+    std::printf("%zu\n", memory.PeakBytes() - memory.StartBytes());
+    return EXIT_SUCCESS;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     try {
+        if (argc == 3 && argv[1] == kPeakArgument) return PrintIndexingPeak(argv[2]);
         const TempFolder folder;
         const std::string large = folder.File("large.mbox"), small = folder.File("small.mbox");
         WriteMbox(large, kLargeMessages);
@@ -182,11 +195,10 @@ int main()
 
         const std::size_t smallPeak = IndexingPeakBytes(small), largePeak = IndexingPeakBytes(large);
         const auto indexBytes = [](int messages) { return static_cast<double>(messages * sizeof(source::MboxMessage)); };
-        std::printf("peak resident added: %.0f MiB file %.2f MiB (index %.2f MiB), %.0f MiB file %.2f MiB "
-                    "(index %.2f MiB)\n",
-                    static_cast<double>(std::filesystem::file_size(small)) / MiB, smallPeak / MiB,
-                    indexBytes(kSmallMessages) / MiB, largeBytes / MiB, largePeak / MiB,
-                    indexBytes(kLargeMessages) / MiB);
+        std::printf("peak resident added by indexing: %.0f MiB file %.2f MiB, %.0f MiB file %.2f MiB; of that the "
+                    "index itself, 16 bytes a message, %.2f and %.2f MiB (up to twice over while it grows)\n",
+                    static_cast<double>(std::filesystem::file_size(small)) / MiB, smallPeak / MiB, largeBytes / MiB,
+                    largePeak / MiB, indexBytes(kSmallMessages) / MiB, indexBytes(kLargeMessages) / MiB);
         return ratio <= kGoal ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mbox_bench: %s\n", error.what());
