@@ -40,7 +40,8 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mailferry-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mailferry-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -62,7 +63,8 @@ private:
 // fixed pseudo-random pool so that each message differs.
 std::vector<std::string> Base64Lines()
 {
-    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::mt19937 random(2024);
     std::vector<std::string> lines(4096);
     for (std::string& line : lines) {
@@ -79,25 +81,29 @@ std::string StoredMessage(int serial, const std::vector<std::string>& base64)
     std::string text = "From sender@example.org Tue Feb  6 10:00:00 2024\n";
     text += "Return-Path: <sender@example.org>\nFrom: Sender <sender@example.org>\n";
     text += "To: reader@example.org\nSubject: message " + std::to_string(serial) + "\n";
-    text += "Date: Tue, 6 Feb 2024 10:00:00 +0000\nMessage-ID: <" + std::to_string(serial) + "@example.org>\n";
+    text += "Date: Tue, 6 Feb 2024 10:00:00 +0000\nMessage-ID: <" + std::to_string(serial) +
+            "@example.org>\n";
     text += "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n";
     text += "--b\nContent-Type: text/plain; charset=utf-8\n\nHello,\n\nthe report is attached.\n";
     text += ">From the archive, as quoted by the writer\n\nRegards\n";
     text += "--b\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\n";
-    for (std::size_t i = 0; text.size() < 10'000; ++i) text += base64[(serial * 131 + i) % base64.size()];
+    for (std::size_t i = 0; text.size() < 10'000; ++i)
+        text += base64[(serial * 131 + i) % base64.size()];
     return text + "--b--\n\n";
 }
 
 void WriteMbox(const std::string& path, int messages)
 {
-    const source::FileDescriptor file(::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600));
+    const source::FileDescriptor file(
+        ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600));
     if (!file.IsOpen()) throw std::runtime_error("cannot create " + path);
     const std::vector<std::string> base64 = Base64Lines();
     std::string batch;
     for (int i = 0; i < messages; ++i) {
         batch += StoredMessage(i, base64);
         if (batch.size() >= (std::size_t{8} << 20) || i + 1 == messages) {
-            if (::write(file.Get(), batch.data(), batch.size()) != static_cast<ssize_t>(batch.size())) {
+            if (::write(file.Get(), batch.data(), batch.size()) !=
+                static_cast<ssize_t>(batch.size())) {
                 throw std::runtime_error("cannot write " + path);
             }
             batch.clear();
@@ -131,14 +137,19 @@ std::string OutputOf(std::vector<std::string> arguments)
     if (failed) throw std::runtime_error("cannot start " + arguments[0]);
     std::string output;
     char piece[256];
-    for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;) output.append(piece, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;)
+        output.append(piece, static_cast<std::size_t>(got));
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
     return output;
 }
 
-std::size_t GrepCount(const std::string& path) { return std::stoul(OutputOf({"grep", "-c", "^From ", path})); }
+std::size_t GrepCount(const std::string& path)
+{
+    return std::stoul(OutputOf({"grep", "-c", "^From ", path}));
+}
 
 double BestSeconds(const std::function<void()>& run)
 {
@@ -185,20 +196,28 @@ int main(int argc, char** argv)
         const double index = BestSeconds([&] { indexed = Index(large); });
         const double grep = BestSeconds([&] { counted = GrepCount(large); });
         if (indexed != static_cast<std::size_t>(kLargeMessages) || counted != indexed) {
-            throw std::runtime_error("the index found " + std::to_string(indexed) + " messages, grep " +
-                                     std::to_string(counted));
+            throw std::runtime_error("the index found " + std::to_string(indexed) +
+                                     " messages, grep " + std::to_string(counted));
         }
         const double ratio = index / grep;
-        std::printf("IndexMbox:          %.1f ms (%.2f GiB/s)\ngrep -c '^From ':   %.1f ms\n", index * 1e3,
-                    largeBytes / index / (1024 * MiB), grep * 1e3);
-        std::printf("ratio: %.2f (goal <= %.1f) %s\n", ratio, kGoal, ratio <= kGoal ? "within goal" : "OVER GOAL");
+        std::printf("IndexMbox:          %.1f ms (%.2f GiB/s)\ngrep -c '^From ':   %.1f ms\n",
+                    index * 1e3, largeBytes / index / (1024 * MiB), grep * 1e3);
+        std::printf("ratio: %.2f (goal <= %.1f) %s\n", ratio, kGoal,
+                    ratio <= kGoal ? "within goal" : "OVER GOAL");
 
-        const std::size_t smallPeak = IndexingPeakBytes(small), largePeak = IndexingPeakBytes(large);
-        const auto indexBytes = [](int messages) { return static_cast<double>(messages * sizeof(source::MboxMessage)); };
-        std::printf("peak resident added by indexing: %.0f MiB file %.2f MiB, %.0f MiB file %.2f MiB; of that the "
-                    "index itself, 16 bytes a message, %.2f and %.2f MiB (up to twice over while it grows)\n",
-                    static_cast<double>(std::filesystem::file_size(small)) / MiB, smallPeak / MiB, largeBytes / MiB,
-                    largePeak / MiB, indexBytes(kSmallMessages) / MiB, indexBytes(kLargeMessages) / MiB);
+        const std::size_t smallPeak = IndexingPeakBytes(small),
+                          largePeak = IndexingPeakBytes(large);
+        const auto indexBytes = [](int messages) {
+            return static_cast<double>(messages * sizeof(source::MboxMessage));
+        };
+        std::printf(
+            "peak resident added by indexing: %.0f MiB file %.2f MiB, %.0f MiB file %.2f MiB; of "
+            "that the "
+            "index itself, 16 bytes a message, %.2f and %.2f MiB (up to twice over while it "
+            "grows)\n",
+            static_cast<double>(std::filesystem::file_size(small)) / MiB, smallPeak / MiB,
+            largeBytes / MiB, largePeak / MiB, indexBytes(kSmallMessages) / MiB,
+            indexBytes(kLargeMessages) / MiB);
         return ratio <= kGoal ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mbox_bench: %s\n", error.what());

@@ -35,9 +35,15 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool IsEmptyLine(std::string_view head) { return head == "\n" || head == "\r\n"; }
+bool IsEmptyLine(std::string_view head)
+{
+    return head == "\n" || head == "\r\n";
+}
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithAnyCase(std::string_view text, std::string_view lowerPrefix)
 {
@@ -84,7 +90,8 @@ std::size_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ThrowSystemError("cannot read the mbox file");
         if (got == 0) break;
@@ -140,7 +147,8 @@ struct Line {
 class LineReader {
 public:
     LineReader(int fd, std::uint64_t fileSize)
-        : fd_(fd), fileSize_(fileSize),
+        : fd_(fd),
+          fileSize_(fileSize),
           piece_(static_cast<char*>(::operator new[](kPieceBytes, std::align_val_t{kPageBytes})))
     {
     }
@@ -150,7 +158,8 @@ public:
     {
         if (next_ >= fileSize_) return false;
         line.Start = next_;
-        if (next_ < pieceStart_ || next_ + std::min<std::uint64_t>(kHeadBytes, fileSize_ - next_) > PieceEnd()) {
+        if (next_ < pieceStart_ ||
+            next_ + std::min<std::uint64_t>(kHeadBytes, fileSize_ - next_) > PieceEnd()) {
             Load(next_);
         }
         const std::size_t at = static_cast<std::size_t>(next_ - pieceStart_);
@@ -162,7 +171,8 @@ public:
             lf = FindLineFeedInLaterPieces();
         }
         line.End = lf ? OffsetOf(lf) + 1 : fileSize_;
-        line.Head = line.Head.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, line.End - line.Start)));
+        line.Head = line.Head.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                            kHeadBytes, line.End - line.Start)));
         next_ = line.End;
         return true;
     }
@@ -174,7 +184,8 @@ public:
     void SkipToEmptyLine()
     {
         while (next_ < fileSize_) {
-            if (next_ < pieceStart_ || next_ + std::min<std::uint64_t>(2, fileSize_ - next_) > PieceEnd()) {
+            if (next_ < pieceStart_ ||
+                next_ + std::min<std::uint64_t>(2, fileSize_ - next_) > PieceEnd()) {
                 Load(next_);
             }
             const char* begin = piece_.get() + (next_ - pieceStart_);
@@ -184,7 +195,8 @@ public:
                 next_ = OffsetOf(found);
                 return;
             }
-            // Go on from the last line start of the piece, as a LF ending it may begin an empty line.
+            // Go on from the last line start of the piece, as a LF ending it may begin an empty
+            // line.
             if (const void* lf = ::memrchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
                 next_ = OffsetOf(lf) + 1;
             } else {
@@ -210,16 +222,19 @@ private:
 
     std::uint64_t OffsetOf(const void* inPiece) const
     {
-        return pieceStart_ + static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_.get());
+        return pieceStart_ +
+               static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_.get());
     }
 
     // Reads the piece that holds offset, from the page boundary at or before it.
     void Load(std::uint64_t offset)
     {
         pieceStart_ = offset / kPageBytes * kPageBytes;
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - pieceStart_));
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - pieceStart_));
         pieceSize_ = ReadAt(fd_, piece_.get(), wanted, pieceStart_);
-        if (pieceSize_ < wanted) throw std::runtime_error("the mbox file got shorter while it was read");
+        if (pieceSize_ < wanted)
+            throw std::runtime_error("the mbox file got shorter while it was read");
     }
 
     const void* FindLineFeedInLaterPieces()
@@ -234,7 +249,10 @@ private:
     int fd_;
     std::uint64_t fileSize_;
     struct AlignedDelete {
-        void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{kPageBytes}); }
+        void operator()(char* bytes) const
+        {
+            ::operator delete[](bytes, std::align_val_t{kPageBytes});
+        }
     };
     std::unique_ptr<char[], AlignedDelete> piece_;
     std::uint64_t pieceStart_ = 0;
@@ -314,7 +332,8 @@ private:
 
     // Where the next separator line (or the end of the file) lies when a body of bodyLength
     // bytes starting at bodyStart agrees with the file; nothing when it does not.
-    std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart, std::uint64_t bodyLength)
+    std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart,
+                                                    std::uint64_t bodyLength)
     {
         if (bodyLength > fileSize_ - bodyStart) return std::nullopt;
         const std::uint64_t end = bodyStart + bodyLength;

@@ -18,8 +18,9 @@ void MboxUnquoter::Feed(std::string_view in, std::string& out)
         switch (place_) {
         case Place::InLine: {
             const void* lf = std::memchr(in.data() + at, '\n', in.size() - at);
-            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in.data()) + 1
-                                       : in.size();
+            const std::size_t end =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in.data()) + 1
+                   : in.size();
             out.append(in.substr(at, end - at));
             at = end;
             if (lf) place_ = Place::LineStart;
@@ -31,7 +32,8 @@ void MboxUnquoter::Feed(std::string_view in, std::string& out)
             break;
         case Place::AfterQuote:
             if (matched_ == 0 && c == '>') {
-                // Every ">" is alike, so passing on this one and holding back the first keeps the order.
+                // Every ">" is alike, so passing on this one and holding back the first keeps the
+                // order.
                 out.push_back('>');
                 ++at;
             } else if (c == kFrom[matched_]) {

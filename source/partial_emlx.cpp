@@ -23,7 +23,10 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lower(std::string_view text)
 {
@@ -39,7 +42,10 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool IsEmptyLine(std::string_view line) { return line == "\n" || line == "\r\n"; }
+bool IsEmptyLine(std::string_view line)
+{
+    return line == "\n" || line == "\r\n";
+}
 
 // ---- The message's MIME structure, walked over its bytes without changing any.
 
@@ -92,7 +98,9 @@ public:
     {
         Walk({0, message_.size()}, "");
         for (const auto& [part, bytes] : attachments_) {
-            if (!used_.count(part)) problems_.push_back("the attachment for part " + part + " belongs to no part left empty");
+            if (!used_.count(part))
+                problems_.push_back("the attachment for part " + part +
+                                    " belongs to no part left empty");
         }
         std::string bytes;
         std::size_t copied = 0;
@@ -163,7 +171,8 @@ private:
 
     static Delimiter DelimiterOf(std::string_view line, std::string_view boundary)
     {
-        if (line.substr(0, 2) != "--" || line.substr(2, boundary.size()) != boundary) return Delimiter::None;
+        if (line.substr(0, 2) != "--" || line.substr(2, boundary.size()) != boundary)
+            return Delimiter::None;
         std::string_view rest = line.substr(2 + boundary.size());
         const bool close = rest.substr(0, 2) == "--";
         if (close) rest.remove_prefix(2);
@@ -202,7 +211,8 @@ private:
     {
         const PartHeader header = ReadHeader(region);
         if (header.MediaType.starts_with("multipart/") && !header.Boundary.empty()) {
-            const std::vector<Region> parts = SplitParts({header.BodyBegin, region.End}, header.Boundary);
+            const std::vector<Region> parts =
+                SplitParts({header.BodyBegin, region.End}, header.Boundary);
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 Walk(parts[i], (number.empty() ? "" : number + ".") + std::to_string(i + 1));
             }
@@ -213,7 +223,8 @@ private:
 
     void Leaf(const Region& region, const PartHeader& header, const std::string& number)
     {
-        const std::string_view body = message_.substr(header.BodyBegin, region.End - header.BodyBegin);
+        const std::string_view body =
+            message_.substr(header.BodyBegin, region.End - header.BodyBegin);
         if (!header.HasAppleContentLength || body.find_first_not_of("\r\n") != kNone) return;
         const auto attachment = attachments_.find(number);
         if (attachment == attachments_.end()) {
@@ -221,14 +232,16 @@ private:
             return;
         }
         used_.insert(number);
-        const std::string content = header.TransferEncoding == "base64" ? Base64Lines(attachment->second)
-                                                                         : attachment->second;
+        const std::string content = header.TransferEncoding == "base64"
+                                        ? Base64Lines(attachment->second)
+                                        : attachment->second;
         if (header.EndsWithEmptyLine) {
             insertions_.push_back({header.BodyBegin, content});
             return;
         }
         // The header runs up to the delimiter: an empty line must end it first.
-        const bool endsWithLineBreak = region.End > region.Begin && message_[region.End - 1] == '\n';
+        const bool endsWithLineBreak =
+            region.End > region.Begin && message_[region.End - 1] == '\n';
         std::string text(lineBreak_);
         if (!endsWithLineBreak) text += lineBreak_;
         insertions_.push_back({region.End, text + content});
@@ -242,8 +255,9 @@ private:
         for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
             if (at > 0) out += lineBreak_;
             const std::size_t size = std::min(kBytesPerLine, bytes.size() - at);
-            const int length = EVP_EncodeBlock(line, reinterpret_cast<const unsigned char*>(bytes.data() + at),
-                                               static_cast<int>(size));
+            const int length =
+                EVP_EncodeBlock(line, reinterpret_cast<const unsigned char*>(bytes.data() + at),
+                                static_cast<int>(size));
             out.append(reinterpret_cast<const char*>(line), static_cast<std::size_t>(length));
         }
         return out;
@@ -278,7 +292,8 @@ std::vector<std::string> NamesIn(const std::string& folder, Test test)
     const DirHandle dir(::opendir(folder.c_str()));
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (entry->d_name[0] != '.' && test(folder + "/" + entry->d_name)) names.push_back(entry->d_name);
+        if (entry->d_name[0] != '.' && test(folder + "/" + entry->d_name))
+            names.push_back(entry->d_name);
     }
     return names;
 }

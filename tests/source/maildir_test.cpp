@@ -49,9 +49,9 @@ TEST_F(MaildirTest, FolderWithCurAndNew)
         std::string folder;
         bool maildir;
     } cases[] = {
-        {At("Mail"), true},        {At("Mail/.Work"), true},   {At("Mail") + "/", true},
-        {At("Linked"), true},      {At("OnlyCur"), false},     {At("CurIsAFile"), false},
-        {At("Mail/cur"), false},   {At("missing"), false},     {"", false},
+        {At("Mail"), true},      {At("Mail/.Work"), true}, {At("Mail") + "/", true},
+        {At("Linked"), true},    {At("OnlyCur"), false},   {At("CurIsAFile"), false},
+        {At("Mail/cur"), false}, {At("missing"), false},   {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -71,7 +71,8 @@ TEST_F(MaildirTest, MessagesAreTheFilesOfCurThenNew)
     std::sort(fresh.begin(), fresh.end());
     EXPECT_EQ(cur, (std::vector<std::string>{At("Mail/cur/1700000000.1.host:2,S"),
                                              At("Mail/cur/1700000001.2.host:2,RS")}));
-    EXPECT_EQ(fresh, (std::vector<std::string>{At("Mail/new/1700000002.3.host"), At("Mail/new/linked")}));
+    EXPECT_EQ(fresh,
+              (std::vector<std::string>{At("Mail/new/1700000002.3.host"), At("Mail/new/linked")}));
 }
 
 TEST_F(MaildirTest, SubMaildirHoldsOnlyItsOwnMessages)
@@ -84,7 +85,8 @@ TEST_F(MaildirTest, SubMaildirHoldsOnlyItsOwnMessages)
 TEST_F(MaildirTest, UnlistableOrMissingFoldersContributeNothing)
 {
     temp_.Write("Half/new/1.host", "x");
-    EXPECT_EQ(source::MaildirMessageFiles(At("Half")), std::vector<std::string>{At("Half/new/1.host")});
+    EXPECT_EQ(source::MaildirMessageFiles(At("Half")),
+              std::vector<std::string>{At("Half/new/1.host")});
     EXPECT_TRUE(source::MaildirMessageFiles(At("missing")).empty());
 }
 

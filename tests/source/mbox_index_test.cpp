@@ -64,7 +64,8 @@ std::vector<std::string> ServedMessages(const std::filesystem::path& path)
     const std::vector<MboxMessage> index = source::IndexMbox(file.Get());
     EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "the index moved the descriptor's offset";
     std::vector<std::string> served;
-    for (const MboxMessage& message : index) served.push_back(Unquoted(ReadSpan(file.Get(), message)));
+    for (const MboxMessage& message : index)
+        served.push_back(Unquoted(ReadSpan(file.Get(), message)));
     return served;
 }
 
@@ -84,13 +85,18 @@ struct MboxCase {
     std::vector<std::string> served;
 };
 
-void PrintTo(const MboxCase& c, std::ostream* out) { *out << testing::PrintToString(c.file); }
+void PrintTo(const MboxCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(c.file);
+}
 
 std::vector<MboxCase> MboxCases()
 {
     std::vector<MboxCase> cases = {
         {"EmptyFile", "", {}},
-        {"OneMessage", "From a@b Mon Jan  1 00:00:00 2024\nSubject: one\n\nBody\n", {"Subject: one\n\nBody\n"}},
+        {"OneMessage",
+         "From a@b Mon Jan  1 00:00:00 2024\nSubject: one\n\nBody\n",
+         {"Subject: one\n\nBody\n"}},
         {"TwoMessagesWithTheWritersEmptyLine",
          "From a\nSubject: 1\n\nBody 1\n\nFrom b\nSubject: 2\n\nBody 2\n\n",
          {"Subject: 1\n\nBody 1\n", "Subject: 2\n\nBody 2\n"}},
@@ -104,9 +110,12 @@ std::vector<MboxCase> MboxCases()
         {"QuotedFromLinesLoseOneLevel",
          "From a\nS: 1\n\n>From me\n>>From you\n>>>From x\n> From no\n>Fromage\n\n",
          {"S: 1\n\nFrom me\n>From you\n>>From x\n> From no\n>Fromage\n"}},
-        {"LastMessageWithoutFinalBreak", "From a\nS: 1\n\nBody\n\nFrom b\nS: 2\n\nlast",
+        {"LastMessageWithoutFinalBreak",
+         "From a\nS: 1\n\nBody\n\nFrom b\nS: 2\n\nlast",
          {"S: 1\n\nBody\n", "S: 2\n\nlast"}},
-        {"SeparatorLineWithoutBreakAtTheEnd", "From a\nS: 1\n\nBody\n\nFrom b", {"S: 1\n\nBody\n", ""}},
+        {"SeparatorLineWithoutBreakAtTheEnd",
+         "From a\nS: 1\n\nBody\n\nFrom b",
+         {"S: 1\n\nBody\n", ""}},
         {"HeaderOnlyMessages", "From a\nS: 1\n\nFrom b\nS: 2\n", {"S: 1\n", "S: 2\n"}},
         {"ContentLengthThatAgreesBeforeAnEmptyLine",
          "From a\nS: 1\nContent-Length: 24\n\nhello\n\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
@@ -114,18 +123,25 @@ std::vector<MboxCase> MboxCases()
         {"ContentLengthThatAgreesRightBeforeFrom",
          "From a\nS: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
          {"S: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\n", "S: 2\n\nx\n"}},
-        {"ContentLengthThatAgreesWithTheEnd", "From a\nContent-Length: 12\n\nx\n\nFrom y\nz\n\n",
+        {"ContentLengthThatAgreesWithTheEnd",
+         "From a\nContent-Length: 12\n\nx\n\nFrom y\nz\n\n",
          {"Content-Length: 12\n\nx\n\nFrom y\nz\n"}},
         {"ContentLengthThatDoesNotAgree",
-         "From a\nS: 1\nContent-Length: 10\n\nhello\n\nFrom inside body\nmore\n\nFrom b\nS: 2\n\nx\n",
+         "From a\nS: 1\nContent-Length: 10\n\nhello\n\nFrom inside body\nmore\n\nFrom b\nS: "
+         "2\n\nx\n",
          {"S: 1\nContent-Length: 10\n\nhello\n", "more\n", "S: 2\n\nx\n"}},
-        {"ContentLengthBeyondTheEnd", "From a\nContent-Length: 999\n\nx\n\nFrom b\ny\n",
+        {"ContentLengthBeyondTheEnd",
+         "From a\nContent-Length: 999\n\nx\n\nFrom b\ny\n",
          {"Content-Length: 999\n\nx\n", "y\n"}},
-        {"ContentLengthNotANumber", "From a\nContent-Length: 1x\n\nx\n\nFrom b\ny\n",
+        {"ContentLengthNotANumber",
+         "From a\nContent-Length: 1x\n\nx\n\nFrom b\ny\n",
          {"Content-Length: 1x\n\nx\n", "y\n"}},
-        {"BytesBeforeTheFirstSeparator", "stray\n\nFrom a\nS: 1\n\nx\n", {"stray\n", "S: 1\n\nx\n"}},
+        {"BytesBeforeTheFirstSeparator",
+         "stray\n\nFrom a\nS: 1\n\nx\n",
+         {"stray\n", "S: 1\n\nx\n"}},
         {"EmptyLinesBeforeTheFirstSeparator", "\n\n\nFrom a\nS: 1\n\nx\n", {"S: 1\n\nx\n"}},
-        {"NoSeparatorAtAll", "Subject: x\n\nbody\nFrom is no separator here\n",
+        {"NoSeparatorAtAll",
+         "Subject: x\n\nbody\nFrom is no separator here\n",
          {"Subject: x\n\nbody\nFrom is no separator here\n"}},
     };
     // The same files with CR LF line breaks serve the same messages with CR LF; a byte count
@@ -137,10 +153,11 @@ std::vector<MboxCase> MboxCases()
         for (const std::string& message : cases[i].served) crlf.served.push_back(WithCrLf(message));
         cases.push_back(std::move(crlf));
     }
-    cases.push_back({"ContentLengthThatAgreesCrLf",
-                     "From a\r\nContent-Length: 29\r\n\r\nhello\r\n\r\nFrom inside body\r\n\r\n\r\n"
-                     "From b\r\nS: 2\r\n\r\nx\r\n",
-                     {"Content-Length: 29\r\n\r\nhello\r\n\r\nFrom inside body\r\n\r\n", "S: 2\r\n\r\nx\r\n"}});
+    cases.push_back(
+        {"ContentLengthThatAgreesCrLf",
+         "From a\r\nContent-Length: 29\r\n\r\nhello\r\n\r\nFrom inside body\r\n\r\n\r\n"
+         "From b\r\nS: 2\r\n\r\nx\r\n",
+         {"Content-Length: 29\r\n\r\nhello\r\n\r\nFrom inside body\r\n\r\n", "S: 2\r\n\r\nx\r\n"}});
     return cases;
 }
 
@@ -158,7 +175,9 @@ TEST_P(MboxFileTest, ServesEachMessageExactly)
 const std::vector<MboxCase> kMboxCases = MboxCases();
 
 INSTANTIATE_TEST_SUITE_P(Files, MboxFileTest, testing::ValuesIn(kMboxCases),
-                         [](const testing::TestParamInfo<MboxCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MboxCase>& info) {
+                             return info.param.name;
+                         });
 
 // Messages as a writer stores them (separator line, ">From " quoting, an empty line after each),
 // with sizes that put line and piece boundaries everywhere, come back exactly.
@@ -185,7 +204,8 @@ std::string RandomMessage(std::mt19937& random, std::string_view lineEnd)
     const int lines = std::uniform_int_distribution<int>(0, 400)(random);
     const char* const starts[] = {"From x", ">From y", ">>From z", "text", "", "From"};
     for (int i = 0; i < lines; ++i) {
-        message += starts[std::uniform_int_distribution<std::size_t>(0, std::size(starts) - 1)(random)];
+        message +=
+            starts[std::uniform_int_distribution<std::size_t>(0, std::size(starts) - 1)(random)];
         message.append(std::uniform_int_distribution<std::size_t>(0, 300)(random), 'a');
         message += lineEnd;
     }
@@ -233,16 +253,19 @@ protected:
 TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
 {
     const auto [lineEnd, shift] = GetParam();
-    const std::string head = "From a" + std::string(lineEnd) + "S: 1" + std::string(lineEnd) + std::string(lineEnd);
+    const std::string head =
+        "From a" + std::string(lineEnd) + "S: 1" + std::string(lineEnd) + std::string(lineEnd);
     const auto emptyLineAt = static_cast<std::size_t>((1 << 20) + shift);
     std::string file = head;
     const std::string filler = std::string(78, 'y') + std::string(lineEnd);
     while (emptyLineAt - file.size() > 2 * filler.size()) file += filler;
     file += std::string(emptyLineAt - file.size() - lineEnd.size(), 'z') + std::string(lineEnd);
     const std::string first = file.substr(std::string_view("From a").size() + lineEnd.size());
-    const std::string second = "S: 2" + std::string(lineEnd) + std::string(lineEnd) + "x" + std::string(lineEnd);
+    const std::string second =
+        "S: 2" + std::string(lineEnd) + std::string(lineEnd) + "x" + std::string(lineEnd);
     file += std::string(lineEnd) + "From b" + std::string(lineEnd) + second;
-    EXPECT_EQ(ServedMessages(temp_.Write("edge.mbox", file)), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(ServedMessages(temp_.Write("edge.mbox", file)),
+              (std::vector<std::string>{first, second}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, MboxPieceEdgeTest,
@@ -250,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Shifts, MboxPieceEdgeTest,
 
 void WriteAt(int fd, std::string_view bytes, std::uint64_t offset)
 {
-    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size())) {
+    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("cannot write the sparse file");
     }
 }
@@ -267,7 +291,8 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
     const std::uint64_t secondAt = (std::uint64_t{1} << 31) + 3;
     const std::uint64_t thirdAt = (std::uint64_t{9} << 29) + 5;
     {
-        const source::FileDescriptor file(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        const source::FileDescriptor file(
+            ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
         ASSERT_TRUE(file.IsOpen());
         WriteAt(file.Get(), first, 0);
         ASSERT_EQ(::ftruncate(file.Get(), static_cast<off_t>(thirdAt)), 0);
@@ -278,7 +303,9 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
     const std::vector<MboxMessage> index = source::IndexMbox(file.Get());
     const std::uint64_t secondBody = secondAt + 9;  // after "\n\nFrom b\n"
     const std::uint64_t thirdBody = thirdAt + 9;
-    ASSERT_EQ(index, (std::vector<MboxMessage>{{7, secondAt + 1 - 7}, {secondBody, thirdAt + 1 - secondBody}, {thirdBody, 12}}));
+    ASSERT_EQ(index,
+              (std::vector<MboxMessage>{
+                  {7, secondAt + 1 - 7}, {secondBody, thirdAt + 1 - secondBody}, {thirdBody, 12}}));
     EXPECT_EQ(ReadSpan(file.Get(), {7, 12}), "S: 1\n\nfirst\n");
     EXPECT_EQ(ReadSpan(file.Get(), {secondBody, 15}), "S: 2\n\nsecond\n\0\0"s);
     EXPECT_EQ(ReadSpan(file.Get(), index[2]), "S: 3\n\nthird\n");
@@ -287,7 +314,8 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
 TEST(MboxIndex, UnreadableDescriptorGivesTheSystemsReason)
 {
     const testsupport::TempDir temp;
-    const source::FileDescriptor folder(::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const source::FileDescriptor folder(
+        ::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(folder.IsOpen());
     const struct {
         int fd;
@@ -300,7 +328,8 @@ TEST(MboxIndex, UnreadableDescriptorGivesTheSystemsReason)
             ADD_FAILURE() << "no exception";
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.code().value(), c.error);
-            EXPECT_NE(std::string(error.what()).find(std::strerror(c.error)), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(std::strerror(c.error)), std::string::npos)
+                << error.what();
         }
     }
 }
@@ -311,8 +340,8 @@ TEST(MboxDetection, NamesEndingInMboxOrMbx)
         std::string_view name;
         bool mbox;
     } cases[] = {
-        {"Archive.mbox", true}, {"old.MBX", true},  {"x.MbOx", true},       {".mbox", true},
-        {"Inbox", false},       {"a.mbox.bak", false}, {"mbox", false},     {"a.eml", false},
+        {"Archive.mbox", true}, {"old.MBX", true},     {"x.MbOx", true}, {".mbox", true},
+        {"Inbox", false},       {"a.mbox.bak", false}, {"mbox", false},  {"a.eml", false},
         {"a.mbo", false},       {"a_mbox", false},
     };
     for (const auto& c : cases) {

@@ -137,7 +137,8 @@ TEST(RebuildPartialMessage, AttachmentsGoBackIntoNestedParts)
 
 TEST(RebuildPartialMessage, CrLfMessageGetsCrLfBase64Lines)
 {
-    const source::RebuiltMessage rebuilt = source::RebuildPartialMessage(WithCrLf(kPartial), kAttachments);
+    const source::RebuiltMessage rebuilt =
+        source::RebuildPartialMessage(WithCrLf(kPartial), kAttachments);
     EXPECT_EQ(rebuilt.Bytes, WithCrLf(kRebuilt));
     EXPECT_EQ(rebuilt.Problems, kProblems);
 }
@@ -152,9 +153,11 @@ TEST(RebuildPartialMessage, SmallMessages)
         std::vector<std::string> problems;
     } cases[] = {
         {"a message that is not multipart is part 1",
-         "Content-Type: image/jpeg\nContent-Transfer-Encoding: base64\nX-Apple-Content-Length: 4\n\n",
+         "Content-Type: image/jpeg\nContent-Transfer-Encoding: base64\nX-Apple-Content-Length: "
+         "4\n\n",
          {{"1", "abc"}},
-         "Content-Type: image/jpeg\nContent-Transfer-Encoding: base64\nX-Apple-Content-Length: 4\n\nYWJj",
+         "Content-Type: image/jpeg\nContent-Transfer-Encoding: base64\nX-Apple-Content-Length: "
+         "4\n\nYWJj",
          {}},
         {"nothing left out: every byte stays",
          "Subject: \xe9t\xe9\r\nContent-Type: text/plain\r\n\r\nbody\r\n\0tail\rend"s,
@@ -162,9 +165,11 @@ TEST(RebuildPartialMessage, SmallMessages)
          "Subject: \xe9t\xe9\r\nContent-Type: text/plain\r\n\r\nbody\r\n\0tail\rend"s,
          {}},
         {"a part with content keeps it",
-         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 3\n\nold\n--b--\n",
+         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
+         "3\n\nold\n--b--\n",
          {{"1", "new"}},
-         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 3\n\nold\n--b--\n",
+         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
+         "3\n\nold\n--b--\n",
          {"the attachment for part 1 belongs to no part left empty"}},
         {"without the header only the attachment's name is no reason",
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png\n\n\n--b--\n",
@@ -177,14 +182,17 @@ TEST(RebuildPartialMessage, SmallMessages)
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 3\n\nnew",
          {}},
         {"a longer boundary is another one",
-         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 1\n\n--bb\n--b--\n",
+         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
+         "1\n\n--bb\n--b--\n",
          {{"1", "z"}},
-         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 1\n\n--bb\n--b--\n",
+         "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
+         "1\n\n--bb\n--b--\n",
          {"the attachment for part 1 belongs to no part left empty"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const source::RebuiltMessage rebuilt = source::RebuildPartialMessage(c.message, c.attachments);
+        const source::RebuiltMessage rebuilt =
+            source::RebuildPartialMessage(c.message, c.attachments);
         EXPECT_EQ(rebuilt.Bytes, c.rebuilt);
         EXPECT_EQ(rebuilt.Problems, c.problems);
     }
@@ -236,10 +244,12 @@ TEST_F(PartialEmlxFolderTest, RebuildsFromTheAttachmentsFolder)
     temp_.Write("Data/Attachments/7/4/one", "1");
     temp_.Write("Data/Attachments/7/4/two", "2");
     sourcetest::MakeFolder(temp_.Path() / "Data/Attachments/7/5");
-    const std::optional<std::string> folder = source::PartialEmlxAttachmentsFolder(At("Data/Messages/7.partial.emlx"));
+    const std::optional<std::string> folder =
+        source::PartialEmlxAttachmentsFolder(At("Data/Messages/7.partial.emlx"));
     ASSERT_TRUE(folder);
     const source::AttachmentFiles files = source::ReadAttachmentFiles(*folder);
-    EXPECT_EQ(files.Problems, std::vector<std::string>{At("Data/Attachments/7/4") + ": more than one attachment file"});
+    EXPECT_EQ(files.Problems, std::vector<std::string>{At("Data/Attachments/7/4") +
+                                                       ": more than one attachment file"});
     const source::RebuiltMessage rebuilt = source::RebuildPartialMessage(kPartial, files.ByPart);
     EXPECT_EQ(rebuilt.Bytes, kRebuilt);
     EXPECT_EQ(rebuilt.Problems, std::vector<std::string>{"part 3.2: its attachment is missing"});
