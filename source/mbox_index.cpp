@@ -1,0 +1,393 @@
+#include "source/mbox_index.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "source/folder_scan.h"
+
+namespace source {
+
+static_assert(sizeof(off_t) == 8, "offsets beyond 2 GiB need a 64-bit off_t");
+
+namespace {
+
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Pieces start at page boundaries of the file, in a page-aligned buffer: the kernel copies from
+// its page cache several times faster when both sides share their alignment.
+constexpr std::size_t kPageBytes = 4096;
+// How much of a line's beginning is looked at: enough for any Content-Length line worth reading.
+constexpr std::size_t kHeadBytes = 256;
+constexpr std::string_view kSeparator = "From ";
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsEmptyLine(std::string_view head)
+{
+    return head == "\n" || head == "\r\n";
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithAnyCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        if (LowerAscii(text[i]) != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The byte count of a whole "Content-Length: N" line; nothing for any other line.
+std::optional<std::uint64_t> ContentLengthOf(std::string_view line)
+{
+    constexpr std::string_view kName = "content-length:";
+    if (!StartsWithAnyCase(line, kName)) return std::nullopt;
+    line.remove_prefix(kName.size());
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view digits = TrimBlanks(line);
+    constexpr std::size_t kMaxDigits = 18;  // stays below 2^63
+    if (digits.empty() || digits.size() > kMaxDigits) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+[[noreturn]] void ThrowSystemError(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Reads exactly size bytes at offset, fewer only where the file ends.
+std::size_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ThrowSystemError("cannot read the mbox file");
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// True when an empty line starts at p.
+bool StartsEmptyLine(const char* p, const char* end)
+{
+    return p < end && (*p == '\n' || (*p == '\r' && end - p > 1 && p[1] == '\n'));
+}
+
+// The first empty line that starts after a LF at [from, to), its bytes all before end.
+const char* EmptyLineAfterLineFeed(const char* from, const char* to, const char* end)
+{
+    for (const char* p = from; p < to; ++p) {
+        if (*p == '\n' && StartsEmptyLine(p + 1, end)) return p + 1;
+    }
+    return nullptr;
+}
+
+// Where the first empty line after a LF in [begin, end) starts; nullptr when there is none. Body
+// text has many lines and few empty ones, so sixteen bytes are tested at a time for a LF followed
+// by LF or CR (the compiler's vector extension: SSE2 or NEON), and only a hit is looked at closely.
+const char* FindEmptyLine(const char* begin, const char* end)
+{
+    using Bytes = char __attribute__((vector_size(16)));
+    constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
+    const char* p = begin;
+    for (; end - p > kWidth; p += kWidth) {
+        Bytes here, next;
+        std::memcpy(&here, p, kWidth);
+        std::memcpy(&next, p + 1, kWidth);
+        const auto hits = (here == '\n') & ((next == '\n') | (next == '\r'));
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, kWidth);
+        if ((halves[0] | halves[1]) == 0) continue;
+        if (const char* found = EmptyLineAfterLineFeed(p, p + kWidth, end)) return found;
+    }
+    return EmptyLineAfterLineFeed(p, end, end);
+}
+
+struct Line {
+    std::uint64_t Start = 0;
+    std::uint64_t End = 0;  // after its LF, or the end of the file
+    std::string_view Head;  // the line's first bytes, at most kHeadBytes; valid until the next line
+};
+
+// The file's lines in order, found with memchr over pieces read with pread; a body's lines can be
+// skipped to its next empty line at once.
+class LineReader {
+public:
+    LineReader(int fd, std::uint64_t fileSize)
+        : fd_(fd),
+          fileSize_(fileSize),
+          piece_(static_cast<char*>(::operator new[](kPieceBytes, std::align_val_t{kPageBytes})))
+    {
+    }
+
+    // The next line; false at the end of the file.
+    bool Next(Line& line)
+    {
+        if (next_ >= fileSize_) return false;
+        line.Start = next_;
+        if (next_ < pieceStart_ ||
+            next_ + std::min<std::uint64_t>(kHeadBytes, fileSize_ - next_) > PieceEnd()) {
+            Load(next_);
+        }
+        const std::size_t at = static_cast<std::size_t>(next_ - pieceStart_);
+        line.Head = std::string_view(piece_.get() + at, std::min(kHeadBytes, pieceSize_ - at));
+        const void* lf = std::memchr(piece_.get() + at, '\n', pieceSize_ - at);
+        if (!lf && PieceEnd() < fileSize_) {
+            longLineHead_.assign(line.Head);
+            line.Head = longLineHead_;
+            lf = FindLineFeedInLaterPieces();
+        }
+        line.End = lf ? OffsetOf(lf) + 1 : fileSize_;
+        line.Head = line.Head.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                            kHeadBytes, line.End - line.Start)));
+        next_ = line.End;
+        return true;
+    }
+
+    // The next line starts at offset.
+    void MoveTo(std::uint64_t offset) { next_ = offset; }
+
+    // Skips the lines before the next empty line: the next line is empty, or there is none.
+    void SkipToEmptyLine()
+    {
+        while (next_ < fileSize_) {
+            if (next_ < pieceStart_ ||
+                next_ + std::min<std::uint64_t>(2, fileSize_ - next_) > PieceEnd()) {
+                Load(next_);
+            }
+            const char* begin = piece_.get() + (next_ - pieceStart_);
+            const char* end = piece_.get() + pieceSize_;
+            if (StartsEmptyLine(begin, end)) return;
+            if (const char* found = FindEmptyLine(begin, end)) {
+                next_ = OffsetOf(found);
+                return;
+            }
+            // Go on from the last line start of the piece, as a LF ending it may begin an empty
+            // line.
+            if (const void* lf = ::memrchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+                next_ = OffsetOf(lf) + 1;
+            } else {
+                const void* later = FindLineFeedInLaterPieces();
+                next_ = later ? OffsetOf(later) + 1 : fileSize_;
+            }
+        }
+    }
+
+    // The bytes at offset, at most size of them (fewer where the file ends).
+    std::string_view Peek(std::uint64_t offset, std::size_t size)
+    {
+        if (offset < pieceStart_ || offset + size > PieceEnd()) {
+            peeked_.resize(size);
+            peeked_.resize(ReadAt(fd_, peeked_.data(), size, offset));
+            return peeked_;
+        }
+        return std::string_view(piece_.get() + (offset - pieceStart_), size);
+    }
+
+private:
+    std::uint64_t PieceEnd() const { return pieceStart_ + pieceSize_; }
+
+    std::uint64_t OffsetOf(const void* inPiece) const
+    {
+        return pieceStart_ +
+               static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_.get());
+    }
+
+    // Reads the piece that holds offset, from the page boundary at or before it.
+    void Load(std::uint64_t offset)
+    {
+        pieceStart_ = offset / kPageBytes * kPageBytes;
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - pieceStart_));
+        pieceSize_ = ReadAt(fd_, piece_.get(), wanted, pieceStart_);
+        if (pieceSize_ < wanted)
+            throw std::runtime_error("the mbox file got shorter while it was read");
+    }
+
+    const void* FindLineFeedInLaterPieces()
+    {
+        while (PieceEnd() < fileSize_) {
+            Load(PieceEnd());
+            if (const void* lf = std::memchr(piece_.get(), '\n', pieceSize_)) return lf;
+        }
+        return nullptr;
+    }
+
+    int fd_;
+    std::uint64_t fileSize_;
+    struct AlignedDelete {
+        void operator()(char* bytes) const
+        {
+            ::operator delete[](bytes, std::align_val_t{kPageBytes});
+        }
+    };
+    std::unique_ptr<char[], AlignedDelete> piece_;
+    std::uint64_t pieceStart_ = 0;
+    std::size_t pieceSize_ = 0;
+    std::uint64_t next_ = 0;
+    std::string longLineHead_;
+    std::string peeked_;
+};
+
+class MboxIndexer {
+public:
+    MboxIndexer(int fd, std::uint64_t fileSize) : lines_(fd, fileSize), fileSize_(fileSize) {}
+
+    std::vector<MboxMessage> Run()
+    {
+        for (Line line; lines_.Next(line);) {
+            const bool empty = IsEmptyLine(line.Head);
+            if (afterEmptyLine_ && StartsWith(line.Head, kSeparator)) {
+                StartMessage(line);
+                continue;
+            }
+            if (inHeader_ && HeaderLine(line, empty)) continue;
+            afterEmptyLine_ = empty;
+            emptyLineStart_ = line.Start;
+            hasContent_ = hasContent_ || !empty;
+            // In a body only an empty line can lead to a separator.
+            if (!empty && !inHeader_) lines_.SkipToEmptyLine();
+        }
+        EndMessage(afterEmptyLine_ ? emptyLineStart_ : fileSize_);
+        return std::move(messages_);
+    }
+
+private:
+    void StartMessage(const Line& separator)
+    {
+        EndMessage(emptyLineStart_);
+        open_ = true;
+        start_ = separator.End;
+        hasContent_ = true;
+        inHeader_ = true;
+        contentLength_.reset();
+        afterEmptyLine_ = false;
+    }
+
+    // Ends the open message at end. Bytes before the first separator that are only empty lines
+    // are no message.
+    void EndMessage(std::uint64_t end)
+    {
+        if (!open_) return;
+        open_ = false;
+        if (hasContent_) messages_.push_back({start_, end - start_});
+    }
+
+    // Handles a line of the open message's header; true when the line moved the reading on.
+    bool HeaderLine(const Line& line, bool empty)
+    {
+        if (!empty) {
+            if (!contentLength_) contentLength_ = ContentLengthOf(WholeLine(line));
+            return false;
+        }
+        inHeader_ = false;
+        if (!contentLength_) return false;
+        const std::optional<std::uint64_t> next = SeparatorAfterBody(line.End, *contentLength_);
+        if (!next) return false;
+        EndMessage(line.End + *contentLength_);
+        lines_.MoveTo(*next);
+        afterEmptyLine_ = true;
+        return true;
+    }
+
+    // The line's bytes when the head holds all of them; else only what a Content-Length can never
+    // match.
+    static std::string_view WholeLine(const Line& line)
+    {
+        return line.End - line.Start == line.Head.size() ? line.Head : std::string_view();
+    }
+
+    // Where the next separator line (or the end of the file) lies when a body of bodyLength
+    // bytes starting at bodyStart agrees with the file; nothing when it does not.
+    std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart,
+                                                    std::uint64_t bodyLength)
+    {
+        if (bodyLength > fileSize_ - bodyStart) return std::nullopt;
+        const std::uint64_t end = bodyStart + bodyLength;
+        constexpr std::size_t kLookBytes = 2 + kSeparator.size();
+        const std::string_view after = lines_.Peek(end, kLookBytes);
+        for (const std::string_view gap : {"", "\n", "\r\n"}) {
+            if (!StartsWith(after, gap)) continue;
+            const std::uint64_t next = end + gap.size();
+            if (next == fileSize_ || StartsWith(after.substr(gap.size()), kSeparator)) return next;
+        }
+        return std::nullopt;
+    }
+
+    LineReader lines_;
+    std::uint64_t fileSize_;
+    std::vector<MboxMessage> messages_;
+    // The open message: bytes before a first separator count as one until proven only empty lines.
+    bool open_ = true;
+    std::uint64_t start_ = 0;
+    bool hasContent_ = false;
+    bool inHeader_ = true;
+    std::optional<std::uint64_t> contentLength_;
+    // The start of the file counts as following an empty line that ends where the file begins.
+    bool afterEmptyLine_ = true;
+    std::uint64_t emptyLineStart_ = 0;
+};
+
+}  // namespace
+
+bool IsMboxName(std::string_view fileName)
+{
+    return MatchesFileMask(fileName, "*.mbox") || MatchesFileMask(fileName, "*.mbx");
+}
+
+bool LooksLikeMbox(std::string_view firstBytes)
+{
+    if (!StartsWith(firstBytes, kSeparator)) return false;
+    const std::size_t lineEnd = firstBytes.find('\n');
+    if (lineEnd == std::string_view::npos) return false;
+    const std::string_view second = firstBytes.substr(lineEnd + 1);
+    std::size_t nameLength = 0;
+    // A field name: printable ASCII other than ":", then ":".
+    while (nameLength < second.size() && second[nameLength] > ' ' && second[nameLength] < 127 &&
+           second[nameLength] != ':') {
+        ++nameLength;
+    }
+    return nameLength > 0 && nameLength < second.size() && second[nameLength] == ':';
+}
+
+std::vector<MboxMessage> IndexMbox(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) ThrowSystemError("cannot read the mbox file");
+    return MboxIndexer(fd, static_cast<std::uint64_t>(status.st_size)).Run();
+}
+
+}  // namespace source
