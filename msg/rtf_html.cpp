@@ -18,6 +18,8 @@ constexpr std::size_t kHeaderScan = 1024;
 // Groups deeper than this are skipped whole, so hostile nesting costs no memory.
 constexpr std::size_t kMaxDepth = 1000;
 
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 struct ControlWord {
     std::string_view Name;  // empty for a control symbol
     char Symbol = 0;
@@ -235,16 +237,35 @@ private:
         html_ += text;
     }
 
-    void EmitCodePoint(char32_t codePoint)
+    // \uN carries UTF-16 units; a pair of surrogates makes one character.
+    void EmitCodePoint(char32_t unit)
     {
         if (!Emitting()) return;
-        Flush();
+        if (!pending_.empty()) Flush();
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (low && highSurrogate_) {
+            AppendCodePoint(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+            highSurrogate_ = 0;
+            return;
+        }
+        if (highSurrogate_) AppendCodePoint(kReplacementCharacter);
+        highSurrogate_ = high ? unit : 0;
+        if (!high) AppendCodePoint(low ? kReplacementCharacter : unit);
+    }
+
+    void AppendCodePoint(char32_t codePoint)
+    {
         char utf8[6];
         html_.append(utf8, g_unichar_to_utf8(codePoint, utf8));
     }
 
     void Flush()
     {
+        if (highSurrogate_) {
+            AppendCodePoint(kReplacementCharacter);
+            highSurrogate_ = 0;
+        }
         if (pending_.empty()) return;
         html_ += CodePageToUtf8(pending_, codePage_);
         pending_.clear();
@@ -256,6 +277,7 @@ private:
     std::vector<GroupState> states_;
     std::size_t uncountedDepth_ = 0;  // groups opened past kMaxDepth, all skipped
     bool skipNextHtmlTag_ = false;
+    char32_t highSurrogate_ = 0;  // a \uN high surrogate waiting for its low half
     std::string pending_;  // bytes in codePage_ not yet converted
     std::string html_;
 };

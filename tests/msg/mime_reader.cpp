@@ -32,6 +32,16 @@ std::string Decoded(GMimePart* part)
     return bytes;
 }
 
+std::string LfLines(const std::string& text)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') lines += text[i];
+    }
+    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    return lines;
+}
+
 Reading ReadMessage(GMimeMessage* message);
 
 void Collect(GMimeObject* object, std::vector<std::string> ancestors, std::vector<Part>& parts)
@@ -59,7 +69,7 @@ void Collect(GMimeObject* object, std::vector<std::string> ancestors, std::vecto
         if (const char* name = g_mime_part_get_filename(leaf)) part.FileName = name;
         part.Encoding = OrEmpty(g_mime_content_encoding_to_string(g_mime_part_get_content_encoding(leaf)));
         part.Bytes = Decoded(leaf);
-        if (GMIME_IS_TEXT_PART(object)) part.Text = Owned(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+        if (GMIME_IS_TEXT_PART(object)) part.Text = LfLines(Owned(g_mime_text_part_get_text(GMIME_TEXT_PART(object))));
     }
     parts.push_back(std::move(part));
 }

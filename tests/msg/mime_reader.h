@@ -16,7 +16,8 @@ struct Part {
     std::string ContentId;
     std::string Encoding;     // the Content-Transfer-Encoding
     std::string Bytes;        // the content after transfer decoding
-    std::string Text;         // text parts: the content in UTF-8
+    std::string Text;         // text parts: the content in UTF-8 with LF line ends, without the
+                              // line break that ends the content
     std::vector<std::string> Ancestors;  // the multipart subtypes above it, outermost first
     std::shared_ptr<struct Reading> Message;  // message/rfc822 parts: the message inside
 };

@@ -125,7 +125,6 @@ std::string WriteFile(Fill fill)
     fill(root);
     gsf_output_close(GSF_OUTPUT(root));
     g_object_unref(root);
-    gsf_output_close(memory);
     const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
     std::string file(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(gsf_output_size(memory)));
     g_object_unref(memory);
