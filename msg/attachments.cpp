@@ -34,7 +34,7 @@ std::string AttachmentFileName(const PropertyStore& attachment, std::uint32_t co
 {
     for (const std::uint16_t id : {tag::kAttachLongFileName, tag::kAttachFileName, tag::kDisplayName}) {
         if (auto name = attachment.Text(id, codePage)) {
-            std::string base = BaseName(*name);
+            std::string base = OneLine(BaseName(*name));
             if (!base.empty()) return base;
         }
     }
@@ -147,7 +147,7 @@ std::vector<Attachment> ReadAttachments(const PropertyStore& message, std::uint3
             : FilePart(attachment, fileName, codePage);
         if (!part) continue;  // by reference or OLE: no bytes stored in the file
         attachments.push_back({std::move(part),
-            WithoutAngleBrackets(attachment.Text(tag::kAttachContentId, codePage).value_or(""))});
+            WithoutAngleBrackets(OneLine(attachment.Text(tag::kAttachContentId, codePage).value_or("")))});
     }
     return attachments;
 }

@@ -33,20 +33,17 @@ void InitialiseLibraries()
     });
 }
 
-// The message in CR LF line ends. GMime writes LF throughout; one filter over everything turns
-// each into CR LF, so folded transport header fields get them too.
+// The message in CR LF line ends, folded transport header fields included.
 std::string Serialise(GMimeMessage* message, std::size_t fileSize)
 {
     std::string mime;
     mime.reserve(fileSize / kOutputGrowthDenominator * kOutputGrowthNumerator + kOutputSlack);
     const GObjectPtr<GMimeStream> sink = NewStringSinkStream(&mime);
-    const GObjectPtr<GMimeStream> filtered(g_mime_stream_filter_new(sink.get()));
-    const GObjectPtr<GMimeFilter> crlf(g_mime_filter_unix2dos_new(FALSE));
-    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), crlf.get());
     GMimeFormatOptions* options = g_mime_format_options_new();
-    const ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, filtered.get());
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    const ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
     g_mime_format_options_free(options);
-    if (written < 0 || g_mime_stream_flush(filtered.get()) != 0) {
+    if (written < 0 || g_mime_stream_flush(sink.get()) != 0) {
         throw ReadError("a part of it runs into sectors that are missing or out of range");
     }
     return mime;
@@ -64,7 +61,7 @@ std::string ConvertedMime(std::string_view fileBytes)
 std::string ExplanationMime(std::string_view fileBytes, std::string_view fileName,
                             const std::string& reason)
 {
-    const std::string name(fileName);
+    const std::string name = OneLine(std::string(fileName));
     GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
     g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, "Mailferry", "mailferry@localhost");
     g_mime_message_set_subject(message.get(), ("Unreadable Outlook message: " + name).c_str(), "utf-8");

@@ -34,19 +34,20 @@ bool DescribesOldStructure(std::string_view name)
                        [&](std::string_view field) { return EqualsIgnoringCase(name, field); });
 }
 
-// The header block up to its first empty line, with LF line ends and without the old structure's
+// The header block up to its first empty line, with LF line ends, control characters as spaces and without the old structure's
 // fields (each field with its folded continuation lines).
 std::string KeptFields(const std::string& headerBlock)
 {
+    std::string lines = WithLfLineEnds(headerBlock);
+    std::replace_if(lines.begin(), lines.end(), IsControlInLine, ' ');
     std::string kept;
     bool keeping = false;
     std::size_t start = 0;
-    while (start < headerBlock.size()) {
-        std::size_t end = headerBlock.find('\n', start);
-        if (end == std::string::npos) end = headerBlock.size();
-        std::string_view line(headerBlock.data() + start, end - start);
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        const std::string_view line(lines.data() + start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;
         if (line.front() != ' ' && line.front() != '\t') {
             const std::size_t colon = line.find(':');
@@ -62,12 +63,19 @@ std::string KeptFields(const std::string& headerBlock)
 
 // An address as the reader sees it: the SMTP address property, else the e-mail address when it is
 // an SMTP one; an Exchange (X.500) address is no use to a mail client.
+// A property as one line of header text.
+std::optional<std::string> HeaderText(const PropertyStore& store, std::uint16_t id, std::uint32_t codePage)
+{
+    if (auto text = store.Text(id, codePage)) return OneLine(std::move(*text));
+    return std::nullopt;
+}
+
 std::string SmtpAddress(const PropertyStore& store, std::uint16_t smtpId, std::uint16_t addressId,
                         std::uint16_t typeId, std::uint32_t codePage)
 {
-    if (auto smtp = store.Text(smtpId, codePage)) return *smtp;
-    const auto address = store.Text(addressId, codePage);
-    const auto type = store.Text(typeId, codePage);
+    if (auto smtp = HeaderText(store, smtpId, codePage)) return *smtp;
+    const auto address = HeaderText(store, addressId, codePage);
+    const auto type = HeaderText(store, typeId, codePage);
     if (address && (!type || EqualsIgnoringCase(*type, "SMTP")) &&
         address->find('@') != std::string::npos) {
         return *address;
@@ -92,12 +100,12 @@ void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optiona
 
 void AddSender(GMimeMessage* message, const PropertyStore& store, std::uint32_t codePage)
 {
-    std::optional<std::string> name = store.Text(tag::kSentRepresentingName, codePage);
+    std::optional<std::string> name = HeaderText(store, tag::kSentRepresentingName, codePage);
     std::string address = SmtpAddress(store, tag::kSentRepresentingSmtpAddress,
                                       tag::kSentRepresentingEmailAddress,
                                       tag::kSentRepresentingAddressType, codePage);
     if (!name && address.empty()) {
-        name = store.Text(tag::kSenderName, codePage);
+        name = HeaderText(store, tag::kSenderName, codePage);
         address = SmtpAddress(store, tag::kSenderSmtpAddress, tag::kSenderEmailAddress,
                               tag::kSenderAddressType, codePage);
     }
@@ -121,7 +129,7 @@ void AddRecipients(GMimeMessage* message, const PropertyStore& store, std::uint3
         case kRecipientBcc: type = GMIME_ADDRESS_TYPE_BCC; break;
         default: break;
         }
-        AddMailbox(message, type, recipient.Text(tag::kDisplayName, codePage),
+        AddMailbox(message, type, HeaderText(recipient, tag::kDisplayName, codePage),
                    SmtpAddress(recipient, tag::kSmtpAddress, tag::kEmailAddress, tag::kAddressType,
                                codePage));
     }
@@ -159,18 +167,18 @@ GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store, std::
     GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
     AddSender(message.get(), store, codePage);
     AddRecipients(message.get(), store, codePage);
-    if (const auto subject = store.Text(tag::kSubject, codePage)) {
+    if (const auto subject = HeaderText(store, tag::kSubject, codePage)) {
         g_mime_message_set_subject(message.get(), subject->c_str(), "utf-8");
     }
     AddDate(message.get(), store);
-    if (const auto id = store.Text(tag::kInternetMessageId, codePage)) {
+    if (const auto id = HeaderText(store, tag::kInternetMessageId, codePage)) {
         g_mime_message_set_message_id(message.get(), WithoutAngleBrackets(*id).c_str());
     }
     GMimeObject* object = GMIME_OBJECT(message.get());
-    if (const auto inReplyTo = store.Text(tag::kInReplyToId, codePage)) {
+    if (const auto inReplyTo = HeaderText(store, tag::kInReplyToId, codePage)) {
         g_mime_object_set_header(object, "In-Reply-To", inReplyTo->c_str(), nullptr);
     }
-    if (const auto references = store.Text(tag::kInternetReferences, codePage)) {
+    if (const auto references = HeaderText(store, tag::kInternetReferences, codePage)) {
         g_mime_object_set_header(object, "References", references->c_str(), nullptr);
     }
     return message;

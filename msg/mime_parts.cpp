@@ -1,22 +1,9 @@
 #include "msg/mime_parts.h"
 
+#include <algorithm>
+
 namespace msg {
 namespace {
-
-std::string WithLfLineEnds(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
 
 void SetContent(GMimePart* part, GMimeStream* stream)
 {
@@ -62,6 +49,34 @@ GObjectPtr<GMimeObject> NewMultipart(const char* subtype, std::vector<GObjectPtr
     g_mime_multipart_set_boundary(multipart, boundaries.Next().c_str());
     for (const auto& part : parts) g_mime_multipart_add(multipart, part.get());
     return GObjectPtr<GMimeObject>(GMIME_OBJECT(multipart));
+}
+
+std::string WithLfLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+bool IsControlInLine(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
+}
+
+std::string OneLine(std::string text)
+{
+    std::replace_if(text.begin(), text.end(),
+                    [](char c) { return IsControlInLine(c) || c == '\n' || c == '\t'; }, ' ');
+    return text;
 }
 
 std::string WithoutAngleBrackets(std::string id)

@@ -25,6 +25,15 @@ GObjectPtr<GMimeObject> NewBinaryPart(const std::string& mimeType, GMimeStream* 
 GObjectPtr<GMimeObject> NewMultipart(const char* subtype, std::vector<GObjectPtr<GMimeObject>> parts,
                                      Boundaries& boundaries);
 
+// text with CR LF and lone CR turned into LF.
+std::string WithLfLineEnds(std::string_view text);
+
+// Whether c is a control character that has no place inside a header line (all but TAB).
+bool IsControlInLine(char c);
+
+// text fit for one header field: every control character, line breaks included, as a space.
+std::string OneLine(std::string text);
+
 // A message or content ID as it is stored, without its angle brackets.
 std::string WithoutAngleBrackets(std::string id);
 

@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libssl-dev
+  libgsf-1-dev libgmime-3.0-dev
   qt6-base-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail
