@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace msg {
@@ -79,14 +81,24 @@ private:
     iconv_t handle_;
 };
 
+// One converter per code page and thread, kept for the thread's life: opening one loads (and
+// closing the last one unloads) a shared library, which would dominate a small message.
+Iconv& ConverterFrom(std::uint32_t codePage)
+{
+    thread_local std::map<std::uint32_t, std::unique_ptr<Iconv>> converters;
+    auto& converter = converters[codePage];
+    if (!converter) {
+        converter = std::make_unique<Iconv>(IconvName(codePage));
+        if (!converter->Valid()) converter = std::make_unique<Iconv>(IconvName(kDefaultCodePage));
+    }
+    return *converter;
+}
+
 }  // namespace
 
 std::string CodePageToUtf8(std::string_view bytes, std::uint32_t codePage)
 {
-    Iconv converter(IconvName(codePage));
-    if (converter.Valid()) return converter.Convert(bytes, 1);
-    Iconv fallback(IconvName(kDefaultCodePage));
-    return fallback.Convert(bytes, 1);
+    return ConverterFrom(codePage).Convert(bytes, 1);
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes)
@@ -95,8 +107,7 @@ std::string Utf16LeToUtf8(std::string_view bytes)
     while (units * 2 + 1 < bytes.size() && (bytes[units * 2] != 0 || bytes[units * 2 + 1] != 0)) {
         ++units;
     }
-    Iconv converter(IconvName(kUtf16LeCodePage));
-    return converter.Convert(bytes.substr(0, units * 2), 2);
+    return ConverterFrom(kUtf16LeCodePage).Convert(bytes.substr(0, units * 2), 2);
 }
 
 }  // namespace msg

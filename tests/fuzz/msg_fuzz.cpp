@@ -34,6 +34,12 @@ std::string DecodedContent(GMimePart* part)
 
 }  // namespace
 
+// libgsf itself loses a few hundred bytes on some damaged directories. Unwinding through it (it
+// has no frame pointers) needs the slow unwinder, so that the suppression below sees its frames
+// and every other leak is still reported.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_mime_init();
