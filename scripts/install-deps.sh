@@ -8,6 +8,7 @@ set -euo pipefail
 program=(
   g++ cmake ninja-build pkg-config
   libssl-dev
+  libgsf-1-dev libgmime-3.0-dev
   qt6-base-dev
   librsvg2-bin
 )

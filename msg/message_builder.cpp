@@ -1,0 +1,91 @@
+#include "msg/message_builder.h"
+
+#include <vector>
+
+#include "msg/attachments.h"
+#include "msg/bodies.h"
+#include "msg/code_page.h"
+#include "msg/headers.h"
+#include "msg/mime_parts.h"
+#include "msg/mime_streams.h"
+#include "msg/property_tags.h"
+
+namespace msg {
+namespace {
+
+// PR_MESSAGE_CODEPAGE, else PR_INTERNET_CPID, else Windows-1252.
+std::uint32_t CodePageOf(const PropertyStore& message)
+{
+    if (const auto codePage = message.Long(tag::kMessageCodePage); codePage && *codePage) return *codePage;
+    if (const auto codePage = message.Long(tag::kInternetCodePage); codePage && *codePage) return *codePage;
+    return kDefaultCodePage;
+}
+
+GObjectPtr<GMimeMessage> MessageHeader(const PropertyStore& message, std::uint32_t codePage)
+{
+    if (const auto block = message.Text(tag::kTransportMessageHeaders, codePage)) {
+        if (auto received = MessageFromTransportHeaders(*block)) return received;
+    }
+    return MessageFromProperties(message, codePage);
+}
+
+bool ReferencedByHtml(const Bodies& bodies, const std::string& contentId)
+{
+    return bodies.Html && !contentId.empty() && bodies.Html->find("cid:" + contentId) != std::string::npos;
+}
+
+GObjectPtr<GMimeObject> RtfBodyPart(const std::string& rtf)
+{
+    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(rtf.data(), rtf.size()));
+    return NewBinaryPart("application/rtf", stream.get(), "message.rtf", "attachment");
+}
+
+// The text body, under multipart/related with the images its HTML shows, under multipart/mixed
+// with the rest.
+GObjectPtr<GMimeObject> MessageBody(const Bodies& bodies, std::vector<Attachment> attachments,
+                                    Boundaries& boundaries)
+{
+    std::vector<GObjectPtr<GMimeObject>> related;
+    std::vector<GObjectPtr<GMimeObject>> mixed;
+    related.push_back(TextBodyPart(bodies, boundaries));
+    if (bodies.Rtf) mixed.push_back(RtfBodyPart(*bodies.Rtf));
+    for (Attachment& attachment : attachments) {
+        if (!ReferencedByHtml(bodies, attachment.ContentId)) {
+            if (!attachment.ContentId.empty()) {
+                g_mime_object_set_content_id(attachment.Part.get(), attachment.ContentId.c_str());
+            }
+            mixed.push_back(std::move(attachment.Part));
+            continue;
+        }
+        g_mime_object_set_disposition(attachment.Part.get(), "inline");
+        g_mime_object_set_content_id(attachment.Part.get(), attachment.ContentId.c_str());
+        related.push_back(std::move(attachment.Part));
+    }
+    GObjectPtr<GMimeObject> body;
+    if (related.size() == 1) {
+        body = std::move(related.front());
+    } else {
+        const std::string rootType = bodies.Plain ? "multipart/alternative" : "text/html";
+        body = NewMultipart("related", std::move(related), boundaries);
+        g_mime_object_set_content_type_parameter(body.get(), "type", rootType.c_str());
+    }
+    if (mixed.empty()) return body;
+    mixed.insert(mixed.begin(), std::move(body));
+    return NewMultipart("mixed", std::move(mixed), boundaries);
+}
+
+}  // namespace
+
+GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries, int depth)
+{
+    const std::uint32_t codePage = CodePageOf(message);
+    GObjectPtr<GMimeMessage> converted = MessageHeader(message, codePage);
+    const Bodies bodies = ReadBodies(message, codePage);
+    const GObjectPtr<GMimeObject> body =
+        MessageBody(bodies, ReadAttachments(message, codePage, boundaries, depth), boundaries);
+    g_mime_message_set_mime_part(converted.get(), body.get());
+    g_mime_object_set_header(GMIME_OBJECT(converted.get()), "MIME-Version", "1.0", nullptr);
+    return converted;
+}
+
+}  // namespace msg

@@ -1,0 +1,16 @@
+#pragma once
+// One message storage (the file's own message or an attached one) as a GMime message. Any thread.
+
+#include <gmime/gmime.h>
+
+#include "msg/boundaries.h"
+#include "msg/gobject_ptr.h"
+#include "msg/property_store.h"
+
+namespace msg {
+
+// depth: 0 for the file's own message, one more for each attached message around it. Throws
+// ReadError when a stream the message needs cannot be read.
+GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries, int depth);
+
+}  // namespace msg

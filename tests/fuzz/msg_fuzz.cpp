@@ -1,0 +1,79 @@
+// The .msg converter on arbitrary compound-file bytes: it must return, and what it returns must
+// parse as a MIME message with CR LF line ends; when it gives up, the message must carry the
+// input unchanged.
+
+#include <gmime/gmime.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "msg/convert.h"
+
+namespace {
+
+void Require(bool condition, const char* what)
+{
+    if (condition) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+std::string DecodedContent(GMimePart* part)
+{
+    GMimeStream* memory = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(part), memory);
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+    std::string bytes(reinterpret_cast<const char*>(array->data), array->len);
+    g_object_unref(memory);
+    return bytes;
+}
+
+}  // namespace
+
+// libgsf itself loses a few hundred bytes on some damaged directories. Unwinding through it (it
+// has no frame pointers) needs the slow unwinder, so that the suppression below sees its frames
+// and every other leak is still reported.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_mime_init();
+    // libgsf reports each damaged table it meets; the fuzzer meets thousands.
+    g_log_set_handler("libgsf:msole", G_LOG_LEVEL_WARNING,
+                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    const msg::Conversion conversion = msg::ConvertMsg(file, "fuzz.msg");
+    const std::string& mime = conversion.Mime;
+    Require(!mime.empty(), "empty output");
+    for (std::size_t i = 0; i < mime.size(); ++i) {
+        if (mime[i] == '\n') Require(i > 0 && mime[i - 1] == '\r', "bare LF");
+        if (mime[i] == '\r') Require(i + 1 < mime.size() && mime[i + 1] == '\n', "bare CR");
+    }
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(mime.data(), mime.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    Require(message != nullptr, "output does not parse as a message");
+    GMimeObject* body = g_mime_message_get_mime_part(message);
+    Require(body != nullptr, "output has no body");
+    if (!conversion.Problem.empty()) {
+        Require(GMIME_IS_MULTIPART(body) && g_mime_multipart_get_count(GMIME_MULTIPART(body)) == 2,
+                "explanation is not text plus original");
+        GMimeObject* original = g_mime_multipart_get_part(GMIME_MULTIPART(body), 1);
+        Require(GMIME_IS_PART(original) && DecodedContent(GMIME_PART(original)) == file,
+                "original not attached unchanged");
+    }
+    g_object_unref(message);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return 0;
+}

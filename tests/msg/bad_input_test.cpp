@@ -1,0 +1,165 @@
+// Files that cannot be read as Outlook messages still reach the reader: a short message saying
+// why, with the original file attached unchanged.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "msg/convert.h"
+#include "tests/msg/mime_reader.h"
+#include "tests/msg/msg_builder.h"
+
+namespace {
+
+namespace tag = msgfixture::tag;
+
+constexpr std::size_t kSectorSize = 512;
+constexpr std::size_t kFirstDirectorySectorOffset = 0x30;
+constexpr std::size_t kFirstFatSectorOffset = 0x4C;  // the first DIFAT entry in the header
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+
+std::uint32_t Read32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void Write32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Where the allocation table entry of sector lies in the file (first FAT sector only).
+std::size_t FatEntryOffset(const std::string& file, std::uint32_t sector)
+{
+    return (Read32(file, kFirstFatSectorOffset) + 1) * kSectorSize + 4 * sector;
+}
+
+std::string MessageWithAttachment(std::size_t size)
+{
+    msgfixture::MessageSpec message;
+    message.Props.Unicode(tag::kSubject, "s").Unicode(tag::kBody, "b");
+    message.Attachments.push_back({msgfixture::Properties().Unicode(tag::kAttachLongFileName, "a.bin")
+        .Binary(tag::kAttachData, std::string(size, 'A')), nullptr});
+    return msgfixture::WriteMsg(message);
+}
+
+// The longest sector chain of the file: the attachment's data.
+std::uint32_t LongestChainStart(const std::string& file)
+{
+    const std::size_t entries = std::min<std::size_t>(kSectorSize / 4, file.size() / kSectorSize);
+    std::map<std::uint32_t, std::uint32_t> next;
+    std::map<std::uint32_t, bool> pointedTo;
+    for (std::uint32_t s = 0; s < entries; ++s) {
+        next[s] = Read32(file, FatEntryOffset(file, s));
+        if (next[s] < entries) pointedTo[next[s]] = true;
+    }
+    std::uint32_t best = 0;
+    std::size_t bestLength = 0;
+    for (std::uint32_t s = 0; s < entries; ++s) {
+        if (pointedTo[s] || next[s] >= entries) continue;
+        std::size_t length = 1;
+        for (std::uint32_t at = s; next[at] < entries && length < entries; at = next[at]) ++length;
+        if (length > bestLength) {
+            best = s;
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+std::string BreakChain(std::string file, std::uint32_t start, std::uint32_t stepsIn, std::uint32_t target)
+{
+    std::uint32_t at = start;
+    for (std::uint32_t i = 0; i < stepsIn; ++i) at = Read32(file, FatEntryOffset(file, at));
+    Write32(file, FatEntryOffset(file, at), target);
+    return file;
+}
+
+struct BadFile {
+    const char* Name;
+    std::function<std::string()> Bytes;
+    const char* Reason;  // part of the reason given
+};
+
+class UnreadableFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(UnreadableFile, ArrivesAsAnExplanationWithTheOriginalAttached)
+{
+    const std::string file = GetParam().Bytes();
+    const msg::Conversion conversion = msg::ConvertMsg(file, "Broken – ü.msg");
+    EXPECT_NE(conversion.Problem.find(GetParam().Reason), std::string::npos) << conversion.Problem;
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    ASSERT_TRUE(reading.Parsed);
+    EXPECT_EQ(reading.Subject, "Unreadable Outlook message: Broken – ü.msg");
+    const msgtest::Part* text = reading.Find("text/plain");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->Text.find("could not be read as an Outlook message"), std::string::npos);
+    EXPECT_NE(text->Text.find(conversion.Problem), std::string::npos);
+    const msgtest::Part* original = reading.Find("application/vnd.ms-outlook");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->FileName, "Broken – ü.msg");
+    EXPECT_EQ(original->Bytes, file);
+    EXPECT_EQ(msg::ConvertMsg(file, "Broken – ü.msg").Mime, conversion.Mime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile, testing::Values(
+    BadFile{"empty", [] { return std::string(); }, "not a compound file"},
+    BadFile{"plain_text", [] { return std::string("From: a@b\r\n\r\nhello\r\n"); }, "not a compound file"},
+    BadFile{"signature_then_garbage",
+            [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x55'); },
+            "damaged"},
+    BadFile{"truncated",
+            [] {
+                const std::string file = MessageWithAttachment(20000);
+                return file.substr(0, file.size() / 3);
+            },
+            ""},
+    BadFile{"directory_chain_out_of_range",
+            [] {
+                const std::string file = MessageWithAttachment(100);
+                return BreakChain(file, Read32(file, kFirstDirectorySectorOffset), 0, 0x00FFFFF0);
+            },
+            ""},
+    BadFile{"attachment_chain_out_of_range",
+            [] {
+                const std::string file = MessageWithAttachment(20000);
+                return BreakChain(file, LongestChainStart(file), 5, 0x00FFFFF0);
+            },
+            "damaged"},
+    BadFile{"attachment_chain_loops",
+            [] {
+                const std::string file = MessageWithAttachment(20000);
+                const std::uint32_t start = LongestChainStart(file);
+                return BreakChain(file, start, 5, start);
+            },
+            "sectors"},
+    BadFile{"attachment_chain_ends_early",
+            [] {
+                const std::string file = MessageWithAttachment(20000);
+                return BreakChain(file, LongestChainStart(file), 5, kEndOfChain);
+            },
+            "sectors"},
+    BadFile{"no_properties_stream",
+            [] { return msgfixture::WriteCompoundFile({{"__substg1.0_0037001F", "s\0"}}); },
+            "no properties stream"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// libgsf ends a chain where it loops back; a directory whose chain does so is still whole.
+TEST(AllocationTableLoop, InTheDirectoryChainStillReads)
+{
+    const std::string file = MessageWithAttachment(20000);
+    const std::uint32_t directory = Read32(file, kFirstDirectorySectorOffset);
+    const msg::Conversion conversion = msg::ConvertMsg(BreakChain(file, directory, 1, directory), "m.msg");
+    EXPECT_EQ(conversion.Problem, "");
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    EXPECT_EQ(reading.Subject, "s");
+    ASSERT_NE(reading.Find("application/octet-stream"), nullptr);
+    EXPECT_EQ(reading.Find("application/octet-stream")->Bytes, std::string(20000, 'A'));
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// Converted messages as a reader sees them: fixtures written property by property, converted, and
+// parsed back with GMime.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "msg/convert.h"
+#include "tests/msg/mime_reader.h"
+#include "tests/msg/msg_builder.h"
+
+namespace {
+
+using msgfixture::AttachmentSpec;
+using msgfixture::MessageSpec;
+using msgfixture::Properties;
+namespace tag = msgfixture::tag;
+
+constexpr std::int64_t kSubmitted = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+std::string AllBytes()
+{
+    std::string bytes;
+    for (int round = 0; round < 40; ++round) {
+        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+Properties Recipient(std::uint32_t type, const char* name, const char* address)
+{
+    return Properties().Long(tag::kRecipientType, type).Unicode(tag::kDisplayName, name)
+        .Unicode(tag::kSmtpAddress, address);
+}
+
+MessageSpec UnsentUnicode()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kSubject, "Grüße aus Köln – 東京")
+        .Unicode(tag::kSenderName, "Jürgen Müller")
+        .Unicode(tag::kSenderSmtpAddress, "juergen@example.org")
+        .Time(tag::kClientSubmitTime, kSubmitted)
+        .Unicode(tag::kInternetMessageId, "<abc.123@example.org>")
+        .Unicode(tag::kInReplyToId, "<parent@example.org>")
+        .Unicode(tag::kInternetReferences, "<root@example.org> <parent@example.org>")
+        .Unicode(tag::kBody, "Line one\r\nZeile zwei: äöü\r\n");
+    message.Recipients = {Recipient(1, "Bob", "bob@example.org"),
+                          Recipient(2, "Carol", "carol@example.org"),
+                          Recipient(3, "Dave", "dave@example.org")};
+    return message;
+}
+
+MessageSpec AnsiCyrillic()
+{
+    MessageSpec message;
+    // "Привет" and "Текст" in Windows-1251.
+    message.Props.Long(tag::kMessageCodePage, 1251)
+        .String8(tag::kSubject, "\xCF\xF0\xE8\xE2\xE5\xF2")
+        .String8(tag::kSenderName, "\xC8\xE2\xE0\xED")
+        .String8(tag::kSenderEmailAddress, "ivan@example.ru")
+        .String8(tag::kSenderAddressType, "SMTP")
+        .String8(tag::kBody, "\xD2\xE5\xEA\xF1\xF2");
+    return message;
+}
+
+MessageSpec AnsiByInternetCodePage()
+{
+    MessageSpec message;
+    // "Ελλάδα" in Windows-1253, named only by PR_INTERNET_CPID.
+    message.Props.Long(tag::kInternetCodePage, 1253).String8(tag::kSubject, "\xC5\xEB\xEB\xDC\xE4\xE1");
+    return message;
+}
+
+MessageSpec Received()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kTransportMessageHeaders,
+        "Received: from mx.example.org by mail.example.net;\r\n Tue, 14 Nov 2023 22:13:20 +0000\r\n"
+        "From: Ann <ann@example.org>\r\n"
+        "To: Bob <bob@example.net>\r\n"
+        "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\r\n"
+        "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\n"
+        "Message-ID: <orig@example.org>\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/alternative;\r\n boundary=\"old-boundary\"\r\n"
+        "Content-Transfer-Encoding: 7bit\r\n"
+        "X-Custom: kept\r\n\r\n")
+        .Unicode(tag::kSubject, "Subject from the properties")
+        .Unicode(tag::kBody, "Received body\r\n");
+    return message;
+}
+
+MessageSpec WithTimes(std::vector<std::pair<std::uint16_t, std::int64_t>> times)
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kSubject, "times");
+    for (const auto& [id, seconds] : times) message.Props.Time(id, seconds);
+    return message;
+}
+
+MessageSpec ExchangeSender()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kSenderName, "Erin Exchange")
+        .Unicode(tag::kSenderAddressType, "EX")
+        .Unicode(tag::kSenderEmailAddress, "/O=EXAMPLE/OU=EXCHANGE/CN=RECIPIENTS/CN=ERIN");
+    message.Recipients = {Properties().Long(tag::kRecipientType, 1).Unicode(tag::kDisplayName, "Frank")
+                              .Unicode(tag::kAddressType, "EX")
+                              .Unicode(tag::kEmailAddress, "/O=EXAMPLE/CN=FRANK")};
+    return message;
+}
+
+MessageSpec Bodies(bool plain, bool html)
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kSubject, "bodies");
+    if (plain) message.Props.Unicode(tag::kBody, "The plain text\r\n");
+    if (html) {
+        message.Props.Long(tag::kInternetCodePage, 1252)
+            .Binary(tag::kHtml, "<html><body><p>The HTML \xE9t\xE9</p></body></html>");
+    }
+    return message;
+}
+
+MessageSpec HtmlInRtf()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kBody, "Hello world\r\n")
+        .Binary(tag::kRtfCompressed, msgfixture::CompressRtf(
+            "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+            "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}{\\*\\htmltag64 <p>}\\htmlrtf {\\htmlrtf0 "
+            "Hello w\\'f6rld}\\htmlrtf0 {\\*\\htmltag72 </p>}{\\*\\htmltag42 </body>}"
+            "{\\*\\htmltag27 </html>}}"));
+    return message;
+}
+
+const std::string kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\b Bold\\b0  text\\par}";
+
+MessageSpec RtfOnly()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kBody, "Bold text\r\n").Binary(tag::kRtfCompressed, msgfixture::CompressRtf(kRtf));
+    return message;
+}
+
+MessageSpec RtfFromText()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kBody, "Plain\r\n")
+        .Binary(tag::kRtfCompressed, msgfixture::CompressRtf("{\\rtf1\\ansi\\fromtext Plain\\par}"));
+    return message;
+}
+
+MessageSpec WithAttachment(Properties attachment)
+{
+    MessageSpec message = Bodies(true, false);
+    message.Attachments.push_back({std::move(attachment), nullptr});
+    return message;
+}
+
+MessageSpec InlineImage()
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kBody, "See the picture\r\n")
+        .Binary(tag::kHtml, "<p>See</p><img src=\"cid:logo@example.org\">")
+        .Long(tag::kInternetCodePage, 65001);
+    message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
+        .Unicode(tag::kAttachLongFileName, "logo.png").Unicode(tag::kAttachMimeTag, "image/png")
+        .Unicode(tag::kAttachContentId, "<logo@example.org>").Binary(tag::kAttachData, "\x89PNG fake"),
+        nullptr});
+    message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
+        .Unicode(tag::kAttachLongFileName, "notes.txt").Binary(tag::kAttachData, "notes"), nullptr});
+    return message;
+}
+
+MessageSpec Nested(int levels)
+{
+    MessageSpec message;
+    message.Props.Unicode(tag::kSubject, "level " + std::to_string(levels))
+        .Unicode(tag::kBody, "Body at level " + std::to_string(levels) + "\r\n");
+    if (levels > 0) {
+        auto inner = std::make_shared<MessageSpec>(Nested(levels - 1));
+        if (levels == 1) {
+            inner->Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
+                .Unicode(tag::kAttachLongFileName, "inner.bin").Binary(tag::kAttachData, AllBytes()),
+                nullptr});
+            inner->Recipients = {Recipient(1, "Gina", "gina@example.org")};
+        }
+        message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 5)
+            .Unicode(tag::kDisplayName, "Forwarded message").Binary(tag::kAttachData, ""),
+            std::move(inner)});
+    }
+    return message;
+}
+
+const msgtest::Part& Only(const msgtest::Reading& reading, const std::string& type)
+{
+    const msgtest::Part* part = reading.Find(type);
+    if (!part) throw std::runtime_error("no " + type + " part");
+    return *part;
+}
+
+struct Case {
+    const char* Name;
+    std::function<MessageSpec()> Build;
+    std::function<void(const msgtest::Reading&)> Expect;
+};
+
+class ConvertedMessage : public testing::TestWithParam<Case> {};
+
+TEST_P(ConvertedMessage, ReadsAsExpected)
+{
+    const msg::Conversion conversion = msg::ConvertMsg(msgfixture::WriteMsg(GetParam().Build()), "m.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    // Wire form: 7-bit, CR LF line ends, no line over RFC 5322's limit.
+    std::size_t lineLength = 0;
+    for (std::size_t i = 0; i < conversion.Mime.size(); ++i) {
+        const char c = conversion.Mime[i];
+        ASSERT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << "8-bit byte at " << i;
+        if (c == '\n') {
+            ASSERT_TRUE(i > 0 && conversion.Mime[i - 1] == '\r') << "bare LF at " << i;
+            lineLength = 0;
+        } else {
+            ASSERT_LE(++lineLength, 998u) << "line too long at " << i;
+        }
+    }
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    ASSERT_TRUE(reading.Parsed);
+    EXPECT_EQ(reading.Header("MIME-Version"), "1.0");
+    GetParam().Expect(reading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
+    Case{"unsent_unicode", UnsentUnicode, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.Subject, "Grüße aus Köln – 東京");
+        EXPECT_EQ(r.From, "Jürgen Müller <juergen@example.org>");
+        EXPECT_EQ(r.To, "Bob <bob@example.org>");
+        EXPECT_EQ(r.Cc, "Carol <carol@example.org>");
+        EXPECT_EQ(r.Bcc, "Dave <dave@example.org>");
+        EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000");
+        EXPECT_EQ(r.MessageId, "abc.123@example.org");
+        EXPECT_EQ(r.InReplyTo, "<parent@example.org>");
+        EXPECT_EQ(r.References, "<root@example.org> <parent@example.org>");
+        ASSERT_EQ(r.Parts.size(), 1u);
+        EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
+        EXPECT_EQ(r.Parts[0].Text, "Line one\nZeile zwei: äöü");
+    }},
+    Case{"ansi_code_page_1251", AnsiCyrillic, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.Subject, "Привет");
+        EXPECT_EQ(r.From, "Иван <ivan@example.ru>");
+        EXPECT_EQ(Only(r, "text/plain").Text, "Текст");
+    }},
+    Case{"ansi_by_internet_code_page", AnsiByInternetCodePage, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.Subject, "Ελλάδα");
+    }},
+    Case{"received_keeps_its_header", Received, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.Subject, "Grüße");
+        EXPECT_EQ(r.From, "Ann <ann@example.org>");
+        EXPECT_EQ(r.To, "Bob <bob@example.net>");
+        EXPECT_EQ(r.MessageId, "orig@example.org");
+        EXPECT_EQ(r.Header("X-Custom"), "kept");
+        EXPECT_NE(r.RawHeader.find("Received: from mx.example.org by mail.example.net;\r\n Tue,"),
+                  std::string::npos);
+        EXPECT_EQ(r.RawHeader.find("old-boundary"), std::string::npos);
+        EXPECT_EQ(r.RawHeader.find("7bit"), std::string::npos);
+        EXPECT_EQ(r.RawHeader.find("MIME-Version"), r.RawHeader.rfind("MIME-Version"));
+        EXPECT_EQ(Only(r, "text/plain").Text, "Received body");
+    }},
+    Case{"date_from_delivery_time",
+         [] { return WithTimes({{tag::kMessageDeliveryTime, kSubmitted}, {tag::kCreationTime, 0}}); },
+         [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
+    Case{"date_from_creation_time", [] { return WithTimes({{tag::kCreationTime, kSubmitted}}); },
+         [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
+    Case{"no_time_no_date", [] { return WithTimes({}); },
+         [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, ""); }},
+    Case{"exchange_addresses_show_names", ExchangeSender, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.From, "Erin Exchange: ;");
+        EXPECT_EQ(r.To, "Frank: ;");
+        EXPECT_EQ(r.RawHeader.find("/O=EXAMPLE"), std::string::npos);
+    }},
+    Case{"plain_only", [] { return Bodies(true, false); }, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 1u);
+        EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
+    }},
+    Case{"html_only", [] { return Bodies(false, true); }, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 1u);
+        EXPECT_EQ(r.Parts[0].ContentType, "text/html");
+        EXPECT_EQ(r.Parts[0].Text, "<html><body><p>The HTML été</p></body></html>");
+    }},
+    Case{"plain_and_html", [] { return Bodies(true, true); }, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 2u);
+        EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
+        EXPECT_EQ(r.Parts[1].ContentType, "text/html");
+        EXPECT_EQ(r.Parts[1].Ancestors, std::vector<std::string>{"alternative"});
+    }},
+    Case{"html_only_in_compressed_rtf", HtmlInRtf, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 2u);
+        EXPECT_EQ(r.Parts[0].Text, "Hello world");
+        EXPECT_EQ(r.Parts[1].ContentType, "text/html");
+        EXPECT_EQ(r.Parts[1].Text, "<html><body><p>Hello wörld</p></body></html>");
+    }},
+    Case{"rtf_only_beside_plain", RtfOnly, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 2u);
+        EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
+        EXPECT_EQ(r.Parts[1].ContentType, "application/rtf");
+        EXPECT_EQ(r.Parts[1].Bytes, kRtf);
+    }},
+    Case{"rtf_made_from_text_adds_nothing", RtfFromText, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 1u);
+        EXPECT_EQ(r.Parts[0].Text, "Plain");
+    }},
+    Case{"binary_attachment",
+         [] {
+             return WithAttachment(Properties().Long(tag::kAttachMethod, 1)
+                 .Unicode(tag::kAttachLongFileName, "C:\\Users\\ann\\data.bin")
+                 .Unicode(tag::kAttachFileName, "DATA~1.BIN").Binary(tag::kAttachData, AllBytes()));
+         },
+         [](const msgtest::Reading& r) {
+             const msgtest::Part& part = Only(r, "application/octet-stream");
+             EXPECT_EQ(part.FileName, "data.bin");
+             EXPECT_EQ(part.Disposition, "attachment");
+             EXPECT_EQ(part.Bytes, AllBytes());
+             EXPECT_EQ(part.Ancestors, std::vector<std::string>{"mixed"});
+         }},
+    Case{"short_name_and_type_by_extension",
+         [] {
+             return WithAttachment(Properties().Unicode(tag::kAttachFileName, "SCAN.PDF")
+                 .Binary(tag::kAttachData, "%PDF-1.4"));
+         },
+         [](const msgtest::Reading& r) { EXPECT_EQ(Only(r, "application/pdf").FileName, "SCAN.PDF"); }},
+    Case{"mime_tag_wins_over_extension",
+         [] {
+             return WithAttachment(Properties().Unicode(tag::kAttachLongFileName, "event.dat")
+                 .Unicode(tag::kAttachMimeTag, "text/calendar").Binary(tag::kAttachData, "BEGIN:VCALENDAR"));
+         },
+         [](const msgtest::Reading& r) { EXPECT_EQ(Only(r, "text/calendar").Bytes, "BEGIN:VCALENDAR"); }},
+    Case{"non_ascii_file_name",
+         [] {
+             MessageSpec message;
+             message.Props.Unicode(tag::kSubject, "Rechnung für März");
+             message.Attachments.push_back({Properties().Unicode(tag::kAttachLongFileName,
+                 "Überweisung März – 請求書.pdf").Binary(tag::kAttachData, "x"), nullptr});
+             return message;
+         },
+         [](const msgtest::Reading& r) {
+             EXPECT_EQ(r.Subject, "Rechnung für März");
+             EXPECT_EQ(Only(r, "application/pdf").FileName, "Überweisung März – 請求書.pdf");
+         }},
+    Case{"inline_image_under_related", InlineImage, [](const msgtest::Reading& r) {
+        const msgtest::Part& image = Only(r, "image/png");
+        EXPECT_EQ(image.ContentId, "logo@example.org");
+        EXPECT_EQ(image.Disposition, "inline");
+        EXPECT_EQ(image.Bytes, "\x89PNG fake");
+        EXPECT_EQ(image.Ancestors, (std::vector<std::string>{"mixed", "related"}));
+        EXPECT_EQ(Only(r, "text/html").Ancestors,
+                  (std::vector<std::string>{"mixed", "related", "alternative"}));
+        EXPECT_EQ(Only(r, "text/plain").Ancestors,
+                  (std::vector<std::string>{"mixed", "related", "alternative"}));
+        EXPECT_EQ(r.Parts.back().FileName, "notes.txt");
+        EXPECT_EQ(r.Parts.back().Ancestors, std::vector<std::string>{"mixed"});
+    }},
+    Case{"attached_message", [] { return Nested(1); }, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.Subject, "level 1");
+        const msgtest::Part& attached = Only(r, "message/rfc822");
+        EXPECT_EQ(attached.FileName, "Forwarded message");
+        ASSERT_TRUE(attached.Message);
+        EXPECT_EQ(attached.Message->Subject, "level 0");
+        EXPECT_EQ(attached.Message->To, "Gina <gina@example.org>");
+        EXPECT_EQ(Only(*attached.Message, "text/plain").Text, "Body at level 0");
+        EXPECT_EQ(Only(*attached.Message, "application/octet-stream").Bytes, AllBytes());
+    }},
+    Case{"deep_nesting_is_cut_with_a_note", [] { return Nested(6); }, [](const msgtest::Reading& r) {
+        const msgtest::Reading* level = &r;
+        int depth = 0;
+        while (const msgtest::Part* inner = level->Find("message/rfc822")) {
+            level = inner->Message.get();
+            ++depth;
+        }
+        EXPECT_EQ(depth, 4);
+        EXPECT_NE(level->Parts.back().Text.find("left out"), std::string::npos);
+    }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ConvertedMessageBytes, AreTheSameEveryTimeAndOnEveryThread)
+{
+    const std::vector<std::string> files = {msgfixture::WriteMsg(InlineImage()),
+                                            msgfixture::WriteMsg(Nested(2)),
+                                            msgfixture::WriteMsg(UnsentUnicode())};
+    std::vector<std::string> first;
+    for (const std::string& file : files) first.push_back(msg::ConvertMsg(file, "m.msg").Mime);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(msg::ConvertMsg(files[i], "m.msg").Mime, first[i]);
+    }
+    std::vector<std::vector<std::string>> results(8);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&files, &result] {
+            for (int round = 0; round < 5; ++round) {
+                for (const std::string& file : files) result.push_back(msg::ConvertMsg(file, "m.msg").Mime);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& result : results) {
+        for (std::size_t i = 0; i < result.size(); ++i) EXPECT_EQ(result[i], first[i % files.size()]);
+    }
+}
+
+TEST(ConvertedMessageBytes, BoundariesFollowTheContent)
+{
+    MessageSpec a = Bodies(true, true);
+    MessageSpec b = Bodies(true, true);
+    b.Props.Unicode(tag::kSubject, "another");
+    const std::string mimeA = msg::ConvertMsg(msgfixture::WriteMsg(a), "a.msg").Mime;
+    const std::string mimeB = msg::ConvertMsg(msgfixture::WriteMsg(b), "b.msg").Mime;
+    const auto boundary = [](const std::string& mime) {
+        const std::size_t at = mime.find("boundary=");
+        return mime.substr(at, mime.find("\r\n", at) - at);
+    };
+    EXPECT_NE(boundary(mimeA), boundary(mimeB));
+}
+
+}  // namespace
