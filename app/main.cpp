@@ -54,9 +54,10 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
     // Every client holds a descriptor: the desktop's usual soft limit of 1024 is too few.
     base::RaiseOpenFileLimit();
     if (!HasDesktopSession()) {
-        std::fputs("mailferry needs a desktop session; run it inside one, or as: "
-                   "xvfb-run build/app/mailferry\n",
-                   stderr);
+        std::fputs(
+            "mailferry needs a desktop session; run it inside one, or as: "
+            "xvfb-run build/app/mailferry\n",
+            stderr);
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
@@ -74,15 +75,15 @@ int main(int argc, char** argv)
 {
     const app::CommandLine commandLine = ReadCommandLine(argc, argv);
     switch (commandLine.action) {
-    case app::CommandLine::Action::PrintUsage:
-    case app::CommandLine::Action::PrintVersion:
-        Print(stdout, commandLine.text);
-        return EXIT_SUCCESS;
-    case app::CommandLine::Action::Refuse:
-        Print(stderr, commandLine.text);
-        return EXIT_FAILURE;
-    case app::CommandLine::Action::OpenWindow:
-        break;
+        case app::CommandLine::Action::PrintUsage:
+        case app::CommandLine::Action::PrintVersion:
+            Print(stdout, commandLine.text);
+            return EXIT_SUCCESS;
+        case app::CommandLine::Action::Refuse:
+            Print(stderr, commandLine.text);
+            return EXIT_FAILURE;
+        case app::CommandLine::Action::OpenWindow:
+            break;
     }
     return OpenWindow(argc, argv, commandLine.folder);
 }

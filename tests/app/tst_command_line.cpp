@@ -24,29 +24,28 @@ void CommandLineTest::reading_data()
 
     const QString here = QDir::currentPath();
     QTest::newRow("nothing") << QStringList{} << Action::OpenWindow << QString() << QString();
-    QTest::newRow("absolute folder") << QStringList{"/srv/mail"} << Action::OpenWindow
-                                     << "/srv/mail" << QString();
-    QTest::newRow("relative folder") << QStringList{"archive/2019"} << Action::OpenWindow
-                                     << here + "/archive/2019" << QString();
+    QTest::newRow("absolute folder")
+        << QStringList{"/srv/mail"} << Action::OpenWindow << "/srv/mail" << QString();
+    QTest::newRow("relative folder")
+        << QStringList{"archive/2019"} << Action::OpenWindow << here + "/archive/2019" << QString();
     QTest::newRow("folder with spaces")
         << QStringList{"/srv/old mail/"} << Action::OpenWindow << "/srv/old mail" << QString();
-    QTest::newRow("folder with dots") << QStringList{"./mail/../archive"} << Action::OpenWindow
-                                      << here + "/archive" << QString();
-    QTest::newRow("folder after --") << QStringList{"--", "--help"} << Action::OpenWindow
-                                     << here + "/--help" << QString();
+    QTest::newRow("folder with dots")
+        << QStringList{"./mail/../archive"} << Action::OpenWindow << here + "/archive" << QString();
+    QTest::newRow("folder after --")
+        << QStringList{"--", "--help"} << Action::OpenWindow << here + "/--help" << QString();
     QTest::newRow("version") << QStringList{"--version"} << Action::PrintVersion << QString()
                              << QStringLiteral("mailferry %1\n").arg(app::kVersion);
     QTest::newRow("version short") << QStringList{"-v"} << Action::PrintVersion << QString()
                                    << QStringLiteral("mailferry %1\n").arg(app::kVersion);
-    QTest::newRow("help wins over a folder") << QStringList{"/srv/mail", "--help"}
-                                             << Action::PrintUsage << QString() << QString();
+    QTest::newRow("help wins over a folder")
+        << QStringList{"/srv/mail", "--help"} << Action::PrintUsage << QString() << QString();
     QTest::newRow("unknown option")
         << QStringList{"--serve-all"} << Action::Refuse << QString()
         << "Unknown option 'serve-all'.\nTry 'mailferry --help' for more information.\n";
-    QTest::newRow("two folders")
-        << QStringList{"/a", "/b"} << Action::Refuse << QString()
-        << "Too many arguments: give one FOLDER at most.\n"
-           "Try 'mailferry --help' for more information.\n";
+    QTest::newRow("two folders") << QStringList{"/a", "/b"} << Action::Refuse << QString()
+                                 << "Too many arguments: give one FOLDER at most.\n"
+                                    "Try 'mailferry --help' for more information.\n";
 }
 
 void CommandLineTest::reading()
