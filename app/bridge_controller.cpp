@@ -33,6 +33,10 @@ QString StartFailureDetail(int port, const std::exception& error)
 
 void TForm2::BindServerEvents()
 {
+    IdPOP3Server1.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
+        PostAddLine("- login failed for user \"" + app::PrintableText(user) + "\" from " +
+                    context.PeerAddressText());
+    };
     IdPOP3Server1.OnConnect = [this](pop3::TIdContext& context) {
         IdPOP3Server1Connect(pop3::TIdPOP3ServerContext::Of(context));
     };
@@ -100,6 +104,7 @@ void TForm2::btnStartServerClick()
         // Connection threads read the account; it changes only while none runs.
         maildrop_.StartRun(std::move(account));
         IdPOP3Server1.SetDefaultPort(spnPort->value());
+        IdPOP3Server1.SetLoopbackOnly(chbOnlyThisComputer->isChecked());
         try {
             IdPOP3Server1.SetActive(true);
         } catch (const std::exception& error) {

@@ -76,6 +76,9 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, con
             wire.clear();
         }
         lines.Finish(wire);
+        if (const std::string problem = reader->Problem(); !problem.empty())
+            checked.Problems.push_back("cannot be converted (" + problem +
+                                       "); served as a note with the original file attached");
         if (first) checked.Problems.push_back("empty");
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());

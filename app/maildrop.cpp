@@ -77,11 +77,11 @@ std::string RetrievalFailure(std::int32_t number, const std::string& reason)
 
 }  // namespace
 
-std::string PrintablePath(const std::string& path)
+std::string PrintableText(const std::string& text)
 {
     std::string shown;
-    shown.reserve(path.size());
-    for (const char c : path) {
+    shown.reserve(text.size());
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             char escaped[5];
@@ -116,7 +116,7 @@ void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, cons
                     MaildropEffect effect)
 {
     report_.MarkFailed(number, {entry.Path(), reason});
-    effect.Log.push_back(Line("Cannot open file \"" + PrintablePath(entry.Path()) + "\". " + reason));
+    effect.Log.push_back(Line("Cannot open file \"" + PrintableText(entry.Path()) + "\". " + reason));
     sink_.Post(std::move(effect));
     throw std::runtime_error(RetrievalFailure(number, reason));
 }

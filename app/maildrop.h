@@ -84,7 +84,8 @@ private:
     std::atomic<bool> stopRequested_{false};
 };
 
-// A path with its control characters shown escaped ("\r" as "\x0D"), for the log.
-std::string PrintablePath(const std::string& path);
+// A text from outside (a path, a user name) with its control characters shown escaped ("\r" as
+// "\x0D"), for the log.
+std::string PrintableText(const std::string& text);
 
 }  // namespace app

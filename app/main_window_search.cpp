@@ -22,7 +22,7 @@
 #include "app/run_report.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
-#include "source/mail_file.h"
+#include "app/entry_kinds.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void TForm2::ShowListed(const std::vector<std::string>& paths)
 {
     std::vector<source::MessageEntry> entries;
     entries.reserve(paths.size());
-    for (const std::string& path : paths) entries.push_back({std::make_shared<source::MailFileSource>(path), -1, {}});
+    for (const std::string& path : paths) entries.push_back({app::SourceFor(path), -1, {}});
     messageListModel_->Assign(std::move(entries));
     ListBox1Tag = static_cast<int>(paths.size());
     ShowChecking(0, ListBox1Tag);

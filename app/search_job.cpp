@@ -5,19 +5,14 @@
 #include <chrono>
 #include <memory>
 
+#include "app/entry_kinds.h"
 #include "source/folder_scan.h"
-#include "source/mail_file.h"
 
 namespace app {
 namespace {
 
 // Progress reaches the window at most this often, so a fast check does not flood its event loop.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
-std::shared_ptr<const source::MessageSource> SourceOf(const std::string& path)
-{
-    return std::make_shared<source::MailFileSource>(path);
-}
 
 std::string Joined(const std::vector<std::string>& reasons)
 {
@@ -74,7 +69,7 @@ void SearchJob::Check(const std::vector<std::string>& paths, std::stop_token sto
     const int total = static_cast<int>(paths.size());
     for (int i = 0; i < total; ++i) {
         if (stop.stop_requested()) return;
-        CheckedEntry checked = CheckEntry(SourceOf(paths[static_cast<std::size_t>(i)]), request_.Folder);
+        CheckedEntry checked = CheckEntry(SourceFor(paths[static_cast<std::size_t>(i)]), request_.Folder);
         if (!checked.Problems.empty())
             outcome.Problems.push_back({checked.Entry.Path(), Joined(checked.Problems), !checked.Readable});
         if (checked.Readable) outcome.Served.push_back(std::move(checked.Entry));

@@ -36,6 +36,9 @@ public:
     // nothing appended. Throws MessageReadError.
     virtual bool ReadPiece(std::string& out) = 0;
     virtual FileStamp Stamp() const = 0;
+    // Why the message is not what the file holds (a file that could not be converted is served as
+    // a note with the original attached); "" when it is.
+    virtual std::string Problem() const { return {}; }
 };
 
 // One entry of the list: what it is and how its message is read. Immutable; any thread.

@@ -1,0 +1,23 @@
+#pragma once
+// The Outlook message kind: a .msg file, served as the MIME message it holds. A file that cannot
+// be read as one is served as a short note with the original attached, so nothing is lost.
+
+#include <string>
+
+#include "source/message_source.h"
+
+namespace app {
+
+class OutlookMessageSource : public source::MessageSource {
+public:
+    explicit OutlookMessageSource(std::string path) : path_(std::move(path)) {}
+
+    // Reads and converts the whole file: a conversion holds the file and its message at once.
+    std::unique_ptr<source::MessageReader> Open() const override;
+    const std::string& Path() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace app
