@@ -12,6 +12,7 @@
 #include "app/folder_input.h"
 #include "app/main_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void FolderInputTest::enterPressesSearch()
     QTest::keyClicks(window.edtSourceDir, typed);
     QCOMPARE(window.btnSearch->isEnabled(), listed > 0);
     QTest::keyClick(window.edtSourceDir, Qt::Key_Return);
+    QVERIFY(testsupport::WaitUntil([&] { return window.State() == TForm2::WindowState::Idle; }));
     QCOMPARE(window.ListBox1->model()->rowCount(), listed);
     QCOMPARE(window.btnStartServer->isEnabled(), listed > 0);
 }

@@ -13,6 +13,7 @@
 #include "app/port_default.h"
 #include "app/process_log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void PortDefaultTest::refusedStartLogsTheHint()
     TForm2 window;
     window.edtSourceDir->setText(QString::fromStdString(folder.Path().string()));
     QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    QVERIFY(testsupport::WaitUntil([&] { return window.State() == TForm2::WindowState::Idle; }));
     window.edtUserName->setText(QStringLiteral("user"));
     window.edtPassword->setText(QStringLiteral("secret"));
     window.spnPort->setValue(110);
