@@ -24,11 +24,14 @@ using testsupport::Pop3Session;
 using testsupport::WaitUntil;
 
 constexpr std::int64_t kLargeSize = std::int64_t{64} << 20;
+constexpr std::int64_t kLargeLine = 64;  // 63 octets and LF
+// Each line goes out with CR LF, and RETR adds one empty line.
+constexpr std::int64_t kLargeExactSize = kLargeSize / kLargeLine * (kLargeLine + 1) + 2;
 const std::vector<std::string> kSmallLines = {"Subject: small", "", "body"};
 
 std::string LargeMessage()
 {
-    const std::string line = std::string(63, 'x') + "\n";
+    const std::string line = std::string(kLargeLine - 1, 'x') + "\n";
     std::string bytes;
     bytes.reserve(kLargeSize);
     while (static_cast<std::int64_t>(bytes.size()) < kLargeSize) bytes += line;
@@ -49,7 +52,7 @@ void ExpectNextClientServed(BridgeWindow& bridge, int number)
     EXPECT_TRUE(next.Greeting().starts_with("+OK POP3 Server Ready"));
     ASSERT_TRUE(next.LogInWithTheTestAccount());
     EXPECT_EQ(next.Retrieve(number),
-              ExpectedRetrReply(static_cast<std::int64_t>(SmallMessage().size()), kSmallLines));
+              ExpectedRetrReply(kSmallLines));
     EXPECT_EQ(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     EXPECT_TRUE(next.Client().WaitClosed());
 }
@@ -66,7 +69,8 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     {
         Pop3Session client(bridge.Port());
         ASSERT_TRUE(client.LogInWithTheTestAccount());
-        ASSERT_EQ(client.Command("RETR " + std::to_string(large)), "+OK 67108864 octets\r\n");
+        ASSERT_EQ(client.Command("RETR " + std::to_string(large)),
+                  "+OK " + std::to_string(kLargeExactSize) + " octets\r\n");
         client.Client().ReadBytes(std::size_t{1} << 20);
         client.Client().Reset();
     }
@@ -75,9 +79,10 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     // The reset meets the server's write either as a reset or, when it comes between two sends,
     // as a write to a closed connection.
     const QRegularExpression failureTail(
-        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[67108864\\]\r\n- disconnected\r\n\r\n"
+        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[%2\\]\r\n- disconnected\r\n\r\n"
                        "EMessage: Socket Error # (104\r\nConnection reset by peer|32\r\nBroken pipe)$")
-            .arg(large));
+            .arg(large)
+            .arg(kLargeExactSize));
     EXPECT_TRUE(failureTail.match(bridge.Log()).hasMatch()) << bridge.Log().right(300).toStdString();
     EXPECT_EQ(bridge.Window().RetrievedCount.load(), 0);
     EXPECT_TRUE(bridge.Serving());
@@ -103,7 +108,8 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
         Pop3Session client(bridge.Port());
         ASSERT_TRUE(client.LogInWithTheTestAccount());
         client.Client().Send("RETR 1\r\n");
-        ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("[RETR] Retrieving message #1 [67108864]")));
+        ASSERT_TRUE(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
 
         bridge.ClickStop();
         EXPECT_TRUE(bridge.Serving());
