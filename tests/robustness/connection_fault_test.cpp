@@ -1,14 +1,18 @@
-// A client that goes away other than by QUIT: the bridge logs why, keeps serving and counts only
-// what was sent.
+// A client that goes away other than by QUIT, or stops reading: the bridge logs why, keeps serving,
+// counts only what was sent, and a stop never waits on such a client for ever.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/status_bar.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
 #include "tests/support/bridge_window.h"
@@ -122,6 +126,74 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
     EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
     EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
 }
+
+enum class PendingStopEnd { StopLimitPasses, StopNowPressed };
+
+const char* NameOf(PendingStopEnd end)
+{
+    return end == PendingStopEnd::StopLimitPasses ? "StopLimitPasses" : "StopNowPressed";
+}
+
+void PrintTo(PendingStopEnd end, std::ostream* out) { *out << NameOf(end); }
+
+class StopWhileAClientStalls : public testing::TestWithParam<PendingStopEnd> {};
+
+// A stop waits for the downloading client, but not for ever: the stop limit ends it, and so does
+// Stop Now, pressed while it waits.
+TEST_P(StopWhileAClientStalls, EndsWithoutTheClientsDisconnect)
+{
+    const bool byTimer = GetParam() == PendingStopEnd::StopLimitPasses;
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    BridgeWindow bridge(folder.Path());
+    TForm2& window = bridge.Window();
+    // Stop Now must not wait for the limit: the limit then lies beyond every wait of the test.
+    window.StopLimitTimer->setInterval(byTimer ? 300 : 600000);
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        ASSERT_TRUE(client.LogInWithTheTestAccount());
+        client.Client().Send("RETR 1\r\n");
+        ASSERT_TRUE(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
+
+        bridge.ClickStop();
+        EXPECT_TRUE(bridge.Serving());
+        EXPECT_EQ(window.State(), TForm2::WindowState::StopRequested);
+        EXPECT_TRUE(window.Maildrop().StopRequested());
+        EXPECT_TRUE(window.btnStopServer->isEnabled());
+        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Now"));
+        EXPECT_FALSE(window.btnStartServer->isEnabled());
+        EXPECT_EQ(bridge.PanelText(app::ProgressLabelPanel), QStringLiteral("  Stopping…"));
+        EXPECT_TRUE(window.StopLimitTimer->isActive());
+
+        if (byTimer) {
+            EXPECT_TRUE(WaitUntil([&] { return !bridge.Serving(); }, std::chrono::seconds(30)));
+        } else {
+            bridge.ClickStop();
+            EXPECT_FALSE(bridge.Serving());
+        }
+        EXPECT_EQ(window.State(), TForm2::WindowState::Idle);
+        EXPECT_FALSE(window.btnStopServer->isEnabled());
+        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Bridge"));
+        EXPECT_TRUE(window.btnStartServer->isEnabled());
+        EXPECT_TRUE(bridge.Log().contains(QStringLiteral("] MAILFERRY STOPPED")));
+        // What the system had buffered still arrives, then the end.
+        EXPECT_TRUE(client.Client().WaitClosed());
+    }
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StopWhileAClientStalls,
+                         testing::Values(PendingStopEnd::StopLimitPasses, PendingStopEnd::StopNowPressed),
+                         [](const testing::TestParamInfo<PendingStopEnd>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 struct LeavingCase {
     const char* name;

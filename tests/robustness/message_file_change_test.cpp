@@ -6,12 +6,14 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& file) {
                        fs::remove(file);
                        fs::create_directory(file);
+                   },
+                   {}, "Not a regular file"},
+        // Opened the ordinary way, a FIFO blocks RETR for ever and /dev/zero never ends.
+        ChangeCase{"ReplacedByAFifo",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       if (::mkfifo(file.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+                   },
+                   {}, "Not a regular file"},
+        ChangeCase{"ReplacedByALinkToDevZero",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       fs::create_symlink("/dev/zero", file);
                    },
                    {}, "Not a regular file"}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
