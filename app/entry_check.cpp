@@ -56,8 +56,8 @@ std::string UniqueIdOf(const source::MessageSource& source, const source::FileSt
 
 }  // namespace
 
-CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder,
-                        std::stop_token stop)
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
+                        const std::string& folder, std::stop_token stop)
 {
     CheckedEntry checked;
     checked.Entry.Source = std::move(source);

@@ -22,8 +22,8 @@ struct CheckedEntry {
 // folder: the searched folder, so that a unique-id does not change when the folder is moved.
 // A stop requested meanwhile ends the reading between two pieces, so that an abort need not wait
 // for a large file; what is returned then is incomplete and is not to be used.
-CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder,
-                        std::stop_token stop);
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
+                        const std::string& folder, std::stop_token stop);
 
 // Makes the unique-ids of the list unique: a later entry whose id was taken (the same file listed
 // twice through a link) gets its message number appended.

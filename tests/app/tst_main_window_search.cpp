@@ -160,10 +160,12 @@ void MainWindowSearchTest::search_data()
     QTest::addColumn<bool>("recursive");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("*.EML with sub-folders") << 0 << true << QStringList{"a.eml", "B.Eml", "sub/c.EML"};
+    QTest::newRow("*.EML with sub-folders")
+        << 0 << true << QStringList{"a.eml", "B.Eml", "sub/c.EML"};
     QTest::newRow("*.EML without sub-folders") << 0 << false << QStringList{"a.eml", "B.Eml"};
     QTest::newRow("*.EMLX") << 1 << true << QStringList{"sub/d.emlx"};
-    QTest::newRow("*.MSG inside a folder named like mail") << 2 << true << QStringList{"x.eml/e.msg"};
+    QTest::newRow("*.MSG inside a folder named like mail")
+        << 2 << true << QStringList{"x.eml/e.msg"};
     QTest::newRow("*.MSG without sub-folders") << 2 << false << QStringList{};
 }
 
@@ -312,8 +314,9 @@ void MainWindowSearchTest::abortDuringSearch()
 
     QTest::mouseClick(window.btnSearch, Qt::LeftButton);
     if (whileChecking) {
-        QVERIFY(testsupport::WaitUntil(
-            [&] { return window.StatusBar1->PanelText(0).startsWith(QStringLiteral("Checking")); }));
+        QVERIFY(testsupport::WaitUntil([&] {
+            return window.StatusBar1->PanelText(0).startsWith(QStringLiteral("Checking"));
+        }));
         QCOMPARE(window.ListBox1->model()->rowCount(), 7);
     } else {
         QCOMPARE(window.StatusBar1->PanelText(0), QStringLiteral("Searching..."));

@@ -190,7 +190,8 @@ TEST_P(StopWhileAClientStalls, EndsWithoutTheClientsDisconnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, StopWhileAClientStalls,
-                         testing::Values(PendingStopEnd::StopLimitPasses, PendingStopEnd::StopNowPressed),
+                         testing::Values(PendingStopEnd::StopLimitPasses,
+                                         PendingStopEnd::StopNowPressed),
                          [](const testing::TestParamInfo<PendingStopEnd>& info) {
                              return std::string(NameOf(info.param));
                          });

@@ -44,6 +44,9 @@ void MakeFifo(const fs::path& path)
 }
 
 // A socket file stays in the folder once its socket is closed.
+void LinkToDevZero(const fs::path& path) { fs::create_symlink("/dev/zero", path); }
+void LinkToDevUrandom(const fs::path& path) { fs::create_symlink("/dev/urandom", path); }
+
 void MakeSocket(const fs::path& path)
 {
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -91,7 +94,8 @@ TEST_P(SpecialEntryInTheFolder, IsLeftOutAndNeverBlocks)
     ASSERT_TRUE(client.LogInWithTheTestAccount());
     const std::string size = std::to_string(testsupport::ExactSize(kGoodLines));
     EXPECT_EQ(client.Command("STAT"), "+OK 1 " + size + "\r\n");
-    EXPECT_EQ(client.MultiLine("LIST"), "+OK 1 messages (" + size + " octets)\r\n1 " + size + "\r\n.\r\n");
+    EXPECT_EQ(client.MultiLine("LIST"),
+              "+OK 1 messages (" + size + " octets)\r\n1 " + size + "\r\n.\r\n");
     EXPECT_EQ(client.Retrieve(1), ExpectedRetrReply(kGoodLines));
     EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     EXPECT_TRUE(client.Client().WaitClosed());
@@ -100,11 +104,8 @@ TEST_P(SpecialEntryInTheFolder, IsLeftOutAndNeverBlocks)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, SpecialEntryInTheFolder,
-    testing::Values(SpecialEntry{"Fifo", MakeFifo},
-                    SpecialEntry{"LinkToDevZero",
-                                 [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
-                    SpecialEntry{"LinkToDevUrandom",
-                                 [](const fs::path& path) { fs::create_symlink("/dev/urandom", path); }},
+    testing::Values(SpecialEntry{"Fifo", MakeFifo}, SpecialEntry{"LinkToDevZero", LinkToDevZero},
+                    SpecialEntry{"LinkToDevUrandom", LinkToDevUrandom},
                     SpecialEntry{"Socket", MakeSocket}),
     [](const testing::TestParamInfo<SpecialEntry>& info) { return std::string(info.param.name); });
 
@@ -141,8 +142,9 @@ TEST_P(ControlCharactersInAFileName, ReadFailureIsOneLineWithoutThePath)
     EXPECT_EQ(client.Command("NOOP"), "+OK\r\n");
     EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
 
-    const QString logged = QString::fromStdString("Cannot open file \"" + folder.Path().string() + "/" +
-                                                  GetParam().shownInLog + "\". No such file or directory");
+    const std::string shownPath = folder.Path().string() + "/" + GetParam().shownInLog;
+    const QString logged =
+        QString::fromStdString("Cannot open file \"" + shownPath + "\". No such file or directory");
     EXPECT_TRUE(bridge.WaitForLog(logged)) << bridge.Log().toStdString();
     EXPECT_FALSE(bridge.Log().contains(QString::fromStdString(GetParam().fileName)));
     bridge.ClickStop();
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ControlCharactersInAFileName,
     testing::Values(ControlName{"CrLfAndAFakeReply", "x\r\n+OK 2857 octets\r\n.eml",
                                 "x\\x0D\\x0A+OK 2857 octets\\x0D\\x0A.eml"},
-                    ControlName{"EscapeSequenceAndDelete", "a\x1B[2J\x7F.eml", "a\\x1B[2J\\x7F.eml"},
+                    ControlName{"EscapeSequenceAndDelete", "a\x1B[2J\x7F.eml",
+                                "a\\x1B[2J\\x7F.eml"},
                     ControlName{"TabAndLoneLf", "t\tb\nc.eml", "t\\x09b\\x0Ac.eml"}),
     [](const testing::TestParamInfo<ControlName>& info) { return std::string(info.param.name); });
 

@@ -95,8 +95,8 @@ TEST_P(MessageFileChangedAfterSearch, RetrAnswersTheFileAsItIsNow)
         QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kCheckedSize);
     EXPECT_TRUE(bridge.Log().contains(retrieving)) << bridge.Log().toStdString();
     if (!served) {
-        EXPECT_TRUE(bridge.Log().contains(retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead)))
-            << bridge.Log().toStdString();
+        const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
+        EXPECT_TRUE(bridge.Log().contains(failed)) << bridge.Log().toStdString();
     }
     bridge.ClickStop();
 }
@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ReplacedByAFifo",
                    [](const fs::path& file) {
                        fs::remove(file);
-                       if (::mkfifo(file.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+                       if (::mkfifo(file.c_str(), 0644) != 0)
+                           throw std::runtime_error("mkfifo failed");
                    },
                    {}, "Not a regular file"},
         ChangeCase{"ReplacedByALinkToDevZero",
@@ -208,7 +209,8 @@ TEST(MessageFileUnreadable, LeftOutAtTheSearchAndPermissionDeniedAfterIt)
         BridgeWindow bridge(folder.Path());
         std::vector<std::string> results{std::to_string(bridge.Listed().size())};
         for (const app::EntryProblem& problem : bridge.Window().CheckProblems())
-            results.push_back(problem.Path + " | " + problem.Reason + (problem.LeftOut ? " | left out" : ""));
+            results.push_back(problem.Path + " | " + problem.Reason +
+                              (problem.LeftOut ? " | left out" : ""));
         results.push_back(bridge.Window().lblOutcome->text().toStdString());
 
         bridge.ClickStart();

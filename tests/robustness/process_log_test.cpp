@@ -31,8 +31,8 @@ TEST(ProcessLog, RsetAddsItsLineAndKeepsTheRestOfTheLog)
     }
 
     const QString log = bridge.Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("] MAILFERRY STARTED POP3 at Port:%1").arg(bridge.Port())))
-        << log.toStdString();
+    const QString started = QStringLiteral("] MAILFERRY STARTED POP3 at Port:%1").arg(bridge.Port());
+    EXPECT_TRUE(log.contains(started)) << log.toStdString();
     EXPECT_EQ(CountOf(log, QStringLiteral(">>>RESET")), 2);
     EXPECT_EQ(CountOf(log, QStringLiteral("- connected")), 2);
     EXPECT_EQ(CountOf(log, QStringLiteral("[STAT]")), 2);
