@@ -56,7 +56,8 @@ std::string UniqueIdOf(const source::MessageSource& source, const source::FileSt
 
 }  // namespace
 
-CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder)
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
+                        const std::string& folder, std::stop_token stop)
 {
     CheckedEntry checked;
     checked.Entry.Source = std::move(source);
@@ -67,7 +68,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, con
         std::string wire;
         bool first = true;
         bool holdsNul = false;
-        while (reader->ReadPiece(piece)) {
+        while (!stop.stop_requested() && reader->ReadPiece(piece)) {
             if (first && !BeginsWithHeaderField(piece)) checked.Problems.push_back("not a mail message (no header at its start)");
             first = false;
             holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;

@@ -3,6 +3,7 @@
 // its exact size, its unique-id and anything wrong with it. Any thread.
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct CheckedEntry {
 };
 
 // folder: the searched folder, so that a unique-id does not change when the folder is moved.
-CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source, const std::string& folder);
+// A stop requested meanwhile ends the reading between two pieces, so that an abort need not wait
+// for a large file; what is returned then is incomplete and is not to be used.
+CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
+                        const std::string& folder, std::stop_token stop);
 
 // Makes the unique-ids of the list unique: a later entry whose id was taken (the same file listed
 // twice through a link) gets its message number appended.

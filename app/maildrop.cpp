@@ -195,8 +195,9 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     // A stop waits for the download; the client is told why its next message does not come.
     if (stopRequested_) throw pop3::EIdException("The bridge is stopping");
     const source::MessageEntry entry = EntryOf(list_, number);
-    const std::string started =
-        "[RETR] Retrieving message #" + std::to_string(number) + " [" + std::to_string(entry.Size) + "]";
+    // Logged before anything is sent, so that a download that stalls or breaks off shows too.
+    sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
+                      std::to_string(entry.Size) + "]")}});
     std::unique_ptr<source::MessageReader> reader;
     try {
         reader = entry.Source->Open();
@@ -204,11 +205,11 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
                         std::nullopt, pop3::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
-        Fail(number, entry, error.what(), {{Line(started)}});
+        Fail(number, entry, error.what(), {});
     }
     report_.MarkSent(number);
     downloads_.MarkSent(command.Context());
-    MaildropEffect effect{{Line(started)}};
+    MaildropEffect effect;
     effect.Retrieved = true;
     sink_.Post(std::move(effect));
 }

@@ -126,12 +126,13 @@ void TForm2::FailSearch(const std::string& message)
 
 void TForm2::AbortSearch()
 {
-    EndSearch();
-    StatusBar1->SetPanelText(app::ItemsPanel, QString());
+    // Emptied before the state is shown, so that Start Bridge is not offered for the listing.
     messageListModel_->Clear();
     ListBox1Tag = 0;
     problems_.clear();
     lblOutcome->clear();
+    EndSearch();
+    StatusBar1->SetPanelText(app::ItemsPanel, QString());
 }
 
 void TForm2::EndSearch()

@@ -68,8 +68,9 @@ void SearchJob::Check(const std::vector<std::string>& paths, std::stop_token sto
     auto lastProgress = std::chrono::steady_clock::now();
     const int total = static_cast<int>(paths.size());
     for (int i = 0; i < total; ++i) {
+        CheckedEntry checked =
+            CheckEntry(SourceFor(paths[static_cast<std::size_t>(i)]), request_.Folder, stop);
         if (stop.stop_requested()) return;
-        CheckedEntry checked = CheckEntry(SourceFor(paths[static_cast<std::size_t>(i)]), request_.Folder);
         if (!checked.Problems.empty())
             outcome.Problems.push_back({checked.Entry.Path(), Joined(checked.Problems), !checked.Readable});
         if (checked.Readable) outcome.Served.push_back(std::move(checked.Entry));

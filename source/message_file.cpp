@@ -21,13 +21,25 @@ int OpenWithoutWaiting(const std::string& path)
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
+constexpr const char* kNotRegular = "Not a regular file";
+
+// A socket does not open at all (ENXIO): it is told the same as any other file that is no regular
+// file, not by the system's word for a device without a driver.
+std::string OpenFailure(const std::string& path, int errorNumber)
+{
+    struct stat status {};
+    if (errorNumber == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return kNotRegular;
+    return base::SystemErrorText(errorNumber);
+}
+
 }  // namespace
 
 MessageFile::MessageFile(const std::string& path) : file_(OpenWithoutWaiting(path))
 {
-    if (!file_.IsOpen()) throw MessageReadError(base::SystemErrorText(errno));
+    if (!file_.IsOpen()) throw MessageReadError(OpenFailure(path, errno));
     if (::fstat(file_.Get(), &status_) != 0) throw MessageReadError(base::SystemErrorText(errno));
-    if (!S_ISREG(status_.st_mode)) throw MessageReadError("Not a regular file");
+    if (!S_ISREG(status_.st_mode)) throw MessageReadError(kNotRegular);
 }
 
 FileStamp MessageFile::Stamp() const

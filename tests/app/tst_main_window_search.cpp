@@ -1,20 +1,23 @@
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <set>
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 #include "tests/app/message_box_catcher.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -26,16 +29,22 @@ namespace {
 struct SourceFolder {
     SourceFolder()
     {
-        dir.Write("a.eml", "12345");
-        dir.Write("B.Eml", "1");
-        dir.Write("notes.txt", "not mail");
-        dir.Write("a.eml.bak", "old");
-        dir.Write("sub/c.EML", "123");
-        dir.Write("sub/d.emlx", "1234");
-        dir.Write("x.eml/e.msg", "12");
+        for (const auto& [name, bytes] : files) dir.Write(name.toStdString(), bytes);
     }
     QString Path() const { return QString::fromStdString(dir.Path().string()); }
+    // What the check counts for these files: each is one line without a line end.
+    qint64 ExactSizeOf(const QStringList& names) const
+    {
+        qint64 size = 0;
+        for (const QString& name : names) size += testsupport::ExactSize({files.at(name)});
+        return size;
+    }
 
+    const std::map<QString, std::string> files = {
+        {"a.eml", "12345"},     {"B.Eml", "1"},          {"notes.txt", "not mail"},
+        {"a.eml.bak", "old"},   {"sub/c.EML", "123"},    {"sub/d.emlx", "1234"},
+        {"x.eml/e.msg", "12"},
+    };
     testsupport::TempDir dir;
 };
 
@@ -106,7 +115,8 @@ private slots:
     void fileNamesAreBytes();
     void searchFindingNothingDisablesStartBridge();
     void pressWithoutFolderDoesNothing();
-    void abortInTheMiddle();
+    void abortDuringSearch_data();
+    void abortDuringSearch();
     void listingErrorIsReported();
 };
 
@@ -149,16 +159,14 @@ void MainWindowSearchTest::search_data()
     QTest::addColumn<int>("fileType");
     QTest::addColumn<bool>("recursive");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<qint64>("maildropSize");
 
     QTest::newRow("*.EML with sub-folders")
-        << 0 << true << QStringList{"a.eml", "B.Eml", "sub/c.EML"} << qint64(9);
-    QTest::newRow("*.EML without sub-folders")
-        << 0 << false << QStringList{"a.eml", "B.Eml"} << qint64(6);
-    QTest::newRow("*.EMLX") << 1 << true << QStringList{"sub/d.emlx"} << qint64(4);
+        << 0 << true << QStringList{"a.eml", "B.Eml", "sub/c.EML"};
+    QTest::newRow("*.EML without sub-folders") << 0 << false << QStringList{"a.eml", "B.Eml"};
+    QTest::newRow("*.EMLX") << 1 << true << QStringList{"sub/d.emlx"};
     QTest::newRow("*.MSG inside a folder named like mail")
-        << 2 << true << QStringList{"x.eml/e.msg"} << qint64(2);
-    QTest::newRow("*.MSG without sub-folders") << 2 << false << QStringList{} << qint64(0);
+        << 2 << true << QStringList{"x.eml/e.msg"};
+    QTest::newRow("*.MSG without sub-folders") << 2 << false << QStringList{};
 }
 
 void MainWindowSearchTest::search()
@@ -166,7 +174,6 @@ void MainWindowSearchTest::search()
     QFETCH(int, fileType);
     QFETCH(bool, recursive);
     QFETCH(QStringList, names);
-    QFETCH(qint64, maildropSize);
 
     SourceFolder folder;
     TForm2 window;
@@ -188,7 +195,7 @@ void MainWindowSearchTest::search()
     const QStringList items = ListedItems(window);
     QCOMPARE(std::set<QString>(items.begin(), items.end()), expected);
 
-    QCOMPARE(window.MessageList().MaildropSize(), maildropSize);
+    QCOMPARE(window.MessageList().MaildropSize(), folder.ExactSizeOf(names));
     QCOMPARE(window.ListBox1Tag, names.size());
     QCOMPARE(window.StatusBar1->PanelText(0), QStringLiteral("Items: %1").arg(names.size()));
     QVERIFY(window.btnStartServer->isEnabled());
@@ -243,7 +250,8 @@ void MainWindowSearchTest::fileNamesAreBytes()
     QCOMPARE(std::set<std::string>(paths.begin(), paths.end()), expected);
     QVERIFY(ListedItems(window).contains(
         QString::fromStdString(dir.Path().string()) + QStringLiteral("/Grüße.eml")));
-    QCOMPARE(window.MessageList().MaildropSize(), 5);
+    QCOMPARE(window.MessageList().MaildropSize(),
+             testsupport::ExactSize({"ab"}) + testsupport::ExactSize({"abc"}));
 }
 
 void MainWindowSearchTest::searchFindingNothingDisablesStartBridge()
@@ -274,41 +282,67 @@ void MainWindowSearchTest::pressWithoutFolderDoesNothing()
     QVERIFY(window.btnStartServer->isEnabled());
 }
 
-void MainWindowSearchTest::abortInTheMiddle()
+void MainWindowSearchTest::abortDuringSearch_data()
 {
+    QTest::addColumn<bool>("whileChecking");
+    QTest::newRow("right after pressing Search") << false;
+    QTest::newRow("while checking a large file") << true;
+}
+
+void MainWindowSearchTest::abortDuringSearch()
+{
+    QFETCH(bool, whileChecking);
+
     testsupport::TempDir dir;
-    for (int i = 0; i < 6; ++i) dir.Write("m" + std::to_string(i) + ".eml", "x");
+    for (int i = 0; i < 6; ++i) dir.Write("m" + std::to_string(i) + ".eml", "Subject: m\n\nbody\n");
+    if (whileChecking) {
+        // Sparse, so that its check reads a long run of NUL bytes without touching the disk: it
+        // would take minutes, and the abort must not wait for it.
+        const fs::path large = dir.Write("large.eml", "Subject: large\n\n");
+        fs::resize_file(large, std::uintmax_t{64} << 30);
+    }
     TForm2 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // An earlier search leaves Start Bridge enabled; the abort must take that back.
-    Search(window, QString::fromStdString(dir.Path().string()));
-    QVERIFY(window.btnStartServer->isEnabled());
+    // An earlier search leaves Start Bridge enabled; the next search must take that back.
+    const QString folder = QString::fromStdString(dir.Path().string());
+    window.edtSourceDir->setText(folder);
+    if (!whileChecking) {
+        Search(window, folder);
+        QVERIFY(window.btnStartServer->isEnabled());
+    }
 
-    QString captionDuringSearch;
-    QString panelDuringSearch;
-    bool updatesDuringSearch = true;
-    int entriesAtAbort = 0;
-    // Looks again each time the search hands the window its input, and presses after entry 2.
-    std::function<void()> pressAfterSecondEntry = [&] {
-        if (window.btnSearchTag != 1 || window.ListBox1Tag < 2) {
-            QTimer::singleShot(0, &window, pressAfterSecondEntry);
-            return;
-        }
-        captionDuringSearch = window.btnSearch->text();
-        panelDuringSearch = window.StatusBar1->PanelText(0);
-        updatesDuringSearch = window.ListBox1->updatesEnabled();
-        entriesAtAbort = window.ListBox1Tag;
-        QTest::mouseClick(window.btnSearch, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, &window, pressAfterSecondEntry);
     QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    if (whileChecking) {
+        QVERIFY(testsupport::WaitUntil([&] {
+            return window.StatusBar1->PanelText(0).startsWith(QStringLiteral("Checking"));
+        }));
+        QCOMPARE(window.ListBox1->model()->rowCount(), 7);
+    } else {
+        QCOMPARE(window.StatusBar1->PanelText(0), QStringLiteral("Searching..."));
+    }
+    QCOMPARE(window.State(), TForm2::WindowState::Searching);
+    QCOMPARE(window.btnSearch->text(), QStringLiteral("Abort"));
+    QVERIFY(window.btnSearch->isEnabled());
+    QVERIFY(!window.btnStartServer->isEnabled());
+    QVERIFY(!window.btnStopServer->isEnabled());
+    QVERIFY(!window.edtSourceDir->isEnabled());
+    // Reached by other means than its disabled button, Start Bridge still waits for the search.
+    window.btnStartServerClick();
+    QVERIFY(!window.IdPOP3Server1.Active());
 
-    QCOMPARE(captionDuringSearch, QStringLiteral("Abort"));
-    QCOMPARE(panelDuringSearch, QStringLiteral("Searching..."));
-    QVERIFY(!updatesDuringSearch);
-    QCOMPARE(entriesAtAbort, 2);
+    QElapsedTimer abortTook;
+    abortTook.start();
+    QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    QVERIFY2(abortTook.elapsed() < 10000, QByteArray::number(abortTook.elapsed()));
+    QCOMPARE(window.State(), TForm2::WindowState::Idle);
+    // Nothing the aborted job found arrives later.
+    QTest::qWait(200);
     VerifyNothingListed(window);
+    QVERIFY(window.ProgressBar1->isHidden());
+    QCOMPARE(window.lblOutcome->text(), QString());
+    QVERIFY(window.btnSearch->isEnabled());
+    QVERIFY(window.edtSourceDir->isEnabled());
 }
 
 namespace {

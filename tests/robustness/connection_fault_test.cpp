@@ -1,14 +1,18 @@
-// A client that goes away other than by QUIT: the bridge logs why, keeps serving and counts only
-// what was sent.
+// A client that goes away other than by QUIT, or stops reading: the bridge logs why, keeps serving,
+// counts only what was sent, and a stop never waits on such a client for ever.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/status_bar.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
 #include "tests/support/bridge_window.h"
@@ -24,11 +28,14 @@ using testsupport::Pop3Session;
 using testsupport::WaitUntil;
 
 constexpr std::int64_t kLargeSize = std::int64_t{64} << 20;
+constexpr std::int64_t kLargeLine = 64;  // 63 octets and LF
+// Each line goes out with CR LF, and RETR adds one empty line.
+constexpr std::int64_t kLargeExactSize = kLargeSize / kLargeLine * (kLargeLine + 1) + 2;
 const std::vector<std::string> kSmallLines = {"Subject: small", "", "body"};
 
 std::string LargeMessage()
 {
-    const std::string line = std::string(63, 'x') + "\n";
+    const std::string line = std::string(kLargeLine - 1, 'x') + "\n";
     std::string bytes;
     bytes.reserve(kLargeSize);
     while (static_cast<std::int64_t>(bytes.size()) < kLargeSize) bytes += line;
@@ -49,7 +56,7 @@ void ExpectNextClientServed(BridgeWindow& bridge, int number)
     EXPECT_TRUE(next.Greeting().starts_with("+OK POP3 Server Ready"));
     ASSERT_TRUE(next.LogInWithTheTestAccount());
     EXPECT_EQ(next.Retrieve(number),
-              ExpectedRetrReply(static_cast<std::int64_t>(SmallMessage().size()), kSmallLines));
+              ExpectedRetrReply(kSmallLines));
     EXPECT_EQ(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     EXPECT_TRUE(next.Client().WaitClosed());
 }
@@ -66,7 +73,8 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     {
         Pop3Session client(bridge.Port());
         ASSERT_TRUE(client.LogInWithTheTestAccount());
-        ASSERT_EQ(client.Command("RETR " + std::to_string(large)), "+OK 67108864 octets\r\n");
+        ASSERT_EQ(client.Command("RETR " + std::to_string(large)),
+                  "+OK " + std::to_string(kLargeExactSize) + " octets\r\n");
         client.Client().ReadBytes(std::size_t{1} << 20);
         client.Client().Reset();
     }
@@ -75,9 +83,10 @@ TEST(ConnectionFault, ResetDuringLargeRetrieval)
     // The reset meets the server's write either as a reset or, when it comes between two sends,
     // as a write to a closed connection.
     const QRegularExpression failureTail(
-        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[67108864\\]\r\n- disconnected\r\n\r\n"
+        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[%2\\]\r\n- disconnected\r\n\r\n"
                        "EMessage: Socket Error # (104\r\nConnection reset by peer|32\r\nBroken pipe)$")
-            .arg(large));
+            .arg(large)
+            .arg(kLargeExactSize));
     EXPECT_TRUE(failureTail.match(bridge.Log()).hasMatch()) << bridge.Log().right(300).toStdString();
     EXPECT_EQ(bridge.Window().RetrievedCount.load(), 0);
     EXPECT_TRUE(bridge.Serving());
@@ -103,7 +112,8 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
         Pop3Session client(bridge.Port());
         ASSERT_TRUE(client.LogInWithTheTestAccount());
         client.Client().Send("RETR 1\r\n");
-        ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("[RETR] Retrieving message #1 [67108864]")));
+        ASSERT_TRUE(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
 
         bridge.ClickStop();
         EXPECT_TRUE(bridge.Serving());
@@ -116,6 +126,75 @@ TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
     EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
     EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
 }
+
+enum class PendingStopEnd { StopLimitPasses, StopNowPressed };
+
+const char* NameOf(PendingStopEnd end)
+{
+    return end == PendingStopEnd::StopLimitPasses ? "StopLimitPasses" : "StopNowPressed";
+}
+
+void PrintTo(PendingStopEnd end, std::ostream* out) { *out << NameOf(end); }
+
+class StopWhileAClientStalls : public testing::TestWithParam<PendingStopEnd> {};
+
+// A stop waits for the downloading client, but not for ever: the stop limit ends it, and so does
+// Stop Now, pressed while it waits.
+TEST_P(StopWhileAClientStalls, EndsWithoutTheClientsDisconnect)
+{
+    const bool byTimer = GetParam() == PendingStopEnd::StopLimitPasses;
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    BridgeWindow bridge(folder.Path());
+    TForm2& window = bridge.Window();
+    // Stop Now must not wait for the limit: the limit then lies beyond every wait of the test.
+    window.StopLimitTimer->setInterval(byTimer ? 300 : 600000);
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        ASSERT_TRUE(client.LogInWithTheTestAccount());
+        client.Client().Send("RETR 1\r\n");
+        ASSERT_TRUE(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
+
+        bridge.ClickStop();
+        EXPECT_TRUE(bridge.Serving());
+        EXPECT_EQ(window.State(), TForm2::WindowState::StopRequested);
+        EXPECT_TRUE(window.Maildrop().StopRequested());
+        EXPECT_TRUE(window.btnStopServer->isEnabled());
+        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Now"));
+        EXPECT_FALSE(window.btnStartServer->isEnabled());
+        EXPECT_EQ(bridge.PanelText(app::ProgressLabelPanel), QStringLiteral("  Stopping…"));
+        EXPECT_TRUE(window.StopLimitTimer->isActive());
+
+        if (byTimer) {
+            EXPECT_TRUE(WaitUntil([&] { return !bridge.Serving(); }, std::chrono::seconds(30)));
+        } else {
+            bridge.ClickStop();
+            EXPECT_FALSE(bridge.Serving());
+        }
+        EXPECT_EQ(window.State(), TForm2::WindowState::Idle);
+        EXPECT_FALSE(window.btnStopServer->isEnabled());
+        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Bridge"));
+        EXPECT_TRUE(window.btnStartServer->isEnabled());
+        EXPECT_TRUE(bridge.Log().contains(QStringLiteral("] MAILFERRY STOPPED")));
+        // What the system had buffered still arrives, then the end.
+        EXPECT_TRUE(client.Client().WaitClosed());
+    }
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StopWhileAClientStalls,
+                         testing::Values(PendingStopEnd::StopLimitPasses,
+                                         PendingStopEnd::StopNowPressed),
+                         [](const testing::TestParamInfo<PendingStopEnd>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 struct LeavingCase {
     const char* name;

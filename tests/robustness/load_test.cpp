@@ -119,8 +119,7 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
     BridgeWindow bridge(folder.Path());
     std::map<int, std::string> expected;
     for (int file = 1; file <= kMessages; ++file) {
-        expected[bridge.NumberOf(FileName(file))] = ExpectedRetrReply(
-            static_cast<std::int64_t>(FileBytes(file).size()), MessageLines(file));
+        expected[bridge.NumberOf(FileName(file))] = ExpectedRetrReply(MessageLines(file));
     }
     LoadRun run(std::move(expected));
     WarmUpRun(bridge);

@@ -2,15 +2,18 @@
 // as it is at that moment, or is an exact "-ERR" reply, and the session goes on.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,10 @@ using testsupport::WaitUntil;
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string> kOriginalLines = {"Subject: change", "", "original body"};
 const std::string kOriginal = "Subject: change\r\n\r\noriginal body\r\n";
+// What the search's check counted; LIST and RETR keep it whatever happens to the file later.
+const std::int64_t kCheckedSize = testsupport::ExactSize(kOriginalLines);
 
 void Overwrite(const fs::path& file, const std::string& bytes)
 {
@@ -44,17 +50,17 @@ void Append(const fs::path& file, const std::string& bytes)
     out << bytes;
 }
 
-std::string CannotOpen(const std::string& path, const std::string& reason)
+// The log line of a RETR whose file cannot be opened: the path there, never in the reply.
+QString CannotOpenLine(const std::string& path, const std::string& reason)
 {
-    return "-ERR Cannot open file \"" + path + "\". " + reason + "\r\n";
+    return QString::fromStdString("Cannot open file \"" + path + "\". " + reason);
 }
 
 struct ChangeCase {
     const char* name;
     std::function<void(const fs::path&)> change;
-    // What RETR 1 answers, from the listed path.
-    std::function<std::string(const std::string&)> retrReply;
-    std::optional<std::int64_t> sizeNow;  // what LIST 1 shows, where it is meaningful
+    std::vector<std::string> linesNow;  // what RETR 1 sends when the file can still be read
+    std::string cannotRead;             // else the system's reason
 };
 
 void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name; }
@@ -74,49 +80,58 @@ TEST_P(MessageFileChangedAfterSearch, RetrAnswersTheFileAsItIsNow)
 
     Pop3Session client(bridge.Port());
     ASSERT_TRUE(client.LogInWithTheTestAccount());
-    // The total stays the one the search computed.
-    EXPECT_EQ(client.Command("STAT"), "+OK 1 " + std::to_string(kOriginal.size()) + "\r\n");
-    if (change.sizeNow) {
-        EXPECT_EQ(client.Command("LIST 1"), "+OK 1 " + std::to_string(*change.sizeNow) + "\r\n");
-    }
+    EXPECT_EQ(client.Command("STAT"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
+    EXPECT_EQ(client.Command("LIST 1"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
 
-    const std::string expected = change.retrReply(path);
-    EXPECT_EQ(client.Retrieve(1), expected);
+    const bool served = change.cannotRead.empty();
+    EXPECT_EQ(client.Retrieve(1), served ? ExpectedRetrReply(kCheckedSize, change.linesNow)
+                                         : testsupport::CannotReadReply(1, change.cannotRead));
     EXPECT_EQ(client.Command("NOOP"), "+OK\r\n");
     EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected")));
 
-    const bool served = expected.starts_with("+OK");
     EXPECT_EQ(bridge.Window().RetrievedCount.load(), served ? 1 : 0);
-    EXPECT_EQ(bridge.Log().contains(QStringLiteral("[RETR] Retrieving message #1 [")), served);
+    const QString retrieving =
+        QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kCheckedSize);
+    EXPECT_TRUE(bridge.Log().contains(retrieving)) << bridge.Log().toStdString();
+    if (!served) {
+        const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
+        EXPECT_TRUE(bridge.Log().contains(failed)) << bridge.Log().toStdString();
+    }
     bridge.ClickStop();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, MessageFileChangedAfterSearch,
     testing::Values(
-        ChangeCase{"Deleted", [](const fs::path& file) { fs::remove(file); },
-                   [](const std::string& path) { return CannotOpen(path, "No such file or directory"); },
-                   -1},
+        ChangeCase{"Deleted", [](const fs::path& file) { fs::remove(file); }, {},
+                   "No such file or directory"},
         ChangeCase{"Truncated", [](const fs::path& file) { Overwrite(file, "Subject: chan"); },
-                   [](const std::string&) { return ExpectedRetrReply(13, {"Subject: chan"}); }, 13},
-        ChangeCase{"Emptied", [](const fs::path& file) { Overwrite(file, ""); },
-                   [](const std::string&) { return ExpectedRetrReply(0, {}); }, 0},
+                   {"Subject: chan"}, ""},
+        ChangeCase{"Emptied", [](const fs::path& file) { Overwrite(file, ""); }, {}, ""},
         ChangeCase{"Grown", [](const fs::path& file) { Append(file, "grown line\n.\n"); },
-                   [](const std::string&) {
-                       return ExpectedRetrReply(
-                           static_cast<std::int64_t>(kOriginal.size()) + 13,
-                           {"Subject: change", "", "original body", "grown line", "."});
-                   },
-                   static_cast<std::int64_t>(kOriginal.size()) + 13},
+                   {"Subject: change", "", "original body", "grown line", "."}, ""},
         // As root no permission stops a read; a folder in the file's place cannot be read by anyone.
         ChangeCase{"ReplacedByAFolder",
                    [](const fs::path& file) {
                        fs::remove(file);
                        fs::create_directory(file);
                    },
-                   [](const std::string& path) { return CannotOpen(path, "Is a directory"); },
-                   std::nullopt}),
+                   {}, "Not a regular file"},
+        // Opened the ordinary way, a FIFO blocks RETR for ever and /dev/zero never ends.
+        ChangeCase{"ReplacedByAFifo",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       if (::mkfifo(file.c_str(), 0644) != 0)
+                           throw std::runtime_error("mkfifo failed");
+                   },
+                   {}, "Not a regular file"},
+        ChangeCase{"ReplacedByALinkToDevZero",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       fs::create_symlink("/dev/zero", file);
+                   },
+                   {}, "Not a regular file"}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // Another program that holds the file open for writing: a shell that appends through its
@@ -172,35 +187,55 @@ TEST(MessageFileHeld, FileHeldOpenForWriting)
     Pop3Session client(bridge.Port());
     ASSERT_TRUE(client.LogInWithTheTestAccount());
     EXPECT_EQ(client.Retrieve(1),
-              ExpectedRetrReply(static_cast<std::int64_t>(kOriginal.size() + appended.size()),
+              ExpectedRetrReply(kCheckedSize,
                                 {"Subject: change", "", "original body", "written meanwhile"}));
     EXPECT_TRUE(writer.HoldsTheFileOpen());
     EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     bridge.ClickStop();
 }
 
+// A file unreadable at the search is left out of the list and shown as such; one that becomes
+// unreadable after it reaches RETR's failure: a one-line answer, the path only in the log.
 // The child that drops to an ordinary user runs the whole window; run the test on its own, as
 // ctest does, so that the process forks before it has any thread.
-TEST(MessageFileUnreadable, RetrAnswersPermissionDenied)
+TEST(MessageFileUnreadable, LeftOutAtTheSearchAndPermissionDeniedAfterIt)
 {
     if (CountThreads() > 1) GTEST_SKIP() << "forks only a process without threads; run it alone";
     const auto results = sourcetest::RunInChild(sourcetest::BecomeOrdinaryUser, [] {
         testsupport::TempDir folder;
-        const fs::path file = folder.Write("a.eml", kOriginal);
+        const fs::path later = folder.Write("later.eml", kOriginal);
+        const fs::path before = folder.Write("before.eml", kOriginal);
+        fs::permissions(before, fs::perms::none);
         BridgeWindow bridge(folder.Path());
+        std::vector<std::string> results{std::to_string(bridge.Listed().size())};
+        for (const app::EntryProblem& problem : bridge.Window().CheckProblems())
+            results.push_back(problem.Path + " | " + problem.Reason +
+                              (problem.LeftOut ? " | left out" : ""));
+        results.push_back(bridge.Window().lblOutcome->text().toStdString());
+
         bridge.ClickStart();
-        fs::permissions(file, fs::perms::none);
+        fs::permissions(later, fs::perms::none);
         Pop3Session client(bridge.Port());
         if (!client.LogInWithTheTestAccount()) throw std::runtime_error("login refused");
-        std::vector<std::string> replies{bridge.PathOf(1), client.Command("RETR 1"),
-                                         client.Command("NOOP")};
+        results.push_back(client.Command("RETR 1"));
+        results.push_back(client.Command("NOOP"));
+        const QString logged = CannotOpenLine(later.string(), "Permission denied");
+        results.push_back(bridge.WaitForLog(logged) ? "logged" : bridge.Log().toStdString());
         bridge.ClickStop();
-        return replies;
+        return results;
     });
     if (!results) GTEST_SKIP() << "cannot become an ordinary user here";
-    ASSERT_EQ(results->size(), 3u);
-    EXPECT_EQ((*results)[1], CannotOpen((*results)[0], "Permission denied"));
-    EXPECT_EQ((*results)[2], "+OK\r\n");
+    ASSERT_EQ(results->size(), 6u);
+    EXPECT_EQ((*results)[0], "1");
+    const std::string beforePath = (*results)[1].substr(0, (*results)[1].find(" | "));
+    EXPECT_EQ(fs::path(beforePath).filename(), "before.eml");
+    EXPECT_EQ((*results)[1], beforePath + " | cannot be read: Permission denied | left out");
+    EXPECT_TRUE((*results)[2].starts_with(
+        "1 message ready (36 bytes). 1 file cannot be read and was left out. <a"))
+        << (*results)[2];
+    EXPECT_EQ((*results)[3], testsupport::CannotReadReply(1, "Permission denied"));
+    EXPECT_EQ((*results)[4], "+OK\r\n");
+    EXPECT_EQ((*results)[5], "logged");
 }
 
 }  // namespace

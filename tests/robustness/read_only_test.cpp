@@ -23,7 +23,6 @@ namespace {
 
 using testsupport::BridgeWindow;
 using testsupport::Pop3Session;
-using testsupport::WaitUntil;
 
 namespace fs = std::filesystem;
 
@@ -136,11 +135,8 @@ TEST(ReadOnlyMaildrop, EveryCommandLeavesTheSourceFilesUnchanged)
         ASSERT_TRUE(bridge.Serving());
         ApopSessionLeavingWithoutQuit(bridge.Port());
         SessionUsingEveryCommand(bridge.Port());
-        // Both gone and their disconnects carried out (RSET emptied the log, so it cannot tell).
-        ASSERT_TRUE(WaitUntil([&] {
-            return bridge.Window().IdPOP3Server1.ConnectionCount() == 0 &&
-                   !bridge.Window().Maildrop().RetrievalActive();
-        }));
+        // Both gone and their disconnects carried out.
+        ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected"), 2));
         bridge.ClickStop();
     }
 

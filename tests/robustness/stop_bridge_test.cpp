@@ -57,8 +57,7 @@ std::vector<std::string> RetrReplies(BridgeWindow& bridge)
 {
     std::vector<std::string> replies(kMessages);
     for (int file = 1; file <= kMessages; ++file) {
-        replies[bridge.NumberOf(FileName(file)) - 1] = ExpectedRetrReply(
-            static_cast<std::int64_t>(MessageFile(file).size()), MessageLines(file));
+        replies[bridge.NumberOf(FileName(file)) - 1] = ExpectedRetrReply(MessageLines(file));
     }
     return replies;
 }
@@ -129,7 +128,7 @@ void PrintTo(StopMoment moment, std::ostream* out) { *out << NameOf(moment); }
 struct Downloader {
     std::string error;
     int messages = 0;
-    int windDowns = 0;  // "QUIT" "." answers to RETR
+    int windDowns = 0;  // "-ERR The bridge is stopping" answers to RETR
     bool sawEnd = false;
 };
 
@@ -152,8 +151,7 @@ void RetrieveUntilWoundDown(Pop3Session& session, Downloader& downloader, Crowd&
         if (i > 1) std::this_thread::sleep_for(20ms);
         const int number = i % kMessages + 1;
         const std::string first = session.Command("RETR " + std::to_string(number));
-        if (first == "QUIT\r\n") {
-            if (session.Client().ReadLine() != ".\r\n") downloader.error = "no \".\" after QUIT";
+        if (first == "-ERR The bridge is stopping\r\n") {
             ++downloader.windDowns;
             return;
         }
@@ -237,7 +235,9 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
         bridge.ClickStop();
         if (moment == StopMoment::WhileRetrieving) {
             EXPECT_EQ(bridge.Window().Maildrop().StopRequested(), true);
-            EXPECT_FALSE(bridge.Window().btnStopServer->isEnabled());
+            EXPECT_EQ(bridge.Window().State(), TForm2::WindowState::StopRequested);
+            EXPECT_TRUE(bridge.Window().btnStopServer->isEnabled());
+            EXPECT_EQ(bridge.Window().btnStopServer->text(), QStringLiteral("Stop Now"));
             EXPECT_TRUE(bridge.Serving());
         } else {
             EXPECT_FALSE(bridge.Serving());

@@ -65,11 +65,28 @@ Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout,
     return Pop3Session(port, timeout);
 }
 
+std::int64_t ExactSize(const std::vector<std::string>& lines)
+{
+    std::int64_t size = 2;
+    for (const std::string& line : lines) size += static_cast<std::int64_t>(line.size()) + 2;
+    return size;
+}
+
 std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>& lines)
 {
     std::string reply = "+OK " + std::to_string(size) + " octets\r\n";
     for (const std::string& line : lines) reply += (line.starts_with('.') ? "." : "") + line + "\r\n";
     return reply + "\r\n.\r\n";
+}
+
+std::string ExpectedRetrReply(const std::vector<std::string>& lines)
+{
+    return ExpectedRetrReply(ExactSize(lines), lines);
+}
+
+std::string CannotReadReply(int number, const std::string& reason)
+{
+    return "-ERR Cannot read message " + std::to_string(number) + ": " + reason + "\r\n";
 }
 
 }  // namespace testsupport

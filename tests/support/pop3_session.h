@@ -51,8 +51,19 @@ private:
 // whoever connects clients one at a time can go on to the next.
 Pop3Session GreetedSession(int port, std::chrono::milliseconds timeout, std::atomic<int>& attempts);
 
+// The exact size of a message that RETR sends as these lines: what a client counts between the
+// "+OK" line and the final ".", each line with its CR LF, before dot-stuffing, and the empty line
+// RETR adds.
+std::int64_t ExactSize(const std::vector<std::string>& lines);
+
 // What RETR sends for a message made of these lines (each ended by CR LF, a leading "." doubled,
-// then an empty line and "."), after its "+OK <size> octets" line.
+// then an empty line and "."), after its "+OK <size> octets" line. Without a size, the exact size
+// of the lines: a file changed after the search keeps the size it was checked with.
 std::string ExpectedRetrReply(std::int64_t size, const std::vector<std::string>& lines);
+std::string ExpectedRetrReply(const std::vector<std::string>& lines);
+
+// The one-line answer to a RETR or TOP whose message cannot be opened or read, with the system's
+// reason and no path.
+std::string CannotReadReply(int number, const std::string& reason);
 
 }  // namespace testsupport
