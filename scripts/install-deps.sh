@@ -9,7 +9,7 @@ packages=(
   libssl-dev
   qt6-base-dev
   clang libclang-rt-14-dev
-  curl python3 fetchmail
+  curl python3 fetchmail getmail6
   xvfb xauth
 )
 
