@@ -202,10 +202,13 @@ std::string Unstuffed(const std::string& wire, const std::string& lineEnd)
 
 std::int64_t ExactSize(std::string_view wire)
 {
-    std::int64_t size = static_cast<std::int64_t>(wire.size()) - 3;  // the closing ".\r\n"
-    for (std::size_t start = 0; start < wire.size() - 3;) {
-        if (wire[start] == '.') --size;
-        start = wire.find("\r\n", start) + 2;
+    constexpr std::string_view kEnd = ".\r\n";
+    if (!wire.ends_with(kEnd)) throw std::invalid_argument("a message's wire text ends with \".\"");
+    const std::string_view lines = wire.substr(0, wire.size() - kEnd.size());
+    auto size = static_cast<std::int64_t>(lines.size());
+    for (std::size_t start = 0; start < lines.size(); start = lines.find("\r\n", start) + 2) {
+        if (lines[start] == '.') --size;
+        if (lines.find("\r\n", start) == std::string_view::npos) break;
     }
     return size;
 }
