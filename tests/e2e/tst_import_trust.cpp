@@ -33,7 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 
 const e2e::MessageFixture& Fixture(const std::string& fileName)
 {
@@ -67,10 +66,9 @@ struct Measured {
 // Empty (count -1) when poplib failed; its output is then in failure.
 Measured Measure(int port, const QString& mode = QStringLiteral("sizes"))
 {
-    const e2e::ClientRun run =
-        e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_measure.py"),
-                                            QString::number(port), testsupport::kUser,
-                                            testsupport::kPassword, mode});
+    const e2e::ClientRun run = e2e::RunClient(
+        "/usr/bin/python3", {e2e::ClientScript("poplib_measure.py"), QString::number(port),
+                             testsupport::kUser, testsupport::kPassword, mode});
     Measured measured;
     if (!run.finished || run.exitCode != 0) {
         measured.failure = run.output;
@@ -95,14 +93,16 @@ Measured Measure(int port, const QString& mode = QStringLiteral("sizes"))
 // curl over one connection: LIST, then every message into its own file. Per message, the listed
 // size and the bytes curl wrote (its output is the message text, the doubled dots undone); empty
 // when curl failed.
-std::map<int, std::pair<qint64, qint64>> MeasureWithCurl(int port, int count, const fs::path& outDir)
+std::map<int, std::pair<qint64, qint64>> MeasureWithCurl(int port, int count,
+                                                         const fs::path& outDir)
 {
     const QString out = QString::fromStdString(outDir.string());
     const QString base = QStringLiteral("pop3://127.0.0.1:%1/").arg(port);
     QStringList arguments{"-s", "--max-time", "20", "-u",
-                          testsupport::kUser + ":" + testsupport::kPassword, base, "-o",
-                          out + "/list"};
-    for (int n = 1; n <= count; ++n) arguments << base + QString::number(n) << "-o" << out + "/" + QString::number(n);
+                          testsupport::kUser + ":" + testsupport::kPassword};
+    arguments << base << "-o" << out + "/list";
+    for (int n = 1; n <= count; ++n)
+        arguments << base + QString::number(n) << "-o" << out + "/" + QString::number(n);
     const e2e::ClientRun run = e2e::RunClient("curl", arguments);
     if (!run.finished || run.exitCode != 0) {
         qWarning("curl failed, exit code %d: %s", run.exitCode, run.output.constData());
@@ -129,7 +129,8 @@ QString Listing(const std::map<int, QString>& uniqueIds)
 
 int FilesIn(const fs::path& folder)
 {
-    return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<int>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 }  // namespace
@@ -152,22 +153,23 @@ void ImportTrustTest::checkOfEachKind_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("fileBytes");
     QTest::addColumn<bool>("unreadable");
-    QTest::addColumn<QByteArray>("wire");  // what RETR sends after its "+OK" line; none when left out
+    // What RETR sends after its "+OK" line; none when left out.
+    QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<QString>("problem");  // what CheckProblems() gives for it; none when fine
 
-    const auto fixtureRow = [](const char* name, const QString& fileType, const std::string& fileName,
-                               const QString& problem) {
+    const auto fixtureRow = [](const char* name, const QString& fileType,
+                               const std::string& fileName, const QString& problem) {
         const e2e::MessageFixture& fixture = Fixture(fileName);
         QTest::newRow(name) << fileType << QString::fromStdString(fileName)
                             << QByteArray::fromStdString(fixture.fileBytes) << false
                             << QByteArray::fromStdString(fixture.wire) << problem;
     };
-    QTest::newRow("unreadable") << "*.EML" << "locked.eml"
-                                << QByteArray("Subject: locked\r\n\r\nbody\r\n") << true
-                                << QByteArray() << "cannot be read: Permission denied";
+    QTest::newRow("unreadable") << "*.EML"
+                                << "locked.eml" << QByteArray("Subject: locked\r\n\r\nbody\r\n")
+                                << true << QByteArray() << "cannot be read: Permission denied";
     fixtureRow("empty", "*.EML", "empty.eml", "empty");
-    QTest::newRow("not mail") << "*.EML" << "notes.eml"
-                              << QByteArray("shopping list\n.milk\neggs\n") << false
+    QTest::newRow("not mail") << "*.EML"
+                              << "notes.eml" << QByteArray("shopping list\n.milk\neggs\n") << false
                               << QByteArray("shopping list\r\n..milk\r\neggs\r\n\r\n.\r\n")
                               << "not a mail message (no header at its start)";
     fixtureRow("NUL inside", "*.EML", "nul.eml", "holds NUL bytes");
@@ -189,7 +191,8 @@ void ImportTrustTest::checkOfEachKind()
     QFETCH(bool, unreadable);
     QFETCH(QByteArray, wire);
     QFETCH(QString, problem);
-    const e2e::MessageFixture& companion = Fixture(fileType == "*.EML" ? "plain.eml" : "framed.emlx");
+    const e2e::MessageFixture& companion =
+        Fixture(fileType == "*.EML" ? "plain.eml" : "framed.emlx");
     testsupport::TempDir folder;
     e2e::WriteFixtures({companion}, folder.Path());
     const fs::path file = folder.Write(fileName.toStdString(), fileBytes.toStdString());
@@ -200,13 +203,18 @@ void ImportTrustTest::checkOfEachKind()
     bridge.Search(folder.Path(), fileType);
     TForm2& window = bridge.Window();
 
-    std::map<std::string, qint64> expectedSizes{{companion.fileName, e2e::ExactSize(companion.wire)}};
+    std::map<std::string, qint64> expectedSizes{
+        {companion.fileName, e2e::ExactSize(companion.wire)}};
     if (!unreadable) expectedSizes[fileName.toStdString()] = e2e::ExactSize(wire.toStdString());
     QCOMPARE(bridge.Listed().size(), expectedSizes.size());
     qint64 total = 0;
     for (const auto& [name, size] : expectedSizes) total += size;
-    QString outcome = QStringLiteral("%1 messages ready (%2 bytes).").arg(expectedSizes.size()).arg(total);
-    if (unreadable) outcome = QStringLiteral("1 message ready (%1 bytes). 1 file cannot be read and was left out.").arg(total);
+    const int ready = static_cast<int>(expectedSizes.size());
+    QString outcome = QStringLiteral("%1 %2 ready (%3 bytes).")
+                          .arg(ready)
+                          .arg(ready == 1 ? "message" : "messages")
+                          .arg(total);
+    if (unreadable) outcome += " 1 file cannot be read and was left out.";
     else if (!problem.isEmpty()) outcome += " 1 has a problem.";
     if (!problem.isEmpty()) outcome += " <a href=\"problems\">Show…</a>";
     QCOMPARE(window.lblOutcome->text(), outcome);
@@ -300,8 +308,9 @@ void ImportTrustTest::stopDuringADownload()
 
     QProcess poplib;
     poplib.setProcessChannelMode(QProcess::MergedChannels);
-    poplib.start("/usr/bin/python3", {e2e::ClientScript("poplib_pause.py"), QString::number(bridge.Port()),
-                                      testsupport::kUser, testsupport::kPassword});
+    poplib.start("/usr/bin/python3",
+                 {e2e::ClientScript("poplib_pause.py"), QString::number(bridge.Port()),
+                  testsupport::kUser, testsupport::kPassword});
     QByteArray output;
     QVERIFY(testsupport::WaitUntil([&] {
         output += poplib.readAll();
@@ -349,7 +358,8 @@ void ImportTrustTest::secondRunDownloadsNothingNew()
     const QString firstIds = Listing(Measure(port, "ids").uniqueIds);
     QCOMPARE(firstIds.count('\n'), 3);
     for (const QString& line : firstIds.split('\n', Qt::SkipEmptyParts))
-        QVERIFY2(QRegularExpression("^[1-3] [0-9a-f]{32}$").match(line).hasMatch(), qPrintable(line));
+        QVERIFY2(QRegularExpression("^[1-3] [0-9a-f]{32}$").match(line).hasMatch(),
+                 qPrintable(line));
     QCOMPARE(Listing(Measure(port, "ids").uniqueIds), firstIds);
     const e2e::ClientRun first = runGetmail();
     QVERIFY2(first.finished && first.exitCode == 0, first.output.constData());

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures a POP3 maildrop with Python's poplib: the sizes the server gives and the octets it sends.
+"""Measures a POP3 maildrop with poplib: the sizes the server gives and the octets it sends.
 
 usage: poplib_measure.py PORT USER PASSWORD [MODE]
 Prints "stat COUNT SIZE", then for every message "uid N UNIQUE-ID" and, unless MODE is "ids",
