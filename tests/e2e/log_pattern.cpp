@@ -9,9 +9,8 @@ bool MatchesLog(const QString& log, const QString& pattern)
     QString expression = QRegularExpression::escape(pattern);
     expression.replace(QRegularExpression::escape(QStringLiteral("<time>")),
                        QStringLiteral(R"(\d\d:\d\d:\d\d)"));
-    // Year, month, day, the month again without a leading zero, hour, minute, second, milliseconds.
-    expression.replace(QRegularExpression::escape(QStringLiteral("<stamp>")),
-                       QStringLiteral(R"(\d{8}(?:[1-9]|1[0-2])\d{6}-\d{3})"));
+    expression.replace(QRegularExpression::escape(QStringLiteral("<uid>")),
+                       QStringLiteral("[0-9a-f]{32}"));
     return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(log).hasMatch();
 }
 

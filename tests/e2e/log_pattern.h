@@ -1,7 +1,7 @@
 #pragma once
-// Matching a whole process log against an expected text whose clock readings vary: in the
-// pattern, "<time>" stands for a time "hh:mm:ss" and "<stamp>" for a UIDL stamp; everything else
-// is taken literally, CR LF included.
+// Matching a whole process log against an expected text whose clock readings and unique-ids vary:
+// in the pattern, "<time>" stands for a time "hh:mm:ss" and "<uid>" for a unique-id (32 lower-case
+// hex digits); everything else is taken literally, CR LF included.
 
 #include <QString>
 

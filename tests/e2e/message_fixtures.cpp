@@ -76,10 +76,10 @@ MessageFixture LargeWithNul()
     message.Line("Subject: nul after the first piece", "\r\n");
     message.Line("", "\r\n");
     message.LineBreakAt(kPiece + 10, "\r\n");
-    const std::string file = message.File() + "kept"s + '\0' + "dropped\r\n" + std::string(5000, 'd');
-    std::string wire = message.Wire();
-    wire.insert(wire.size() - "\r\n.\r\n"s.size(), "kept\r\n");
-    return {"large-nul.eml", file, wire};
+    message.Line("kept"s + '\0' + "and what follows the NUL", "\r\n");
+    for (int i = 0; i < 5; ++i) message.Line(std::string(998, 'd'), "\r\n");
+    message.Line("last", "");
+    return {"large-nul.eml", message.File(), message.Wire()};
 }
 
 // UTF-16 LE whose surrogate pair has its high unit in one piece and its low unit in the next.
@@ -141,7 +141,7 @@ const std::vector<MessageFixture>& EmlFixtures()
         {"lone-cr.eml", "Subject: cr\r\rone\rtwo\r\r",
          "Subject: cr\r\n\r\none\r\ntwo\r\n\r\n\r\n.\r\n"},
         {"nul.eml", "Subject: nul\r\n\r\nbefore\0after\r\n"s,
-         "Subject: nul\r\n\r\nbefore\r\n\r\n.\r\n"},
+         "Subject: nul\r\n\r\nbefore\0after\r\n\r\n.\r\n"s},
         {"empty.eml", "", "\r\n.\r\n"},
         LargePlain(),
         LargeWithNul(),
@@ -199,6 +199,19 @@ std::string Unstuffed(const std::string& wire, const std::string& lineEnd)
 }
 
 }  // namespace
+
+std::int64_t ExactSize(std::string_view wire)
+{
+    constexpr std::string_view kEnd = ".\r\n";
+    if (!wire.ends_with(kEnd)) throw std::invalid_argument("a message's wire text ends with \".\"");
+    const std::string_view lines = wire.substr(0, wire.size() - kEnd.size());
+    auto size = static_cast<std::int64_t>(lines.size());
+    for (std::size_t start = 0; start < lines.size(); start = lines.find("\r\n", start) + 2) {
+        if (lines[start] == '.') --size;
+        if (lines.find("\r\n", start) == std::string_view::npos) break;
+    }
+    return size;
+}
 
 std::string Received(const MessageFixture& fixture, const std::string& lineEnd)
 {

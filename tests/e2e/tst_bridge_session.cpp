@@ -2,6 +2,7 @@
 // panels through whole sessions of real and hand-typed clients; the deferred stops; the refused
 // starts; the logins.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "base/unique_fd.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/log_pattern.h"
+#include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"
 #include "tests/support/md5_hex.h"
 #include "tests/support/pop3_session.h"
@@ -32,7 +34,11 @@ constexpr int kProgressLabelPanel = 1;
 
 const std::string kFirstMessage = "Subject: one\r\n\r\nfirst\r\n";
 const std::string kSecondMessage = "Subject: two\r\n\r\nsecond message\r\n";
-const QString kTotalSize = QString::number(kFirstMessage.size() + kSecondMessage.size());
+// Both have CR LF line ends and no line starting with ".": RETR sends each as it stands, then an
+// empty line and ".".
+const std::int64_t kFirstSize = e2e::ExactSize(kFirstMessage + "\r\n.\r\n");
+const std::int64_t kSecondSize = e2e::ExactSize(kSecondMessage + "\r\n.\r\n");
+const QString kTotalSize = QString::number(kFirstSize + kSecondSize);
 
 // Two listed files, the bridge account filled in; Start Bridge is pressed by the test.
 class TwoMessageBridge {
@@ -47,8 +53,7 @@ public:
         bridge.Search(folder.Path());
         bridge.Window().chbStopOnDisconnect->setChecked(stopOnDisconnect);
         for (const std::string& path : bridge.Listed())
-            sizes.push_back(QString::number(path.ends_with("one.eml") ? kFirstMessage.size()
-                                                                      : kSecondMessage.size()));
+            sizes.push_back(QString::number(path.ends_with("one.eml") ? kFirstSize : kSecondSize));
     }
     TForm2& window() { return bridge.Window(); }
     // Size of message n as the search listed it; read before a download empties the list.
@@ -109,7 +114,7 @@ private slots:
     void startRefused_data();
     void startRefused();
     void closedWithoutQuit();
-    void resetReplacesTheLog();
+    void resetAddsALine();
     void login_data();
     void login();
 };
@@ -154,13 +159,15 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
                             "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n"
                             "[LIST]\r\n\r\n+OK 2 messages (" + kTotalSize + " octets)\r\n"
                             "1 " + fixture.Size(1) + "\r\n2 " + fixture.Size(2) + "\r\n.\r\n\r\n"
-                            "[UIDL:-1]\r\n\r\n+OK\r\n1 SERVER-<stamp>-1\r\n2 SERVER-<stamp>-2\r\n"
-                            ".\r\n\r\n"
+                            "[UIDL:-1]\r\n\r\n+OK\r\n1 <uid>\r\n2 <uid>\r\n.\r\n\r\n"
                             "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
                             "[RETR] Retrieving message #2 [" + fixture.Size(2) + "]\r\n"
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
+                            "Sent 2 of 2 messages\r\n"
+                            "Sent 2 of 2 messages\r\n"
                             "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
+    QCOMPARE(window.lblOutcome->text(), "Sent 2 of 2 messages");
     QVERIFY(!bridge.Log().contains(testsupport::kPassword));
 }
 
@@ -290,11 +297,13 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
     QVERIFY(QByteArray::fromStdString(session.MultiLine("RETR 1")).startsWith("+OK "));
 
     QTest::mouseClick(window.btnStopServer, Qt::LeftButton);
-    QVERIFY(!window.btnStopServer->isEnabled());
+    QCOMPARE(window.State(), TForm2::WindowState::StopRequested);
+    QVERIFY(window.btnStopServer->isEnabled());
+    QCOMPARE(window.btnStopServer->text(), "Stop Now");
     QVERIFY(bridge.Serving());
     QCOMPARE(window.Maildrop().StopRequested(), true);
-    QCOMPARE(session.MultiLine("RETR 2"), "QUIT\r\n.\r\n");
-    QCOMPARE(session.MultiLine("RETR 1"), "QUIT\r\n.\r\n");
+    QCOMPARE(session.Command("RETR 2"), "-ERR The bridge is stopping\r\n");
+    QCOMPARE(session.Command("RETR 1"), "-ERR The bridge is stopping\r\n");
     QCOMPARE(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     QVERIFY(session.Client().WaitClosed());
 
@@ -309,6 +318,8 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
                             "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
+                            "Sent 1 of 2 messages\r\n"
+                            "Sent 1 of 2 messages\r\n"
                             "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
 }
 
@@ -487,7 +498,8 @@ void BridgeSessionTest::closedWithoutQuit()
                             "\r\n\r\n[ <time> ] MAILFERRY STOPPED\r\n");
 }
 
-void BridgeSessionTest::resetReplacesTheLog()
+// RSET leaves the log of the session before it.
+void BridgeSessionTest::resetAddsALine()
 {
     TwoMessageBridge fixture(false);
     testsupport::BridgeWindow& bridge = fixture.bridge;
@@ -495,11 +507,12 @@ void BridgeSessionTest::resetReplacesTheLog()
     testsupport::Pop3Session session(bridge.Port());
     session.LogIn(testsupport::kUser, testsupport::kPassword);
     QCOMPARE(session.Command("RSET"), "+OK\r\n");
-    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log() == ">>>RESET"; }));
     QCOMPARE(session.Command("STAT"), "+OK 2 " + kTotalSize.toStdString() + "\r\n");
-    // The reply joins the open "[STAT]" line.
-    const QString expected = ">>>RESET\r\n[STAT]+OK 2 " + kTotalSize + "\r\n\r\n";
-    QVERIFY2(testsupport::WaitUntil([&] { return bridge.Log() == expected; }),
+    const QString expected = "[ <time> ] MAILFERRY STARTED POP3 at Port:" +
+                             QString::number(bridge.Port()) +
+                             "\r\n\r\n- connected\r\n- authenticated\r\n\r\n>>>RESET\r\n"
+                             "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n";
+    QVERIFY2(testsupport::WaitUntil([&] { return e2e::MatchesLog(bridge.Log(), expected); }),
              qPrintable(e2e::Visible(bridge.Log())));
 }
 

@@ -105,6 +105,9 @@ void ClientDownloadsTest::downloadsEveryMessage()
         Download(client, bridge.Port(), static_cast<int>(listed.size()), received.Path());
     QVERIFY2(run.finished, run.output.constData());
     QVERIFY2(run.exitCode == 0, run.output.constData());
+    // fetchmail compares what it received with LIST's size: it must be exact for every kind of
+    // file, LF-only, UTF-16 and EMLX included.
+    QVERIFY2(!run.output.contains("not the expected length"), run.output.constData());
     if (client == Client::FetchmailPeek) {
         QVERIFY(bridge.WaitForLog(">>>Top"));
         QVERIFY(!bridge.Log().contains("[RETR]"));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "app/main_window.h"
 #include "tests/e2e/log_pattern.h"
@@ -25,6 +26,15 @@ const std::string kOne = "Subject: one\r\nFrom: a@example.org\r\n\r\nbody 1\r\n.
 const std::string kTwo = "Subject: two\r\nX-Note: header only\r\n";
 const QString kOneWire = "Subject: one\r\nFrom: a@example.org\r\n\r\nbody 1\r\n..dot line\r\nbody 3\r\n";
 const QString kTwoWire = "Subject: two\r\nX-Note: header only\r\n";
+
+// The size LIST gives for a message whose lines are wireLines: RETR adds an empty line and ".".
+QString ExactSizeOf(const QString& wireLines)
+{
+    return QString::number(e2e::ExactSize((wireLines + "\r\n.\r\n").toStdString()));
+}
+const QString kOneSize = ExactSizeOf(kOneWire);
+const QString kTwoSize = ExactSizeOf(kTwoWire);
+const QString kTotal = QString::number(kOneSize.toLongLong() + kTwoSize.toLongLong());
 
 // The bridge serving kOne and kTwo, Stop on disconnect not ticked.
 class AnswersBridge {
@@ -46,18 +56,19 @@ public:
             if (std::filesystem::path(listed[i]).filename() == name) return static_cast<int>(i) + 1;
         return 0;
     }
-    // The pattern with <n:one>, <n:two> (message numbers), <size1>, <size2> (sizes of messages 1
-    // and 2 as listed) and <total> filled in; <stamp> and <time> stay for MatchesLog.
+    // The pattern with <n:one>, <n:two> (message numbers), <size:one>, <size:two> (their exact
+    // sizes), <size1>, <size2> (sizes of messages 1 and 2 as listed) and <total> filled in; <uid>
+    // and <time> stay for MatchesLog.
     QString Fill(QString pattern) const
     {
         const bool oneFirst = Number("one.eml") == 1;
-        const QString sizeOne = QString::number(kOne.size());
-        const QString sizeTwo = QString::number(kTwo.size());
         return pattern.replace("<n:one>", QString::number(Number("one.eml")))
             .replace("<n:two>", QString::number(Number("two.eml")))
-            .replace("<size1>", oneFirst ? sizeOne : sizeTwo)
-            .replace("<size2>", oneFirst ? sizeTwo : sizeOne)
-            .replace("<total>", QString::number(kOne.size() + kTwo.size()));
+            .replace("<size:one>", kOneSize)
+            .replace("<size:two>", kTwoSize)
+            .replace("<size1>", oneFirst ? kOneSize : kTwoSize)
+            .replace("<size2>", oneFirst ? kTwoSize : kOneSize)
+            .replace("<total>", kTotal);
     }
 
     testsupport::TempDir folder;
@@ -108,7 +119,7 @@ private slots:
     void beforeLogin_data();
     void beforeLogin();
     void deleteKeepsTheMessage();
-    void uidlStampsFollowTheMonth();
+    void uniqueIdsStayTheSame();
     void fileRemovedSinceTheSearch_data();
     void fileRemovedSinceTheSearch();
     void fileGrownSinceTheSearch();
@@ -124,7 +135,7 @@ void MaildropAnswersTest::answers_data()
     QTest::addColumn<bool>("retrieval");  // RETR marks a retrieval, even when it fails; TOP does not
 
     const QString list = "+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n";
-    const QString uidl = "+OK\r\n1 SERVER-<stamp>-1\r\n2 SERVER-<stamp>-2\r\n.\r\n";
+    const QString uidl = "+OK\r\n1 <uid>\r\n2 <uid>\r\n.\r\n";
     const auto row = [](const char* name, const QString& command, bool multiLine,
                         const QString& reply, const QString& log) {
         QTest::newRow(name) << command << multiLine << reply << log << command.startsWith("RETR");
@@ -139,15 +150,12 @@ void MaildropAnswersTest::answers_data()
     row("LIST 0", "LIST 0", false, "-ERR List index out of bounds (-1)\r\n", "[LIST]\r\n\r\n");
     row("UIDL", "UIDL", true, uidl, "[UIDL:-1]\r\n\r\n" + uidl + "\r\n");
     row("UIDL word", "UIDL x", true, uidl, "[UIDL:-1]\r\n\r\n" + uidl + "\r\n");
-    row("UIDL 2", "UIDL 2", false, "+OK 2 SERVER-<stamp>\r\n",
-        "[UIDL:2]\r\n\r\n+OK 2 SERVER-<stamp>\r\n\r\n");
-    row("UIDL 0", "UIDL 0", false, "+OK 0 SERVER-<stamp>\r\n",
-        "[UIDL:0]\r\n\r\n+OK 0 SERVER-<stamp>\r\n\r\n");
-    row("UIDL 99", "UIDL 99", false, "+OK 99 SERVER-<stamp>\r\n",
-        "[UIDL:99]\r\n\r\n+OK 99 SERVER-<stamp>\r\n\r\n");
+    row("UIDL 2", "UIDL 2", false, "+OK 2 <uid>\r\n", "[UIDL:2]\r\n\r\n+OK 2 <uid>\r\n\r\n");
+    row("UIDL 0", "UIDL 0", false, "-ERR List index out of bounds (-1)\r\n", "[UIDL:0]\r\n\r\n");
+    row("UIDL 99", "UIDL 99", false, "-ERR List index out of bounds (98)\r\n", "[UIDL:99]\r\n\r\n");
     row("RETR with a dot line", "RETR <n:one>", true,
-        "+OK " + QString::number(kOne.size()) + " octets\r\n" + kOneWire + "\r\n.\r\n",
-        "[RETR] Retrieving message #<n:one> [" + QString::number(kOne.size()) + "]\r\n");
+        "+OK <size:one> octets\r\n" + kOneWire + "\r\n.\r\n",
+        "[RETR] Retrieving message #<n:one> [<size:one>]\r\n");
     row("RETR 0", "RETR 0", false, "-ERR List index out of bounds (-1)\r\n", "");
     row("RETR 7 of 2", "RETR 7", false, "-ERR List index out of bounds (6)\r\n", "");
     row("DELE 42", "DELE 42", false, "+OK message 1 deleted\r\n", "[DELE]\r\n+OK message 1 deleted\r\n");
@@ -230,25 +238,34 @@ void MaildropAnswersTest::deleteKeepsTheMessage()
     QVERIFY(std::filesystem::exists(fixture.folder.Path() / "two.eml"));
 }
 
-// The lone month after the day carries no leading zero: 19 characters up to September, 20 after.
-void MaildropAnswersTest::uidlStampsFollowTheMonth()
+// Unique-ids name the files, not the moment: the same on every connection and in the next run over
+// the unchanged folder, so that a client keeping its mail on the server skips what it has.
+void MaildropAnswersTest::uniqueIdsStayTheSame()
 {
     AnswersBridge fixture;
-    testsupport::Pop3Session session(fixture.bridge.Port());
-    session.LogIn(testsupport::kUser, testsupport::kPassword);
-    const QStringList lines = QString::fromStdString(session.MultiLine("UIDL")).split("\r\n");
-    QCOMPARE(lines.size(), 5);  // "+OK", two listing lines, ".", and the empty piece after the last break
-    for (int n = 1; n <= 2; ++n) {
-        const QString prefix = QString::number(n) + " SERVER-";
-        const QString suffix = "-" + QString::number(n);
-        QString stamp = lines[n];
-        QVERIFY2(stamp.startsWith(prefix) && stamp.endsWith(suffix), qPrintable(stamp));
-        stamp = stamp.mid(prefix.size(), stamp.size() - prefix.size() - suffix.size());
-        const int month = stamp.mid(4, 2).toInt();
-        QCOMPARE(stamp.size(), month >= 10 ? 20 : 19);
-        QCOMPARE(stamp.mid(8, month >= 10 ? 2 : 1), QString::number(month));
-        QVERIFY2(e2e::MatchesLog(stamp, "<stamp>"), qPrintable(stamp));
-    }
+    const auto uidListing = [](int port) {
+        testsupport::Pop3Session session(port);
+        session.LogIn(testsupport::kUser, testsupport::kPassword);
+        const QString listing = QString::fromStdString(session.MultiLine("UIDL"));
+        const QString single = QString::fromStdString(session.Command("UIDL 2"));
+        session.Command("QUIT");
+        return std::pair{listing, single};
+    };
+    const auto [listing, single] = uidListing(fixture.bridge.Port());
+    QVERIFY2(e2e::MatchesLog(listing, "+OK\r\n1 <uid>\r\n2 <uid>\r\n.\r\n"),
+             qPrintable(e2e::Visible(listing)));
+    const QStringList lines = listing.split("\r\n");
+    QVERIFY(lines[1].mid(2) != lines[2].mid(2));
+    QCOMPARE(single, "+OK " + lines[2] + "\r\n");
+    QCOMPARE(uidListing(fixture.bridge.Port()).first, listing);
+
+    fixture.bridge.ClickStop();
+    fixture.bridge.Search(fixture.folder.Path());
+    fixture.bridge.Start();
+    QCOMPARE(uidListing(fixture.bridge.Port()).first, listing);
+    testsupport::BridgeWindow other(fixture.folder.Path());
+    other.Start();
+    QCOMPARE(uidListing(other.Port()).first, listing);
 }
 
 void MaildropAnswersTest::fileRemovedSinceTheSearch_data()
@@ -257,12 +274,15 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("log");
 
-    const QString cannotOpen = "-ERR Cannot open file \"<path>\". No such file or directory\r\n";
-    // Nothing of a failed RETR reaches the log.
-    QTest::newRow("RETR") << "RETR <n:one>" << cannotOpen << "";
-    QTest::newRow("TOP") << "TOP <n:one> 0" << cannotOpen << ">>>Top\r\n";
-    QTest::newRow("LIST n") << "LIST <n:one>" << "+OK <n:one> -1\r\n"
-                            << "[LIST]\r\n\r\n+OK <n:one> -1\r\n\r\n";
+    // The reply names the message, the log the file.
+    const QString cannotRead = "-ERR Cannot read message <n:one>: No such file or directory\r\n";
+    const QString cannotOpen = "Cannot open file \"<path>\". No such file or directory\r\n";
+    QTest::newRow("RETR") << "RETR <n:one>" << cannotRead
+                          << "[RETR] Retrieving message #<n:one> [<size:one>]\r\n" + cannotOpen;
+    QTest::newRow("TOP") << "TOP <n:one> 0" << cannotRead << ">>>Top\r\n" + cannotOpen;
+    // The size is the one the check found.
+    QTest::newRow("LIST n") << "LIST <n:one>" << "+OK <n:one> <size:one>\r\n"
+                            << "[LIST]\r\n\r\n+OK <n:one> <size:one>\r\n\r\n";
 }
 
 void MaildropAnswersTest::fileRemovedSinceTheSearch()
@@ -279,18 +299,20 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch()
     const qsizetype before = fixture.bridge.Log().size();
 
     QCOMPARE(QString::fromStdString(session.Command(fixture.Fill(command).toStdString())),
-             fixture.Fill(reply).replace("<path>", QString::fromStdString(removed.string())));
+             fixture.Fill(reply));
     // The maildrop still has both messages; the other one is served as before.
     QCOMPARE(session.Command("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
     QVERIFY(QByteArray::fromStdString(session.MultiLine(fixture.Fill("RETR <n:two>").toStdString()))
                 .startsWith("+OK "));
-    const QString afterwards = "[STAT]\r\n+OK 2 <total>\r\n\r\n[RETR] Retrieving message #<n:two> [" +
-                               QString::number(kTwo.size()) + "]\r\n";
-    QVERIFY2(WaitForLogAfter(fixture.bridge, before, fixture.Fill(log + afterwards)),
+    const QString afterwards =
+        "[STAT]\r\n+OK 2 <total>\r\n\r\n[RETR] Retrieving message #<n:two> [<size:two>]\r\n";
+    const QString expectedLog =
+        fixture.Fill(log + afterwards).replace("<path>", QString::fromStdString(removed.string()));
+    QVERIFY2(WaitForLogAfter(fixture.bridge, before, expectedLog),
              qPrintable(e2e::Visible(fixture.bridge.Log().mid(before))));
 }
 
-// Sizes read afresh show the file as it is now; STAT and LIST's first line keep the search's total.
+// A file changed since the search is served as it now stands, under the size the check found.
 void MaildropAnswersTest::fileGrownSinceTheSearch()
 {
     AnswersBridge fixture;
@@ -299,18 +321,16 @@ void MaildropAnswersTest::fileGrownSinceTheSearch()
         std::ofstream out(fixture.folder.Path() / "one.eml", std::ios::binary | std::ios::app);
         out << added;
     }
-    const QString grown = QString::number(kOne.size() + added.size());
     testsupport::Pop3Session session(fixture.bridge.Port());
     session.LogIn(testsupport::kUser, testsupport::kPassword);
 
     QCOMPARE(session.Command("STAT"), fixture.Fill("+OK 2 <total>\r\n").toStdString());
     QCOMPARE(QString::fromStdString(session.Command(fixture.Fill("LIST <n:one>").toStdString())),
-             fixture.Fill("+OK <n:one> ") + grown + "\r\n");
-    const QString list = QString::fromStdString(session.MultiLine("LIST"));
-    QVERIFY2(list.startsWith(fixture.Fill("+OK 2 messages (<total> octets)\r\n")), qPrintable(list));
-    QVERIFY2(list.contains(fixture.Fill("\r\n<n:one> ") + grown + "\r\n"), qPrintable(list));
+             fixture.Fill("+OK <n:one> <size:one>\r\n"));
+    QCOMPARE(QString::fromStdString(session.MultiLine("LIST")),
+             fixture.Fill("+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n"));
     QCOMPARE(QString::fromStdString(session.MultiLine(fixture.Fill("RETR <n:one>").toStdString())),
-             "+OK " + grown + " octets\r\n" + kOneWire + "grown line\r\n\r\n.\r\n");
+             fixture.Fill("+OK <size:one> octets\r\n") + kOneWire + "grown line\r\n\r\n.\r\n");
 }
 
 void MaildropAnswersTest::sourceFilesStayAsTheyWere()

@@ -1,0 +1,405 @@
+// An import the user can trust, through the real window and real mail clients: the check before
+// serving and what it tells the user, sizes that match the octets clients receive, an unreadable
+// file that no longer stops an import, a stop that tells the client why, the report of what went
+// out, and unique-ids that let a client skip what it already has.
+//
+// The whole test runs as an ordinary user: root reads every file whatever its permissions.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "app/main_window.h"
+#include "tests/e2e/client_process.h"
+#include "tests/e2e/message_fixtures.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const e2e::MessageFixture& Fixture(const std::string& fileName)
+{
+    for (const auto* fixtures : {&e2e::EmlFixtures(), &e2e::EmlxFixtures()})
+        for (const e2e::MessageFixture& fixture : *fixtures)
+            if (fixture.fileName == fileName) return fixture;
+    throw std::runtime_error("no fixture " + fileName);
+}
+
+// Leaves the file without any permission; false when this user still reads it.
+bool MakeUnreadable(const fs::path& file)
+{
+    fs::permissions(file, fs::perms::none);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+}
+
+// What poplib_measure.py printed: the STAT answer, every unique-id, and per message the listed
+// size with the octets received, or the refusal.
+struct Measured {
+    int count = -1;
+    qint64 maildropSize = -1;
+    std::map<int, QString> uniqueIds;
+    std::map<int, std::pair<qint64, qint64>> sizes;  // listed, received
+    std::map<int, QString> refused;
+    QByteArray failure;
+};
+
+// Empty (count -1) when poplib failed; its output is then in failure.
+Measured Measure(int port, const QString& mode = QStringLiteral("sizes"))
+{
+    const e2e::ClientRun run = e2e::RunClient(
+        "/usr/bin/python3", {e2e::ClientScript("poplib_measure.py"), QString::number(port),
+                             testsupport::kUser, testsupport::kPassword, mode});
+    Measured measured;
+    if (!run.finished || run.exitCode != 0) {
+        measured.failure = run.output;
+        return measured;
+    }
+    for (const QString& line : QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(' ');
+        if (words[0] == "stat") {
+            measured.count = words[1].toInt();
+            measured.maildropSize = words[2].toLongLong();
+        } else if (words[0] == "uid") {
+            measured.uniqueIds[words[1].toInt()] = words[2];
+        } else if (words[0] == "size") {
+            measured.sizes[words[1].toInt()] = {words[2].toLongLong(), words[3].toLongLong()};
+        } else if (words[0] == "refused") {
+            measured.refused[words[1].toInt()] = line.section(' ', 2);
+        }
+    }
+    return measured;
+}
+
+// curl over one connection: LIST, then every message into its own file. Per message, the listed
+// size and the bytes curl wrote (its output is the message text, the doubled dots undone); empty
+// when curl failed.
+std::map<int, std::pair<qint64, qint64>> MeasureWithCurl(int port, int count,
+                                                         const fs::path& outDir)
+{
+    const QString out = QString::fromStdString(outDir.string());
+    const QString base = QStringLiteral("pop3://127.0.0.1:%1/").arg(port);
+    QStringList arguments{"-s", "--max-time", "20", "-u",
+                          testsupport::kUser + ":" + testsupport::kPassword};
+    arguments << base << "-o" << out + "/list";
+    for (int n = 1; n <= count; ++n)
+        arguments << base + QString::number(n) << "-o" << out + "/" + QString::number(n);
+    const e2e::ClientRun run = e2e::RunClient("curl", arguments);
+    if (!run.finished || run.exitCode != 0) {
+        qWarning("curl failed, exit code %d: %s", run.exitCode, run.output.constData());
+        return {};
+    }
+    QFile listing(out + "/list");
+    listing.open(QIODevice::ReadOnly);
+    std::map<int, std::pair<qint64, qint64>> sizes;
+    for (const QByteArray& line : listing.readAll().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() != 2) continue;
+        const int n = words[0].toInt();
+        sizes[n] = {words[1].toLongLong(), QFileInfo(out + "/" + QString::number(n)).size()};
+    }
+    return sizes;
+}
+
+QString Listing(const std::map<int, QString>& uniqueIds)
+{
+    QString text;
+    for (const auto& [n, id] : uniqueIds) text += QString::number(n) + " " + id + "\n";
+    return text;
+}
+
+int FilesIn(const fs::path& folder)
+{
+    return static_cast<int>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+}  // namespace
+
+class ImportTrustTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkOfEachKind_data();
+    void checkOfEachKind();
+    void unreadableFileDoesNotStopTheImport_data();
+    void unreadableFileDoesNotStopTheImport();
+    void stopDuringADownload();
+    void secondRunDownloadsNothingNew();
+};
+
+void ImportTrustTest::checkOfEachKind_data()
+{
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<bool>("unreadable");
+    // What RETR sends after its "+OK" line; none when left out.
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("problem");  // what CheckProblems() gives for it; none when fine
+
+    const auto fixtureRow = [](const char* name, const QString& fileType,
+                               const std::string& fileName, const QString& problem) {
+        const e2e::MessageFixture& fixture = Fixture(fileName);
+        QTest::newRow(name) << fileType << QString::fromStdString(fileName)
+                            << QByteArray::fromStdString(fixture.fileBytes) << false
+                            << QByteArray::fromStdString(fixture.wire) << problem;
+    };
+    QTest::newRow("unreadable") << "*.EML"
+                                << "locked.eml" << QByteArray("Subject: locked\r\n\r\nbody\r\n")
+                                << true << QByteArray() << "cannot be read: Permission denied";
+    fixtureRow("empty", "*.EML", "empty.eml", "empty");
+    QTest::newRow("not mail") << "*.EML"
+                              << "notes.eml" << QByteArray("shopping list\n.milk\neggs\n") << false
+                              << QByteArray("shopping list\r\n..milk\r\neggs\r\n\r\n.\r\n")
+                              << "not a mail message (no header at its start)";
+    fixtureRow("NUL inside", "*.EML", "nul.eml", "holds NUL bytes");
+    fixtureRow("LF-only", "*.EML", "lf-only.eml", "");
+    fixtureRow("UTF-16", "*.EML", "utf16le.eml", "");
+    fixtureRow("UTF-16 big-endian", "*.EML", "utf16be.eml", "");
+    // A count beyond the file's end frames nothing: the file is served whole, count line and all.
+    fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
+               "not a mail message (no header at its start)");
+}
+
+// Each kind of file beside one plain message: what the check tells the user, and for every served
+// message the size LIST gives equals the octets poplib counts and the bytes curl writes.
+void ImportTrustTest::checkOfEachKind()
+{
+    QFETCH(QString, fileType);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(bool, unreadable);
+    QFETCH(QByteArray, wire);
+    QFETCH(QString, problem);
+    const e2e::MessageFixture& companion =
+        Fixture(fileType == "*.EML" ? "plain.eml" : "framed.emlx");
+    testsupport::TempDir folder;
+    e2e::WriteFixtures({companion}, folder.Path());
+    const fs::path file = folder.Write(fileName.toStdString(), fileBytes.toStdString());
+    if (unreadable && !MakeUnreadable(file)) QSKIP("this user reads files without permission");
+
+    testsupport::BridgeWindow bridge;
+    bridge.Window().chbStopOnDisconnect->setChecked(false);
+    bridge.Search(folder.Path(), fileType);
+    TForm2& window = bridge.Window();
+
+    std::map<std::string, qint64> expectedSizes{
+        {companion.fileName, e2e::ExactSize(companion.wire)}};
+    if (!unreadable) expectedSizes[fileName.toStdString()] = e2e::ExactSize(wire.toStdString());
+    QCOMPARE(bridge.Listed().size(), expectedSizes.size());
+    qint64 total = 0;
+    for (const auto& [name, size] : expectedSizes) total += size;
+    const int ready = static_cast<int>(expectedSizes.size());
+    QString outcome = QStringLiteral("%1 %2 ready (%3 bytes).")
+                          .arg(ready)
+                          .arg(ready == 1 ? "message" : "messages")
+                          .arg(total);
+    if (unreadable) outcome += " 1 file cannot be read and was left out.";
+    else if (!problem.isEmpty()) outcome += " 1 has a problem.";
+    if (!problem.isEmpty()) outcome += " <a href=\"problems\">Show…</a>";
+    QCOMPARE(window.lblOutcome->text(), outcome);
+    QCOMPARE(window.CheckProblems().size(), problem.isEmpty() ? 0u : 1u);
+    if (!problem.isEmpty()) {
+        const app::EntryProblem& found = window.CheckProblems().front();
+        QCOMPARE(QString::fromStdString(found.Path), QString::fromStdString(file.string()));
+        QCOMPARE(QString::fromStdString(found.Reason), problem);
+        QCOMPARE(found.LeftOut, unreadable);
+    }
+
+    std::map<int, qint64> expectedByNumber;
+    for (int n = 1; n <= static_cast<int>(expectedSizes.size()); ++n)
+        expectedByNumber[n] = expectedSizes.at(fs::path(bridge.PathOf(n)).filename().string());
+    bridge.Start();
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+    const Measured measured = Measure(bridge.Port());
+    QVERIFY2(measured.failure.isEmpty(), measured.failure.constData());
+    QCOMPARE(measured.count, static_cast<int>(expectedSizes.size()));
+    QCOMPARE(measured.maildropSize, total);
+    QVERIFY(measured.refused.empty());
+    // poplib's download emptied the maildrop: the next client needs a search of its own.
+    QVERIFY(bridge.WaitForLog("- disconnected"));
+    bridge.ClickStop();
+    bridge.Search(folder.Path(), fileType);
+    bridge.Start();
+    testsupport::TempDir curlOut;
+    const auto curlSizes = MeasureWithCurl(bridge.Port(), measured.count, curlOut.Path());
+    QCOMPARE(curlSizes.size(), expectedByNumber.size());
+    for (const auto& [n, size] : expectedByNumber) {
+        const auto [listed, received] = measured.sizes.at(n);
+        QCOMPARE(listed, size);
+        QCOMPARE(received, size);
+        QCOMPARE(curlSizes.at(n), std::pair(size, size));
+    }
+}
+
+void ImportTrustTest::unreadableFileDoesNotStopTheImport_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::newRow("poplib") << "poplib";
+    QTest::newRow("fetchmail") << "fetchmail";
+}
+
+// The unreadable file is left out at the search, so the client's import of the others runs to its
+// end, and the report says all of them went out.
+void ImportTrustTest::unreadableFileDoesNotStopTheImport()
+{
+    QFETCH(QString, client);
+    testsupport::TempDir folder;
+    testsupport::TempDir received;
+    const std::vector<e2e::MessageFixture> readable{Fixture("plain.eml"), Fixture("lf-only.eml"),
+                                                    Fixture("utf16le.eml")};
+    e2e::WriteFixtures(readable, folder.Path());
+    if (!MakeUnreadable(folder.Write("locked.eml", "Subject: locked\r\n\r\nbody\r\n")))
+        QSKIP("this user reads files without permission");
+
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    QCOMPARE(bridge.Listed().size(), readable.size());
+    QVERIFY(bridge.Window().chbStopOnDisconnect->isChecked());
+    bridge.Start();
+    const QString out = QString::fromStdString(received.Path().string());
+    const QString port = QString::number(bridge.Port());
+    const e2e::ClientRun run =
+        client == "poplib"
+            ? e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download.py"), port,
+                                                  testsupport::kUser, testsupport::kPassword, out})
+            : e2e::RunClient(e2e::ClientScript("fetchmail_download.sh"),
+                             {port, testsupport::kUser, testsupport::kPassword, out});
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    QVERIFY2(!run.output.contains("not the expected length"), run.output.constData());
+    QCOMPARE(FilesIn(received.Path()), static_cast<int>(readable.size()));
+
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
+    QCOMPARE(bridge.Log().count("Sent 3 of 3 messages\r\n"), 2);  // at the disconnect and the stop
+    QVERIFY(!bridge.Log().contains("Cannot open"));
+    QCOMPARE(bridge.Window().lblOutcome->text(), "Sent 3 of 3 messages");
+}
+
+// Stop Bridge pressed while poplib downloads: its next RETR is refused with the reason, it quits,
+// and the report shows the import was partial.
+void ImportTrustTest::stopDuringADownload()
+{
+    testsupport::TempDir folder;
+    e2e::WriteFixtures({Fixture("plain.eml"), Fixture("dots.eml"), Fixture("lf-only.eml")},
+                       folder.Path());
+    testsupport::BridgeWindow bridge(folder.Path());
+    TForm2& window = bridge.Window();
+    bridge.Start();
+
+    QProcess poplib;
+    poplib.setProcessChannelMode(QProcess::MergedChannels);
+    poplib.start("/usr/bin/python3",
+                 {e2e::ClientScript("poplib_pause.py"), QString::number(bridge.Port()),
+                  testsupport::kUser, testsupport::kPassword});
+    QByteArray output;
+    QVERIFY(testsupport::WaitUntil([&] {
+        output += poplib.readAll();
+        return output.contains("retrieved 1\n") || poplib.state() == QProcess::NotRunning;
+    }));
+    QVERIFY2(output == "retrieved 1\n", output.constData());
+    QVERIFY(bridge.WaitForLog("[RETR] Retrieving message #1 ["));
+    bridge.ClickStop();
+    QCOMPARE(window.State(), TForm2::WindowState::StopRequested);
+    QCOMPARE(window.btnStopServer->text(), "Stop Now");
+    QVERIFY(bridge.Serving());
+
+    poplib.write("\n");
+    QVERIFY(testsupport::WaitUntil([&] { return poplib.state() == QProcess::NotRunning; }));
+    output += poplib.readAll();
+    QCOMPARE(poplib.exitCode(), 0);
+    QCOMPARE(output, QByteArray("retrieved 1\nrefused 2 -ERR The bridge is stopping\n"));
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
+    QCOMPARE(bridge.Log().count("Sent 1 of 3 messages\r\n"), 2);  // at the disconnect and the stop
+    QCOMPARE(window.lblOutcome->text(), "Sent 1 of 3 messages");
+    QCOMPARE(window.State(), TForm2::WindowState::Idle);
+}
+
+// Two runs over the unchanged folder give the same unique-ids, on every connection, so getmail,
+// keeping what it has seen, downloads nothing the second time.
+void ImportTrustTest::secondRunDownloadsNothingNew()
+{
+    if (QStandardPaths::findExecutable("getmail").isEmpty()) QSKIP("getmail is not installed");
+    testsupport::TempDir folder;
+    testsupport::TempDir getmailState;
+    testsupport::TempDir maildir;
+    const fs::path delivered = maildir.Path() / "inbox";
+    e2e::WriteFixtures({Fixture("plain.eml"), Fixture("lf-only.eml"), Fixture("utf16le.eml")},
+                       folder.Path());
+    testsupport::BridgeWindow bridge(folder.Path());
+    bridge.Start();
+    const int port = bridge.Port();
+    const auto runGetmail = [&] {
+        return e2e::RunClient(e2e::ClientScript("getmail_download.sh"),
+                              {QString::number(port), testsupport::kUser, testsupport::kPassword,
+                               QString::fromStdString(getmailState.Path().string()),
+                               QString::fromStdString(delivered.string())});
+    };
+
+    const QString firstIds = Listing(Measure(port, "ids").uniqueIds);
+    QCOMPARE(firstIds.count('\n'), 3);
+    for (const QString& line : firstIds.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(QRegularExpression("^[1-3] [0-9a-f]{32}$").match(line).hasMatch(),
+                 qPrintable(line));
+    QCOMPARE(Listing(Measure(port, "ids").uniqueIds), firstIds);
+    const e2e::ClientRun first = runGetmail();
+    QVERIFY2(first.finished && first.exitCode == 0, first.output.constData());
+    QCOMPARE(FilesIn(delivered / "new"), 3);
+    QVERIFY(bridge.WaitForLog("Sent 3 of 3 messages"));
+    bridge.ClickStop();
+
+    bridge.Search(folder.Path());
+    bridge.Start(testsupport::kUser, testsupport::kPassword, port);
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+    QCOMPARE(Listing(Measure(port, "ids").uniqueIds), firstIds);
+    const e2e::ClientRun second = runGetmail();
+    QVERIFY2(second.finished && second.exitCode == 0, second.output.constData());
+    QCOMPARE(FilesIn(delivered / "new"), 3);
+    QVERIFY2(!bridge.Log().contains("[RETR]"), qPrintable(bridge.Log()));
+    bridge.ClickStop();
+}
+
+namespace {
+
+// Gives up root for the unprivileged user 65534; stays dumpable, so that the leak checker can
+// still inspect the process.
+bool RunAsOrdinaryUser()
+{
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+           ::prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!RunAsOrdinaryUser()) {
+        std::fprintf(stderr, "cannot give up root\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    ImportTrustTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_import_trust.moc"
