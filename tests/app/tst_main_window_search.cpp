@@ -14,6 +14,8 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "msg/convert.h"
+#include "pop3/message_text.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 #include "tests/app/message_box_catcher.h"
@@ -32,11 +34,20 @@ struct SourceFolder {
         for (const auto& [name, bytes] : files) dir.Write(name.toStdString(), bytes);
     }
     QString Path() const { return QString::fromStdString(dir.Path().string()); }
-    // What the check counts for these files: each is one line without a line end.
+    // What the check counts for these files: each is one line without a line end, except that a
+    // .msg file is served as the message it converts to (here the note on a file that is none).
     qint64 ExactSizeOf(const QStringList& names) const
     {
         qint64 size = 0;
-        for (const QString& name : names) size += testsupport::ExactSize({files.at(name)});
+        for (const QString& name : names) {
+            const std::string& bytes = files.at(name);
+            if (!name.endsWith(QLatin1String(".msg"))) {
+                size += testsupport::ExactSize({bytes});
+                continue;
+            }
+            const std::string mime = msg::ConvertMsg(bytes, "e.msg").Mime;
+            size += pop3::RetrMessageSize(mime.size());
+        }
         return size;
     }
 

@@ -11,6 +11,8 @@ bool MatchesLog(const QString& log, const QString& pattern)
                        QStringLiteral(R"(\d\d:\d\d:\d\d)"));
     expression.replace(QRegularExpression::escape(QStringLiteral("<uid>")),
                        QStringLiteral("[0-9a-f]{32}"));
+    expression.replace(QRegularExpression::escape(QStringLiteral("<address>")),
+                       QStringLiteral(R"((\d+\.\d+\.\d+\.\d+|\[[0-9a-f:]+\]):\d+)"));
     return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(log).hasMatch();
 }
 

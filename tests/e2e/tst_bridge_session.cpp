@@ -516,6 +516,12 @@ void BridgeSessionTest::resetAddsALine()
              qPrintable(e2e::Visible(bridge.Log())));
 }
 
+// The line a refused login adds: who tried, from where.
+QString Refused(const QString& user)
+{
+    return "- login failed for user \"" + user + "\" from <address>\r\n";
+}
+
 void BridgeSessionTest::login_data()
 {
     QTest::addColumn<bool>("apop");
@@ -527,16 +533,17 @@ void BridgeSessionTest::login_data()
     const QString kUser = testsupport::kUser;
     const QString kPassword = testsupport::kPassword;
     QTest::newRow("USER/PASS") << false << kUser << kPassword << true << "- authenticated\r\n\r\n";
-    QTest::newRow("USER/PASS, wrong password") << false << kUser << "wrong" << false << "";
+    QTest::newRow("USER/PASS, wrong password") << false << kUser << "wrong" << false << Refused(kUser);
     QTest::newRow("USER/PASS, password in other case")
-        << false << kUser << kPassword.toUpper() << false << "";
+        << false << kUser << kPassword.toUpper() << false << Refused(kUser);
     QTest::newRow("USER/PASS, password's first part")
-        << false << kUser << kPassword.left(4) << false << "";
-    QTest::newRow("USER/PASS, password and more") << false << kUser << kPassword + "x" << false << "";
-    QTest::newRow("USER/PASS, other user") << false << "someone" << kPassword << false << "";
+        << false << kUser << kPassword.left(4) << false << Refused(kUser);
+    QTest::newRow("USER/PASS, password and more") << false << kUser << kPassword + "x" << false << Refused(kUser);
+    QTest::newRow("USER/PASS, other user") << false << "someone" << kPassword << false << Refused("someone");
     QTest::newRow("APOP") << true << kUser << kPassword << true << ">>>\r\n";
-    QTest::newRow("APOP, wrong digest") << true << kUser << "wrong" << false << ">>>\r\n";
-    QTest::newRow("APOP, other mailbox") << true << "someone" << kPassword << false << ">>>\r\n";
+    QTest::newRow("APOP, wrong digest") << true << kUser << "wrong" << false << ">>>\r\n" + Refused(kUser);
+    QTest::newRow("APOP, other mailbox")
+        << true << "someone" << kPassword << false << ">>>\r\n" + Refused("someone");
 }
 
 void BridgeSessionTest::login()
