@@ -48,7 +48,8 @@ constexpr Corpus kCorpora[] = {
 // with "." so that the check has dots to count.
 std::string MessageOfSize(std::size_t size, int serial)
 {
-    std::string text = "From: sender@example.org\r\nSubject: message " + std::to_string(serial) + "\r\n\r\n";
+    std::string text =
+        "From: sender@example.org\r\nSubject: message " + std::to_string(serial) + "\r\n\r\n";
     for (int line = 0; text.size() < size; ++line) {
         text += line % 10 == 0 ? ".a body line that dot-stuffing doubles"
                                : "a body line of plain text, long enough to look like mail";
@@ -63,7 +64,8 @@ void Populate(const std::string& root, const Corpus& corpus)
     int serial = 0;
     for (int f = 0; f < corpus.Folders; ++f) {
         const std::string folder = root + "/dir" + std::to_string(f);
-        if (!QDir().mkdir(QString::fromStdString(folder))) throw std::runtime_error("cannot create a folder");
+        if (!QDir().mkdir(QString::fromStdString(folder)))
+            throw std::runtime_error("cannot create a folder");
         for (int i = 0; i < corpus.FilesPerFolder; ++i, ++serial) {
             std::ofstream out(folder + "/msg" + std::to_string(serial) + ".eml", std::ios::binary);
             out << MessageOfSize(corpus.FileBytes, serial);
@@ -88,9 +90,9 @@ void ReadAllWithFind(const QString& folder)
 {
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.eml"),
-                                        QStringLiteral("-exec"), QStringLiteral("cat"), QStringLiteral("{}"),
-                                        QStringLiteral("+")});
+    find.start(QStringLiteral("find"),
+               {folder, QStringLiteral("-iname"), QStringLiteral("*.eml"), QStringLiteral("-exec"),
+                QStringLiteral("cat"), QStringLiteral("{}"), QStringLiteral("+")});
     if (!find.waitForFinished(-1) || find.exitCode() != 0) throw std::runtime_error("find failed");
 }
 
@@ -98,9 +100,11 @@ void ReadAllWithFind(const QString& folder)
 void SearchAll(TForm2& window, const QString& folder, int files)
 {
     bench::Search(window, folder);
-    if (window.MessageList().Count() != files)
-        throw std::runtime_error("the search served " + std::to_string(window.MessageList().Count()) +
-                                 " files, expected " + std::to_string(files));
+    const int served = window.MessageList().Count();
+    if (served != files) {
+        throw std::runtime_error("the search served " + std::to_string(served) + " of " +
+                                 std::to_string(files) + " files");
+    }
 }
 
 double Mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -134,7 +138,8 @@ std::size_t Measure(const Corpus& corpus)
                 qPrintable(window.lblOutcome->text()));
     std::printf("  find -iname '*.eml' -exec cat: %.3f s\n", findSeconds);
     std::printf("  search with its check:         %.3f s\n", searchSeconds);
-    std::printf("  ratio: %.2fx (goal: within %.1fx) %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+    std::printf("  ratio: %.2fx (goal: within %.1fx) %s\n", ratio, kGoal,
+                ratio <= kGoal ? "met" : "MISSED");
     std::printf("  peak memory of the search: +%.1f MiB\n", Mebibytes(peakGrowth));
     return peakGrowth;
 }
@@ -153,7 +158,8 @@ int main(int argc, char** argv)
         const bool flat = peaks[2] < kCorpora[2].FileBytes && peaks[2] < 2 * peaks[1] + (1 << 20);
         std::printf("peak memory, files of 1 MiB against 10 MiB: +%.1f MiB against +%.1f MiB: %s\n",
                     Mebibytes(peaks[1]), Mebibytes(peaks[2]),
-                    flat ? "holds no whole file, does not grow with file size" : "GROWS with file size");
+                    flat ? "holds no whole file, does not grow with file size"
+                         : "GROWS with file size");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "check_bench: %s\n", error.what());

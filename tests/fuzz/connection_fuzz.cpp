@@ -60,7 +60,8 @@ const std::vector<FolderFile>& FolderFiles() {
     static const std::vector<FolderFile> files = {
         {{"plain.eml", "From: a@example.org\r\nSubject: one\r\n\r\nHello\r\n.\r\n..two\r\n"}},
         {{"lf.EML", "Subject: lf\n\nGr\xFC\xDF" "e\rlone cr\n\n"}},
-        {{"gone\r\n+OK 2857 octets\r\n.eml", "Subject: removed\r\n\r\nbody\r\n"}, Afterwards::Removed},
+        {{"gone\r\n+OK 2857 octets\r\n.eml", "Subject: removed\r\n\r\nbody\r\n"},
+         Afterwards::Removed},
         {{"utf16.eml", "\xFF\xFES\0:\0 \0x\0\n\0\n\0=\xD8\x00\xDE.\0"s}},
         {{"1.emlx", "17\nSubject: x\n\nbody\n<?xml version=\"1.0\"?><plist/>\n"}},
         {{"line\nbreak.eml", "Subject: fifo\n\nbody\n"}, Afterwards::ReplacedByFifo},
@@ -76,8 +77,10 @@ public:
     void Post(app::MaildropEffect effect) override {
         for (const app::LogStep& step : effect.Log) {
             if (!step.Text.starts_with("Cannot open file")) continue;
-            for (const char c : step.Text)
-                Require(static_cast<unsigned char>(c) >= 0x20, "the failure's log line shows its path escaped");
+            for (const char c : step.Text) {
+                Require(static_cast<unsigned char>(c) >= 0x20,
+                        "the failure's log line shows its path escaped");
+            }
         }
     }
 };
@@ -89,9 +92,10 @@ public:
     Bridge() : maildrop_(list_, sink_) {
         std::vector<source::MessageEntry> entries;
         for (const FolderFile& folderFile : FolderFiles()) {
-            const std::string path = folder_.Write(folderFile.file.name, folderFile.file.bytes).string();
+            const std::string path =
+                folder_.Write(folderFile.file.name, folderFile.file.bytes).string();
             app::CheckedEntry checked =
-                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folder_.Path().string());
+                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_);
             Require(checked.Readable, "every file reads at the check");
             entries.push_back(checked.Entry);
         }
@@ -130,7 +134,9 @@ private:
         server_.OnStat = [this](auto& command, auto&, auto&) { maildrop_.Stat(command); };
         server_.OnList = [this](auto& command, auto number) { maildrop_.List(command, number); };
         server_.OnUIDL = [this](auto& command, auto number) { maildrop_.Uidl(command, number); };
-        server_.OnRetrieve = [this](auto& command, auto number) { maildrop_.Retrieve(command, number); };
+        server_.OnRetrieve = [this](auto& command, auto number) {
+            maildrop_.Retrieve(command, number);
+        };
         server_.OnDelete = [this](auto& command, auto) { maildrop_.Delete(command); };
         server_.OnTop = [this](auto& command, auto number, auto lines) {
             maildrop_.Top(command, number, lines);
@@ -138,7 +144,9 @@ private:
         server_.OnReset = [this](auto&) { maildrop_.Reset(); };
         server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
         server_.OnCAPA = [](auto&, auto&) {};
-        server_.OnDisconnect = [this](pop3::TIdPOP3ServerContext& context) { maildrop_.TakeSent(context); };
+        server_.OnDisconnect = [this](pop3::TIdPOP3ServerContext& context) {
+            maildrop_.TakeSent(context);
+        };
     }
 
     testsupport::TempDir folder_;
@@ -213,7 +221,8 @@ std::vector<std::string_view> Lines(std::string_view received) {
 std::int64_t OctetCount(std::string_view line) {
     if (!line.starts_with("+OK ") || !line.ends_with(" octets")) return -1;
     const std::string_view digits = line.substr(4, line.size() - 4 - 7);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
     return std::stoll(std::string(digits));
 }
 
@@ -225,8 +234,10 @@ void CheckRetrSizes(std::string_view received) {
         const std::int64_t announced = OctetCount(lines[i]);
         if (announced < 0) continue;
         std::int64_t counted = 0;
-        for (++i; i < lines.size() && lines[i] != "."; ++i)
-            counted += static_cast<std::int64_t>(lines[i].size()) - (lines[i].starts_with('.') ? 1 : 0) + 2;
+        for (++i; i < lines.size() && lines[i] != "."; ++i) {
+            const std::size_t stuffed = lines[i].starts_with('.') ? 1 : 0;
+            counted += static_cast<std::int64_t>(lines[i].size() - stuffed + 2);
+        }
         Require(i < lines.size(), "a retrieved message ends with its \".\" line");
         Require(counted == announced, "RETR announces the octets it sends");
     }

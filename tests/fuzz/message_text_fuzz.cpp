@@ -140,9 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (!span.Length || *span.Length <= fileBytes.size() - span.Offset),
             "message lies inside the file");
     Require((choice & 1) || (span.Offset == 0 && !span.Length), "only EMLX files are framed");
-    const std::string_view framed = fileBytes.substr(span.Offset, span.Length.value_or(std::string_view::npos));
+    const std::string_view framed =
+        fileBytes.substr(span.Offset, span.Length.value_or(std::string_view::npos));
     const std::string message = source::MailFileMessage(fileName, fileBytes);
-    Require(message == DecodedText(framed), "the message is the framed bytes, decoded by their mark");
+    Require(message == DecodedText(framed),
+            "the message is the framed bytes, decoded by their mark");
 
     const auto lines = SplitLines(message);
     const std::string retr = pop3::RetrText(message);
@@ -152,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same text when the message is fed in pieces, as RETR sends a large message.
     const std::size_t pieceSize = static_cast<std::size_t>(bodyLines % 7) + 1;
     pop3::MessageLineEncoder streamed;
-    const std::string pieces = EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
+    const std::string pieces =
+        EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
     Require(pieces == retr, "RETR text fed in pieces is the same");
     // What a client counts: the lines and the added empty line, without the "." line and the dots
     // that stuffing added.
@@ -164,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWireShape(top);
     Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
     pop3::MessageLineEncoder topLines(bodyLines);
-    Require(EncodedInPieces(topLines, message, pieceSize) + ".\r\n" == top, "TOP text fed in pieces is the same");
+    Require(EncodedInPieces(topLines, message, pieceSize) + ".\r\n" == top,
+            "TOP text fed in pieces is the same");
     return 0;
 }
