@@ -153,13 +153,12 @@ int main(int argc, char** argv)
     try {
         std::size_t peaks[std::size(kCorpora)];
         for (std::size_t i = 0; i < std::size(kCorpora); ++i) peaks[i] = Measure(kCorpora[i]);
-        // The last two corpora hold the same bytes in files ten times apart in size; a check that
-        // held a whole file would need more than one file of the larger ones.
-        const bool flat = peaks[2] < kCorpora[2].FileBytes && peaks[2] < 2 * peaks[1] + (1 << 20);
+        // The last two corpora hold the same bytes in files ten times apart in size: a check that
+        // held whole files would need about ten times more for the larger ones.
+        const bool flat = peaks[2] < peaks[1] + peaks[1] / 2 + (1 << 20);
         std::printf("peak memory, files of 1 MiB against 10 MiB: +%.1f MiB against +%.1f MiB: %s\n",
                     Mebibytes(peaks[1]), Mebibytes(peaks[2]),
-                    flat ? "holds no whole file, does not grow with file size"
-                         : "GROWS with file size");
+                    flat ? "does not grow with file size" : "GROWS with file size");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "check_bench: %s\n", error.what());
