@@ -2,8 +2,12 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "app/entry_kinds.h"
 #include "source/folder_scan.h"
@@ -13,12 +17,60 @@ namespace {
 
 // Progress reaches the window at most this often, so a fast check does not flood its event loop.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+// Entries are checked on this many threads at once: one thread turns large files into wire lines
+// several times slower than the cache gives their bytes.
+constexpr std::size_t kCheckThreads = 4;
 
 std::string Joined(const std::vector<std::string>& reasons)
 {
     std::string text;
     for (const std::string& reason : reasons) text += (text.empty() ? "" : "; ") + reason;
     return text;
+}
+
+std::size_t CheckThreadCount(std::size_t entries)
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min({kCheckThreads, cores, entries}));
+}
+
+// The check of every path, in list order, made on a few threads; nothing once stop is requested.
+// progress(checked) runs on the calling thread at most every kProgressInterval.
+std::optional<std::vector<CheckedEntry>> CheckInOrder(
+    const std::vector<std::string>& paths, const std::string& folder, std::stop_token stop,
+    const std::function<void(int)>& progress)
+{
+    // Each slot is written by the one thread that took its index, and read after the join.
+    std::vector<CheckedEntry> checked(paths.size());
+    std::mutex mutex;
+    std::condition_variable_any allChecked;
+    std::size_t nextIndex = 0;  // guarded by mutex
+    std::size_t doneCount = 0;  // guarded by mutex
+    const auto takeIndex = [&]() -> std::optional<std::size_t> {
+        const std::lock_guard lock(mutex);
+        if (stop.stop_requested() || nextIndex == paths.size()) return std::nullopt;
+        return nextIndex++;
+    };
+    const auto markDone = [&] {
+        const std::lock_guard lock(mutex);
+        if (++doneCount == paths.size()) allChecked.notify_all();
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < CheckThreadCount(paths.size()); ++t) {
+        workers.emplace_back([&] {
+            while (const std::optional<std::size_t> i = takeIndex()) {
+                checked[*i] = CheckEntry(SourceFor(paths[*i]), folder, stop);
+                markDone();
+            }
+        });
+    }
+    const auto allDone = [&] { return doneCount == paths.size(); };
+    std::unique_lock lock(mutex);
+    while (!allChecked.wait_for(lock, stop, kProgressInterval, allDone)) {
+        if (stop.stop_requested()) return std::nullopt;  // the workers end after their entry
+        progress(static_cast<int>(doneCount));
+    }
+    return checked;
 }
 
 }  // namespace
@@ -64,21 +116,19 @@ void SearchJob::Run(std::stop_token stop)
 
 void SearchJob::Check(const std::vector<std::string>& paths, std::stop_token stop)
 {
-    SearchOutcome outcome;
-    auto lastProgress = std::chrono::steady_clock::now();
     const int total = static_cast<int>(paths.size());
-    for (int i = 0; i < total; ++i) {
-        CheckedEntry checked =
-            CheckEntry(SourceFor(paths[static_cast<std::size_t>(i)]), request_.Folder, stop);
-        if (stop.stop_requested()) return;
-        if (!checked.Problems.empty())
-            outcome.Problems.push_back({checked.Entry.Path(), Joined(checked.Problems), !checked.Readable});
-        if (checked.Readable) outcome.Served.push_back(std::move(checked.Entry));
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastProgress >= kProgressInterval) {
-            lastProgress = now;
-            Deliver([checking = callbacks_.Checking, done = i + 1, total] { checking(done, total); });
+    std::optional<std::vector<CheckedEntry>> checked =
+        CheckInOrder(paths, request_.Folder, stop, [&](int done) {
+            Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
+        });
+    if (!checked) return;
+    SearchOutcome outcome;
+    for (CheckedEntry& entry : *checked) {
+        if (!entry.Problems.empty()) {
+            outcome.Problems.push_back(
+                {entry.Entry.Path(), Joined(entry.Problems), !entry.Readable});
         }
+        if (entry.Readable) outcome.Served.push_back(std::move(entry.Entry));
     }
     MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {

@@ -21,10 +21,18 @@ constexpr int kDisconnectLimitMs = 300'000;
 
 }  // namespace
 
-int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account)
+void Search(TForm2& window, const QString& folder)
 {
     window.edtSourceDir->setText(folder);
     window.btnSearch->click();
+    if (window.State() != TForm2::WindowState::Searching)
+        throw std::runtime_error("the search did not start");
+    RunEventLoopUntil([&] { return window.State() == TForm2::WindowState::Idle; });
+}
+
+int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account)
+{
+    Search(window, folder);
     if (window.MessageList().Count() != messages)
         throw std::runtime_error("the search listed " + std::to_string(window.MessageList().Count()) +
                                  " files, expected " + std::to_string(messages));

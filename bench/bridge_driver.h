@@ -1,5 +1,5 @@
 #pragma once
-// Drives the window as its user does for the download benchmark: search a folder, start the
+// Drives the window as its user does for the benchmarks: search a folder, start the
 // bridge with the account and a free port, and stop it once the client has gone. Window thread.
 
 #include <QString>
@@ -12,6 +12,10 @@ struct BridgeAccount {
     QString User;
     QString Password;
 };
+
+// Presses Search for folder and waits (running the event loop) until the listing and its check
+// have ended.
+void Search(TForm2& window, const QString& folder);
 
 // Searches folder through the window, checks that it listed `messages` files, and starts the
 // bridge on a free port with Stop on disconnect unticked. Returns the port.

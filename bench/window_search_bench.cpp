@@ -18,6 +18,7 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "bench/bridge_driver.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ void RunFind(const QString& folder)
 
 QString SearchInWindow(TForm2& window, const QString& folder)
 {
-    window.edtSourceDir->setText(folder);
-    window.btnSearch->click();
+    bench::Search(window, folder);
     return window.StatusBar1->PanelText(0);
 }
 

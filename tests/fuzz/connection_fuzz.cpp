@@ -1,30 +1,161 @@
-// One connection's byte stream through the line reader, the dispatch and the session engine. The
-// first input byte chooses whether the stream starts logged in; the rest is what the client sends.
-// The server side of a socket pair is served on this thread; a helper thread feeds the input, then
-// shuts its sending side, and takes every byte of the answers until the server has closed.
+// One connection's byte stream through the line reader, the dispatch, the session engine and the
+// application's own maildrop, over a folder of real message files: among them files whose names
+// hold CR and LF, one removed and one replaced by a FIFO after the check, so that RETR and TOP
+// reach their failure path. The first input byte chooses whether the stream starts logged in and
+// whether a stop is pending; the rest is what the client sends. The server side of a socket pair
+// is served on this thread; a helper thread feeds the input, then shuts its sending side, and
+// takes every byte of the answers until the server has closed.
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "app/entry_check.h"
+#include "app/maildrop.h"
 #include "base/unique_fd.h"
-#include "tests/fuzz/fuzz_maildrop.h"
+#include "source/mail_file.h"
+#include "source/message_list.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+using namespace std::string_literals;
+
+const std::string kUser = "alice";
+const std::string kPassword = "secret";
 
 void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "broken: %s\n", what);
     std::abort();
 }
+
+struct MessageFile {
+    std::string name;
+    std::string bytes;
+};
+
+// What happens to a file between the check and the connection.
+enum class Afterwards { Kept, Removed, ReplacedByFifo };
+
+struct FolderFile {
+    MessageFile file;
+    Afterwards afterwards = Afterwards::Kept;
+};
+
+const std::vector<FolderFile>& FolderFiles() {
+    static const std::vector<FolderFile> files = {
+        {{"plain.eml", "From: a@example.org\r\nSubject: one\r\n\r\nHello\r\n.\r\n..two\r\n"}},
+        {{"lf.EML", "Subject: lf\n\nGr\xFC\xDF" "e\rlone cr\n\n"}},
+        {{"gone\r\n+OK 2857 octets\r\n.eml", "Subject: removed\r\n\r\nbody\r\n"},
+         Afterwards::Removed},
+        {{"utf16.eml", "\xFF\xFES\0:\0 \0x\0\n\0\n\0=\xD8\x00\xDE.\0"s}},
+        {{"1.emlx", "17\nSubject: x\n\nbody\n<?xml version=\"1.0\"?><plist/>\n"}},
+        {{"line\nbreak.eml", "Subject: fifo\n\nbody\n"}, Afterwards::ReplacedByFifo},
+        {{"empty.msg", ""}},
+        {{"cr\rname.eml", "Subject: nul\r\n\r\na\0b\r\n"s}},
+    };
+    return files;
+}
+
+// The window's side of the effects: here only checked. Connection thread.
+class CheckingSink : public app::MaildropSink {
+public:
+    void Post(app::MaildropEffect effect) override {
+        for (const app::LogStep& step : effect.Log) {
+            if (!step.Text.starts_with("Cannot open file")) continue;
+            for (const char c : step.Text) {
+                Require(static_cast<unsigned char>(c) >= 0x20,
+                        "the failure's log line shows its path escaped");
+            }
+        }
+    }
+};
+
+// The folder, checked as a search checks it, then changed underneath, and the real maildrop
+// serving it. Built once: the connections of every input share it.
+class Bridge {
+public:
+    Bridge() : maildrop_(list_, sink_) {
+        std::vector<source::MessageEntry> entries;
+        for (const FolderFile& folderFile : FolderFiles()) {
+            const std::string path =
+                folder_.Write(folderFile.file.name, folderFile.file.bytes).string();
+            app::CheckedEntry checked =
+                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_);
+            Require(checked.Readable, "every file reads at the check");
+            entries.push_back(checked.Entry);
+        }
+        // The first file listed twice, as through a link: its unique-id gets its number appended.
+        entries.push_back(entries.front());
+        app::MakeUniqueIdsUnique(entries);
+        list_.Assign(std::move(entries));
+        ChangeUnderneath();
+        BindAnswers();
+    }
+
+    const std::string& Folder() const { return folderName_; }
+
+    void Serve(pop3::Socket connection, bool stopPending) {
+        maildrop_.StartRun({kUser, kPassword});
+        if (stopPending) maildrop_.RequestStop();
+        server_.ServeConnection(std::move(connection));
+    }
+
+private:
+    void ChangeUnderneath() {
+        for (const FolderFile& folderFile : FolderFiles()) {
+            const std::filesystem::path path = folder_.Path() / folderFile.file.name;
+            if (folderFile.afterwards == Afterwards::Kept) continue;
+            std::filesystem::remove(path);
+            if (folderFile.afterwards == Afterwards::ReplacedByFifo)
+                Require(::mkfifo(path.c_str(), 0600) == 0, "mkfifo");
+        }
+    }
+
+    void BindAnswers() {
+        server_.OnCheckUser = [this](auto&, auto& session) { maildrop_.CheckUser(session); };
+        server_.OnAPOP = [this](auto&, const auto& mailbox, auto& password) {
+            maildrop_.Apop(mailbox, password);
+        };
+        server_.OnStat = [this](auto& command, auto&, auto&) { maildrop_.Stat(command); };
+        server_.OnList = [this](auto& command, auto number) { maildrop_.List(command, number); };
+        server_.OnUIDL = [this](auto& command, auto number) { maildrop_.Uidl(command, number); };
+        server_.OnRetrieve = [this](auto& command, auto number) {
+            maildrop_.Retrieve(command, number);
+        };
+        server_.OnDelete = [this](auto& command, auto) { maildrop_.Delete(command); };
+        server_.OnTop = [this](auto& command, auto number, auto lines) {
+            maildrop_.Top(command, number, lines);
+        };
+        server_.OnReset = [this](auto&) { maildrop_.Reset(); };
+        server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
+        server_.OnCAPA = [](auto&, auto&) {};
+        server_.OnDisconnect = [this](pop3::TIdPOP3ServerContext& context) {
+            maildrop_.TakeSent(context);
+        };
+    }
+
+    testsupport::TempDir folder_;
+    const std::string folderName_ = folder_.Path().string();
+    source::MessageList list_;
+    CheckingSink sink_;
+    app::Maildrop maildrop_;
+    pop3::TIdPOP3Server server_;
+};
 
 // Writes input and reads the answers at the same time, so that neither side can stall the other on
 // a full socket buffer. Returns everything the server sent.
@@ -66,13 +197,60 @@ void CheckLines(std::string_view received) {
     }
 }
 
+// Where the files live, or a file's name, is never in an answer, unless the client sent it.
+void CheckNoPath(std::string_view received, std::string_view input, const std::string& folder) {
+    if (input.find(folder) == std::string_view::npos)
+        Require(received.find(folder) == std::string_view::npos, "no answer holds the folder");
+    for (const FolderFile& folderFile : FolderFiles()) {
+        const std::string_view name = folderFile.file.name;
+        if (name.size() > 1 && input.find(name) == std::string_view::npos)
+            Require(received.find(name) == std::string_view::npos, "no answer holds a file name");
+    }
+}
+
+std::vector<std::string_view> Lines(std::string_view received) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end; (end = received.find("\r\n")) != std::string_view::npos;) {
+        lines.push_back(received.substr(0, end));
+        received.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+// The number n of a RETR status line "+OK n octets"; -1 for any other line.
+std::int64_t OctetCount(std::string_view line) {
+    if (!line.starts_with("+OK ") || !line.ends_with(" octets")) return -1;
+    const std::string_view digits = line.substr(4, line.size() - 4 - 7);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
+    return std::stoll(std::string(digits));
+}
+
+// "+OK n octets" is what a client then counts: the lines up to the final ".", dot-stuffing removed,
+// each with its CR LF. No message file holds such a line, so each one found is a RETR's.
+void CheckRetrSizes(std::string_view received) {
+    const std::vector<std::string_view> lines = Lines(received);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::int64_t announced = OctetCount(lines[i]);
+        if (announced < 0) continue;
+        std::int64_t counted = 0;
+        for (++i; i < lines.size() && lines[i] != "."; ++i) {
+            const std::size_t stuffed = lines[i].starts_with('.') ? 1 : 0;
+            counted += static_cast<std::int64_t>(lines[i].size() - stuffed + 2);
+        }
+        Require(i < lines.size(), "a retrieved message ends with its \".\" line");
+        Require(counted == announced, "RETR announces the octets it sends");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::FuzzMaildrop server;
+    static Bridge bridge;
     if (size == 0) return 0;
     const bool loggedIn = data[0] & 1;
-    std::string input = loggedIn ? "USER " + fuzzing::kUser + "\r\nPASS " + fuzzing::kPassword + "\r\n" : "";
+    const bool stopPending = data[0] & 2;
+    std::string input = loggedIn ? "USER " + kUser + "\r\nPASS " + kPassword + "\r\n" : "";
     input.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
     int ends[2];
@@ -82,8 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string received;
     std::thread peer([&] { received = Converse(client, input); });
-    server.ServeConnection(std::move(serverEnd));
+    bridge.Serve(std::move(serverEnd), stopPending);
     peer.join();
     CheckLines(received);
+    CheckNoPath(received, input, bridge.Folder());
+    CheckRetrSizes(received);
     return 0;
 }

@@ -1,7 +1,7 @@
-// The message text of RETR and TOP from arbitrary file bytes. The first input byte picks the file
-// name (EMLX framing or not) and the TOP line count; the rest is the file. Besides the wire rules
-// every output must keep, the output is compared with a plain, obviously correct reading of the
-// same rules.
+// A mail file's message and the text of RETR and TOP from arbitrary file bytes. The first input
+// byte picks the file name (EMLX framing or not) and the TOP line count; the rest is the file.
+// Besides the wire rules every output must keep, the decoding and the lines are compared with a
+// plain, obviously correct reading of the same rules.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "pop3/message_text.h"
 #include "pop3/text_encoding.h"
+#include "source/mail_file.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
             ++i;
         } else if (high || low) {
             pop3::AppendUtf8(text, 0xFFFD);
-        } else if (u == 0) {
-            return text;
         } else {
             pop3::AppendUtf8(text, u);
         }
@@ -55,7 +54,7 @@ std::string DecodedText(std::string_view bytes) {
     else if (bytes.starts_with("\xFF\xFE")) text = DecodeUtf16(bytes.substr(2), false);
     else if (bytes.starts_with("\xFE\xFF")) text = DecodeUtf16(bytes.substr(2), true);
     else text = bytes;
-    return text.substr(0, text.find('\0'));
+    return text;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -96,10 +95,9 @@ std::string ExpectedTop(const std::vector<std::string>& lines, std::int32_t body
     return out + ".\r\n";
 }
 
-// Every line ends CR LF, nothing is a bare CR or LF or a NUL, and "." alone comes only at the end.
+// Every line ends CR LF, nothing is a bare CR or LF, and "." alone comes only at the end.
 void CheckWireShape(std::string_view wire) {
     Require(wire.ends_with(".\r\n"), "ends with the terminating dot line");
-    Require(wire.find('\0') == std::string_view::npos, "no NUL");
     std::size_t start = 0;
     while (start < wire.size()) {
         const std::size_t cr = wire.find('\r', start);
@@ -112,6 +110,22 @@ void CheckWireShape(std::string_view wire) {
     }
 }
 
+std::size_t StuffedDots(const std::vector<std::string>& lines) {
+    std::size_t dots = 0;
+    for (const auto& line : lines) dots += line.starts_with('.') ? 1 : 0;
+    return dots;
+}
+
+// The message fed to an encoder in pieces of pieceSize, as the maildrop sends a large message.
+std::string EncodedInPieces(pop3::MessageLineEncoder& encoder, std::string_view message,
+                            std::size_t pieceSize) {
+    std::string wire;
+    for (std::size_t at = 0; at < message.size() && !encoder.Done(); at += pieceSize)
+        encoder.Feed(message.substr(at, pieceSize), wire);
+    encoder.Finish(wire);
+    return wire;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,29 +135,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view fileName = (choice & 1) ? "/m/1.EMLX" : "/m/1.eml";
     const std::int32_t bodyLines = choice >> 1;
 
-    const std::string_view message = pop3::MessageBytes(fileName, fileBytes);
-    Require(message.data() >= fileBytes.data() &&
-                message.data() + message.size() <= fileBytes.data() + fileBytes.size(),
+    const source::MessageSpan span = source::MessageSpanOf(fileName, fileBytes, fileBytes.size());
+    Require(span.Offset <= fileBytes.size() &&
+                (!span.Length || *span.Length <= fileBytes.size() - span.Offset),
             "message lies inside the file");
-    Require((choice & 1) || message.size() == fileBytes.size(), "only EMLX files are framed");
+    Require((choice & 1) || (span.Offset == 0 && !span.Length), "only EMLX files are framed");
+    const std::string_view framed =
+        fileBytes.substr(span.Offset, span.Length.value_or(std::string_view::npos));
+    const std::string message = source::MailFileMessage(fileName, fileBytes);
+    Require(message == DecodedText(framed),
+            "the message is the framed bytes, decoded by their mark");
 
-    const auto lines = SplitLines(DecodedText(message));
+    const auto lines = SplitLines(message);
     const std::string retr = pop3::RetrText(message);
     CheckWireShape(retr);
     Require(retr == ExpectedRetr(lines), "RETR text follows the line rules");
 
-    // The same text when the file is read in pieces, as RETR reads a large message.
+    // The same text when the message is fed in pieces, as RETR sends a large message.
     const std::size_t pieceSize = static_cast<std::size_t>(bodyLines % 7) + 1;
-    pop3::MessageLineEncoder streamed(pop3::MessageSpanOf(fileName, fileBytes, fileBytes.size()));
-    std::string pieces;
-    for (std::size_t at = 0; at < fileBytes.size() && !streamed.Done(); at += pieceSize)
-        streamed.Feed(fileBytes.substr(at, pieceSize), pieces);
-    streamed.Finish(pieces);
-    pieces.append(pop3::kRetrEnd);
-    Require(pieces == retr, "RETR text read in pieces is the same");
+    pop3::MessageLineEncoder streamed;
+    const std::string pieces =
+        EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
+    Require(pieces == retr, "RETR text fed in pieces is the same");
+    // What a client counts: the lines and the added empty line, without the "." line and the dots
+    // that stuffing added.
+    Require(pop3::RetrMessageSize(streamed.UnstuffedOctets()) ==
+                static_cast<std::int64_t>(retr.size() - 3 - StuffedDots(lines)),
+            "the counted size is what RETR sends, unstuffed");
 
     const std::string top = pop3::TopText(message, bodyLines);
     CheckWireShape(top);
     Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
+    pop3::MessageLineEncoder topLines(bodyLines);
+    Require(EncodedInPieces(topLines, message, pieceSize) + ".\r\n" == top,
+            "TOP text fed in pieces is the same");
     return 0;
 }
