@@ -48,9 +48,11 @@ std::string UniqueIdOf(const source::MessageSource& source, const source::FileSt
     std::string identity = RelativePath(source.Path(), folder);
     identity += '\0';
     identity += source.PlaceInFile();
-    identity += '\0';
-    identity += std::to_string(stamp.Size) + ':' + std::to_string(stamp.ModifiedSeconds) + '.' +
-                std::to_string(stamp.ModifiedNanoseconds);
+    if (source.IdentifiedByFileStamp()) {
+        identity += '\0';
+        identity += std::to_string(stamp.Size) + ':' + std::to_string(stamp.ModifiedSeconds) + '.' +
+                    std::to_string(stamp.ModifiedNanoseconds);
+    }
     return DigestHex(identity);
 }
 
@@ -78,8 +80,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         }
         lines.Finish(wire);
         if (const std::string problem = reader->Problem(); !problem.empty())
-            checked.Problems.push_back("cannot be converted (" + problem +
-                                       "); served as a note with the original file attached");
+            checked.Problems.push_back(problem);
         if (first) checked.Problems.push_back("empty");
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());

@@ -1,19 +1,170 @@
 #include "app/entry_kinds.h"
 
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <span>
+#include <string_view>
+
 #include "app/outlook_message.h"
 #include "base/ascii.h"
+#include "base/unique_fd.h"
+#include "source/folder_scan.h"
 #include "source/mail_file.h"
+#include "source/maildir.h"
+#include "source/mbox_index.h"
+#include "source/mbox_message.h"
+#include "source/message_file.h"
+#include "source/partial_emlx.h"
+#include "source/partial_message.h"
 
 namespace app {
+namespace {
+
+using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
+
+constexpr std::size_t kMboxSniffBytes = 4096;
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() > suffix.size() &&
+           base::EqualsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// An entry whose file turned out unreadable while it was listed; the check leaves it out.
+class UnreadableSource : public source::MessageSource {
+public:
+    UnreadableSource(std::string path, std::string reason)
+        : path_(std::move(path)), reason_(std::move(reason))
+    {
+    }
+    std::unique_ptr<source::MessageReader> Open() const override
+    {
+        throw source::MessageReadError(reason_);
+    }
+    const std::string& Path() const override { return path_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+struct Wanted {
+    bool mailFiles = false;  // .eml, .emlx and .msg
+    bool mbox = false;
+    bool maildir = false;
+};
+
+Wanted WantedBy(const std::string& fileType)
+{
+    if (fileType == "mbox files") return {false, true, false};
+    if (fileType == "Maildir folders") return {false, false, true};
+    return {true, true, true};
+}
+
+bool IsMboxFile(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (source::IsMboxName(name)) return true;
+    if (name.find('.') != std::string::npos) return false;
+    try {
+        const source::MessageFile file(path);
+        std::string start(kMboxSniffBytes, '\0');
+        start.resize(file.ReadAt(0, start));
+        return source::LooksLikeMbox(start);
+    } catch (const source::MessageReadError&) {
+        return false;
+    }
+}
+
+void AddMboxMessages(const std::string& path, Sources& sources)
+{
+    try {
+        const source::MessageFile file(path);
+        const std::vector<source::MboxMessage> messages = source::IndexMbox(file.Descriptor());
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            sources.push_back(std::make_shared<source::MboxMessageSource>(path, messages[i],
+                                                                          static_cast<int>(i) + 1));
+    } catch (const std::exception& error) {
+        sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
+    }
+}
+
+// Where a file lies relative to the Maildirs of the tree; folders are looked at once each.
+class MaildirPlaces {
+public:
+    enum class Place { Outside, Message, Unfinished };
+
+    Place Of(const std::string& path)
+    {
+        const std::filesystem::path file(path);
+        const std::string folder = file.parent_path().filename().string();
+        if (folder != "cur" && folder != "new" && folder != "tmp") return Place::Outside;
+        if (!IsMaildir(file.parent_path().parent_path().string())) return Place::Outside;
+        return folder == "tmp" ? Place::Unfinished : Place::Message;
+    }
+
+private:
+    bool IsMaildir(const std::string& folder)
+    {
+        const auto known = maildirs_.find(folder);
+        if (known != maildirs_.end()) return known->second;
+        return maildirs_[folder] = source::IsMaildir(folder);
+    }
+
+    std::map<std::string, bool> maildirs_;
+};
+
+Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool recursive, std::stop_token stop)
+{
+    std::vector<std::string> paths = source::ListSourceFiles(folder, "*", recursive, stop);
+    // Without sub-folders a Maildir's messages are still its own.
+    if (!recursive && source::IsMaildir(folder)) {
+        const std::vector<std::string> messages = source::MaildirMessageFiles(folder);
+        paths.insert(paths.end(), messages.begin(), messages.end());
+    }
+    Sources sources;
+    MaildirPlaces places;
+    for (const std::string& path : paths) {
+        if (stop.stop_requested()) break;
+        const MaildirPlaces::Place place = places.Of(path);
+        if (place == MaildirPlaces::Place::Unfinished) continue;
+        if (place == MaildirPlaces::Place::Message) {
+            const bool hidden = std::filesystem::path(path).filename().string().starts_with('.');
+            if (wanted.maildir && !hidden) sources.push_back(std::make_shared<source::MailFileSource>(path));
+        } else if (IsMboxFile(path)) {
+            if (wanted.mbox) AddMboxMessages(path, sources);
+        } else if (wanted.mailFiles && (EndsWithIgnoringCase(path, ".eml") ||
+                                        EndsWithIgnoringCase(path, ".emlx") ||
+                                        EndsWithIgnoringCase(path, ".msg"))) {
+            sources.push_back(SourceFor(path));
+        }
+    }
+    return sources;
+}
+
+}  // namespace
 
 std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path)
 {
-    constexpr std::string_view kOutlookSuffix = ".msg";
-    if (path.size() > kOutlookSuffix.size() &&
-        base::EqualsIgnoringAsciiCase(std::string_view(path).substr(path.size() - kOutlookSuffix.size()),
-                                      kOutlookSuffix))
-        return std::make_shared<OutlookMessageSource>(path);
+    if (EndsWithIgnoringCase(path, ".msg")) return std::make_shared<OutlookMessageSource>(path);
+    if (EndsWithIgnoringCase(path, ".partial.emlx")) {
+        if (const auto attachments = source::PartialEmlxAttachmentsFolder(path))
+            return std::make_shared<source::PartialMessageSource>(path, *attachments);
+    }
     return std::make_shared<source::MailFileSource>(path);
+}
+
+Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
+                    std::stop_token stop)
+{
+    const auto masks = std::span(kFileTypeNames).first(3);
+    if (std::find(masks.begin(), masks.end(), std::string_view(fileType)) == masks.end())
+        return ArchiveEntries(folder, WantedBy(fileType), recursive, std::move(stop));
+    Sources sources;
+    for (const std::string& path : source::ListSourceFiles(folder, fileType, recursive, stop))
+        sources.push_back(SourceFor(path));
+    return sources;
 }
 
 }  // namespace app

@@ -212,7 +212,7 @@ private:
     void ReportError(const std::exception& error);
 
     std::string TrimmedFolderText() const;
-    void ShowListed(const std::vector<std::string>& paths);
+    void ShowListed(const app::Sources& listed);
     void ShowChecking(int checked, int total);
     void FinishSearch(app::SearchOutcome outcome);
     void FailSearch(const std::string& message);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/entry_kinds.h"
 #include "app/message_list_model.h"
 #include "app/port_default.h"
 #include "app/process_log.h"
@@ -168,7 +169,7 @@ void TForm2::CreateOptions()
     GroupBox1->setFixedWidth(kOptionsWidth);
     Label3 = PlacedLabel(GroupBox1, "Label3", QStringLiteral("File type:"), 11, 25);
     ComboBox1 = Placed(Named(new QComboBox(GroupBox1), "ComboBox1"), 62, 22, 69, 21);
-    ComboBox1->addItems({QStringLiteral("*.EML"), QStringLiteral("*.EMLX"), QStringLiteral("*.MSG")});
+    for (const char* fileType : app::kFileTypeNames) ComboBox1->addItem(QString::fromLatin1(fileType));
     ComboBox1->setCurrentIndex(0);
     chbSearchInSubDirs = Placed(TickedBox(GroupBox1, "chbSearchInSubDirs",
                                           QStringLiteral("Search in subdirs")), 10, 48, 107, 15);

@@ -76,7 +76,7 @@ void TForm2::btnSearchClick()
     lblOutcome->clear();
     ShowState(WindowState::Searching);
     app::SearchCallbacks callbacks;
-    callbacks.Listed = [this](std::vector<std::string> paths) { RunHandler([&] { ShowListed(paths); }); };
+    callbacks.Listed = [this](app::Sources listed) { RunHandler([&] { ShowListed(listed); }); };
     callbacks.Checking = [this](int checked, int total) { RunHandler([&] { ShowChecking(checked, total); }); };
     callbacks.Finished = [this](app::SearchOutcome outcome) {
         RunHandler([&] { FinishSearch(std::move(outcome)); });
@@ -88,13 +88,13 @@ void TForm2::btnSearchClick()
 }
 
 // The listing is shown while its entries are checked; none is served before the check ends.
-void TForm2::ShowListed(const std::vector<std::string>& paths)
+void TForm2::ShowListed(const app::Sources& listed)
 {
     std::vector<source::MessageEntry> entries;
-    entries.reserve(paths.size());
-    for (const std::string& path : paths) entries.push_back({app::SourceFor(path), -1, {}});
+    entries.reserve(listed.size());
+    for (const auto& source : listed) entries.push_back({source, -1, {}});
     messageListModel_->Assign(std::move(entries));
-    ListBox1Tag = static_cast<int>(paths.size());
+    ListBox1Tag = static_cast<int>(listed.size());
     ShowChecking(0, ListBox1Tag);
 }
 

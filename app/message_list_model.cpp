@@ -31,7 +31,7 @@ int MessageListModel::rowCount(const QModelIndex& parent) const
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.Count()) return {};
-    return QFile::decodeName(QByteArray::fromStdString(list_.Entry(index.row()).Path()));
+    return QFile::decodeName(QByteArray::fromStdString(list_.Entry(index.row()).Source->Label()));
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/entry_kinds.h"
+#include "base/join.h"
 #include "source/folder_scan.h"
 
 namespace app {
@@ -21,13 +22,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // several times slower than the cache gives their bytes.
 constexpr std::size_t kCheckThreads = 4;
 
-std::string Joined(const std::vector<std::string>& reasons)
-{
-    std::string text;
-    for (const std::string& reason : reasons) text += (text.empty() ? "" : "; ") + reason;
-    return text;
-}
-
 std::size_t CheckThreadCount(std::size_t entries)
 {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -37,7 +31,7 @@ std::size_t CheckThreadCount(std::size_t entries)
 // The check of every path, in list order, made on a few threads; nothing once stop is requested.
 // progress(checked) runs on the calling thread at most every kProgressInterval.
 std::optional<std::vector<CheckedEntry>> CheckInOrder(
-    const std::vector<std::string>& paths, const std::string& folder, std::stop_token stop,
+    const Sources& paths, const std::string& folder, std::stop_token stop,
     const std::function<void(int)>& progress)
 {
     // Each slot is written by the one thread that took its index, and read after the join.
@@ -59,7 +53,7 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     for (std::size_t t = 0; t < CheckThreadCount(paths.size()); ++t) {
         workers.emplace_back([&] {
             while (const std::optional<std::size_t> i = takeIndex()) {
-                checked[*i] = CheckEntry(SourceFor(paths[*i]), folder, stop);
+                checked[*i] = CheckEntry(paths[*i], folder, stop);
                 markDone();
             }
         });
@@ -102,23 +96,23 @@ void SearchJob::Deliver(std::function<void()> call)
 
 void SearchJob::Run(std::stop_token stop)
 {
-    std::vector<std::string> paths;
+    Sources sources;
     try {
-        paths = source::ListSourceFiles(request_.Folder, request_.Mask, request_.Recursive, stop);
+        sources = ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop);
     } catch (const std::exception& error) {
         Deliver([failed = callbacks_.Failed, message = std::string(error.what())] { failed(message); });
         return;
     }
     if (stop.stop_requested()) return;
-    Deliver([listed = callbacks_.Listed, paths] { listed(paths); });
-    Check(paths, stop);
+    Deliver([listed = callbacks_.Listed, sources] { listed(sources); });
+    Check(sources, stop);
 }
 
-void SearchJob::Check(const std::vector<std::string>& paths, std::stop_token stop)
+void SearchJob::Check(const Sources& sources, std::stop_token stop)
 {
-    const int total = static_cast<int>(paths.size());
+    const int total = static_cast<int>(sources.size());
     std::optional<std::vector<CheckedEntry>> checked =
-        CheckInOrder(paths, request_.Folder, stop, [&](int done) {
+        CheckInOrder(sources, request_.Folder, stop, [&](int done) {
             Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
         });
     if (!checked) return;
@@ -126,7 +120,7 @@ void SearchJob::Check(const std::vector<std::string>& paths, std::stop_token sto
     for (CheckedEntry& entry : *checked) {
         if (!entry.Problems.empty()) {
             outcome.Problems.push_back(
-                {entry.Entry.Path(), Joined(entry.Problems), !entry.Readable});
+                {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
         }
         if (entry.Readable) outcome.Served.push_back(std::move(entry.Entry));
     }

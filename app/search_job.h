@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -17,7 +18,7 @@ namespace app {
 
 struct SearchRequest {
     std::string Folder;
-    std::string Mask;
+    std::string FileType;  // a name of kFileTypeNames
     bool Recursive = false;
 };
 
@@ -33,8 +34,11 @@ struct SearchOutcome {
     std::vector<EntryProblem> Problems;
 };
 
+// The listed entries, before their check.
+using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
+
 struct SearchCallbacks {
-    std::function<void(std::vector<std::string> paths)> Listed;
+    std::function<void(Sources listed)> Listed;
     std::function<void(int checked, int total)> Checking;
     std::function<void(SearchOutcome outcome)> Finished;
     std::function<void(std::string message)> Failed;  // the listing refused its arguments
@@ -52,7 +56,7 @@ public:
 
 private:
     void Run(std::stop_token stop);
-    void Check(const std::vector<std::string>& paths, std::stop_token stop);
+    void Check(const Sources& sources, std::stop_token stop);
     // Job thread: runs call on the context's thread unless the job was stopped by then.
     void Deliver(std::function<void()> call);
 

@@ -65,4 +65,11 @@ std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) co
     return filled;
 }
 
+std::string MessageFile::ReadAll() const
+{
+    std::string bytes(Size(), '\0');
+    bytes.resize(ReadAt(0, bytes));
+    return bytes;
+}
+
 }  // namespace source

@@ -18,11 +18,14 @@ public:
     // Throws MessageReadError with the system's reason, or when the path is no regular file.
     explicit MessageFile(const std::string& path);
 
+    int Descriptor() const { return file_.Get(); }
     std::size_t Size() const { return static_cast<std::size_t>(status_.st_size); }
     FileStamp Stamp() const;
     // Fills buffer with the bytes from offset on; fewer than its size only at the end of the
     // file. Throws MessageReadError.
     std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) const;
+    // The whole file as it was opened (fewer bytes if it has shrunk since). Throws MessageReadError.
+    std::string ReadAll() const;
 
 private:
     base::UniqueFd file_;

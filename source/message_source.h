@@ -49,9 +49,14 @@ public:
     virtual std::unique_ptr<MessageReader> Open() const = 0;
     // The file that holds the message, as listed.
     virtual const std::string& Path() const = 0;
+    // What the list shows for it.
+    virtual std::string Label() const { return Path(); }
     // What names this message within its file, "" when the file holds only this one; part of its
     // unique-id.
     virtual std::string PlaceInFile() const { return {}; }
+    // Whether the unique-id follows the file's size and time: not for one of many messages in a
+    // file that grows as mail is added.
+    virtual bool IdentifiedByFileStamp() const { return true; }
 };
 
 }  // namespace source

@@ -164,10 +164,10 @@ void MainWindowTest::options()
     QVERIFY(window.chbOnlyThisComputer->isChecked());
     QVERIFY(window.lblNetworkWarning->isHidden());
     QVERIFY(!window.ComboBox1->isEditable());
-    QCOMPARE(window.ComboBox1->count(), 3);
-    QCOMPARE(window.ComboBox1->itemText(0), QStringLiteral("*.EML"));
-    QCOMPARE(window.ComboBox1->itemText(1), QStringLiteral("*.EMLX"));
-    QCOMPARE(window.ComboBox1->itemText(2), QStringLiteral("*.MSG"));
+    const QStringList fileTypes{"*.EML", "*.EMLX", "*.MSG", "mbox files", "Maildir folders",
+                                "All mail files"};
+    QCOMPARE(window.ComboBox1->count(), fileTypes.size());
+    for (int i = 0; i < fileTypes.size(); ++i) QCOMPARE(window.ComboBox1->itemText(i), fileTypes[i]);
     for (const QLineEdit* address : {window.Edit2, window.Edit1, window.edtIP})
         QVERIFY(address->isReadOnly());
     QVERIFY(!window.edtUserName->isReadOnly());

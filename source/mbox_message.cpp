@@ -1,0 +1,68 @@
+#include "source/mbox_message.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "source/mbox_unquote.h"
+#include "source/message_file.h"
+
+namespace source {
+namespace {
+
+class MboxMessageReader : public MessageReader {
+public:
+    MboxMessageReader(const std::string& path, MboxMessage place) : file_(path), place_(place) {}
+
+    bool ReadPiece(std::string& out) override
+    {
+        const std::size_t before = out.size();
+        while (!ended_ && out.size() == before) Step(out);
+        return out.size() > before;
+    }
+
+    FileStamp Stamp() const override { return file_.Stamp(); }
+
+private:
+    void Step(std::string& out)
+    {
+        const std::uint64_t left = place_.Length - read_;
+        if (left == 0) {
+            unquote_.Finish(out);
+            ended_ = true;
+            return;
+        }
+        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kMessagePiece)));
+        const std::size_t filled = file_.ReadAt(place_.Offset + read_, buffer_);
+        buffer_.resize(filled);
+        // A file cut short since it was listed ends the message where the file ends.
+        read_ = filled == 0 ? place_.Length : read_ + filled;
+        unquote_.Feed(buffer_, out);
+    }
+
+    MessageFile file_;
+    MboxMessage place_;
+    std::uint64_t read_ = 0;
+    std::string buffer_;
+    MboxUnquoter unquote_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<MessageReader> MboxMessageSource::Open() const
+{
+    return std::make_unique<MboxMessageReader>(path_, place_);
+}
+
+std::string MboxMessageSource::Label() const
+{
+    return path_ + " \u2014 message " + std::to_string(number_);
+}
+
+std::string MboxMessageSource::PlaceInFile() const
+{
+    return std::to_string(place_.Offset) + "+" + std::to_string(place_.Length);
+}
+
+}  // namespace source
