@@ -13,9 +13,11 @@ struct BridgeAccount {
     QString Password;
 };
 
-// Searches folder through the window, checks that it listed `messages` files, and starts the
-// bridge on a free port with Stop on disconnect unticked. Returns the port.
-int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account);
+// Searches folder for fileType through the window, waits for the search and its check to end,
+// checks that it listed `messages` files, and starts the bridge on a free port with Stop on
+// disconnect unticked. Returns the port.
+int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account,
+                const QString& fileType = QStringLiteral("*.EML"));
 
 // Waits (running the event loop) until the downloading client's disconnect has emptied the message
 // list, then presses Stop Bridge.
