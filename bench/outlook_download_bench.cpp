@@ -47,7 +47,7 @@ struct Maildrops {
     fs::path Outlook;
     fs::path Eml;
     std::size_t OutlookBytes = 0;  // of every .msg file together
-    std::string RetrReply;        // of every message, the same on both sides
+    std::string RetrReply;         // of every message, the same on both sides
 };
 
 // The .msg files, and beside them the converter's output for each as an .eml file.
@@ -58,7 +58,8 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
     fs::create_directories(drops.Eml);
     for (int i = 0; i < messages; ++i) {
         const std::string name = "report-" + std::to_string(kFirstNumber + i);
-        const std::string file = msgfixture::WriteMsg(msgfixture::TypicalMessage(kFirstNumber + i, kAttachmentSize));
+        const std::string file =
+            msgfixture::WriteMsg(msgfixture::TypicalMessage(kFirstNumber + i, kAttachmentSize));
         const msg::Conversion conversion = msg::ConvertMsg(file, name + ".msg");
         if (!conversion.Problem.empty()) throw std::runtime_error(name + ": " + conversion.Problem);
         const std::string reply = bench::RetrWireReply(conversion.Mime);
@@ -77,8 +78,9 @@ bench::DownloadFigures DownloadOnce(TForm2& window, const fs::path& folder, cons
 {
     const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), messages,
                                         kAccount, fileType);
-    const bench::DownloadFigures figures = bench::DownloadAll(
-        {port, 1, messages, replyBytes, kAccount.User.toStdString(), kAccount.Password.toStdString()});
+    const bench::DownloadFigures figures =
+        bench::DownloadAll({port, 1, messages, replyBytes, kAccount.User.toStdString(),
+                            kAccount.Password.toStdString()});
     bench::StopBridge(window);
     return figures;
 }
@@ -104,15 +106,18 @@ void Run(int messages)
     bench::DownloadFigures eml;
     // The two sides take turns, so a busy moment of the machine falls on both alike.
     for (int i = 0; i < kRepeats; ++i) {
-        const auto msgRun = DownloadOnce(window, drops.Outlook, "*.MSG", messages, drops.RetrReply.size());
-        const auto emlRun = DownloadOnce(window, drops.Eml, "*.EML", messages, drops.RetrReply.size());
+        const auto msgRun =
+            DownloadOnce(window, drops.Outlook, "*.MSG", messages, drops.RetrReply.size());
+        const auto emlRun =
+            DownloadOnce(window, drops.Eml, "*.EML", messages, drops.RetrReply.size());
         if (i == 0 || msgRun.Seconds < outlook.Seconds) outlook = msgRun;
         if (i == 0 || emlRun.Seconds < eml.Seconds) eml = emlRun;
     }
-    std::printf("download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
-                "each; %.1f KiB on the wire), one client, fastest of %d\n",
-                messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
-                static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
+    std::printf(
+        "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
+        "each; %.1f KiB on the wire), one client, fastest of %d\n",
+        messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
+        static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
     PrintSide(".msg", outlook);
     PrintSide(".eml", eml);
     const double ratio = MessagesPerSecond(outlook) / MessagesPerSecond(eml);

@@ -77,31 +77,45 @@ MessageSpec SentMessage(const std::string& subject)
         .Unicode(tag::kSenderName, "Ann Example")
         .Unicode(tag::kSenderSmtpAddress, "ann@example.org")
         .Time(tag::kClientSubmitTime, kSubmitted);
-    message.Recipients = {
-        Properties().Long(tag::kRecipientType, 1).Unicode(tag::kDisplayName, "Bob Example")
-            .Unicode(tag::kSmtpAddress, "bob@example.org"),
-        Properties().Long(tag::kRecipientType, 2).Unicode(tag::kDisplayName, "Carol Example")
-            .Unicode(tag::kSmtpAddress, "carol@example.org")};
+    message.Recipients = {Properties()
+                              .Long(tag::kRecipientType, 1)
+                              .Unicode(tag::kDisplayName, "Bob Example")
+                              .Unicode(tag::kSmtpAddress, "bob@example.org"),
+                          Properties()
+                              .Long(tag::kRecipientType, 2)
+                              .Unicode(tag::kDisplayName, "Carol Example")
+                              .Unicode(tag::kSmtpAddress, "carol@example.org")};
     return message;
 }
 
 ExpectedReading SentReading(const QString& subject, std::vector<ExpectedPart> parts)
 {
-    return {subject, "Ann Example <ann@example.org>", "Bob Example <bob@example.org>",
-            "Carol Example <carol@example.org>", kSubmittedDate, std::move(parts)};
+    return {subject,
+            "Ann Example <ann@example.org>",
+            "Bob Example <bob@example.org>",
+            "Carol Example <carol@example.org>",
+            kSubmittedDate,
+            std::move(parts)};
 }
 
-ExpectedPart Text(const QString& type, const QString& text) { return {type, {}, text, {}, nullptr}; }
+ExpectedPart Text(const QString& type, const QString& text)
+{
+    return {type, {}, text, {}, nullptr};
+}
 
 ExpectedPart Attachment(const QString& type, const QString& fileName, const std::string& bytes)
 {
     return {type, fileName, {}, QByteArray::fromStdString(bytes), nullptr};
 }
 
-MessageSpec WithAttachment(MessageSpec message, const std::string& longName, const std::string& bytes)
+MessageSpec WithAttachment(MessageSpec message, const std::string& longName,
+                           const std::string& bytes)
 {
-    message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
-        .Unicode(tag::kAttachLongFileName, longName).Binary(tag::kAttachData, bytes), nullptr});
+    message.Attachments.push_back({Properties()
+                                       .Long(tag::kAttachMethod, 1)
+                                       .Unicode(tag::kAttachLongFileName, longName)
+                                       .Binary(tag::kAttachData, bytes),
+                                   nullptr});
     return message;
 }
 
@@ -120,7 +134,8 @@ OutlookFixture HtmlOnly()
     message.Props.Long(tag::kInternetCodePage, 1252)
         .Binary(tag::kHtml, "<html><body><p>The HTML \xE9t\xE9</p></body></html>");
     return {"html.msg", msgfixture::WriteMsg(message),
-            SentReading("HTML only", {Text("text/html", "<html><body><p>The HTML été</p></body></html>")})};
+            SentReading("HTML only",
+                        {Text("text/html", "<html><body><p>The HTML été</p></body></html>")})};
 }
 
 OutlookFixture PlainAndHtml()
@@ -138,21 +153,25 @@ OutlookFixture HtmlInCompressedRtf()
 {
     MessageSpec message = SentMessage("HTML inside RTF");
     message.Props.Unicode(tag::kBody, "Hello world\r\n")
-        .Binary(tag::kRtfCompressed, msgfixture::CompressRtf(
-            "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
-            "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}{\\*\\htmltag64 <p>}\\htmlrtf {\\htmlrtf0 "
-            "Hello w\\'f6rld}\\htmlrtf0 {\\*\\htmltag72 </p>}{\\*\\htmltag42 </body>}"
-            "{\\*\\htmltag27 </html>}}"));
+        .Binary(tag::kRtfCompressed,
+                msgfixture::CompressRtf(
+                    "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                    "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}{\\*\\htmltag64 <p>}\\htmlrtf "
+                    "{\\htmlrtf0 "
+                    "Hello w\\'f6rld}\\htmlrtf0 {\\*\\htmltag72 </p>}{\\*\\htmltag42 </body>}"
+                    "{\\*\\htmltag27 </html>}}"));
     return {"html-in-rtf.Msg", msgfixture::WriteMsg(message),
-            SentReading("HTML inside RTF", {Text("text/plain", "Hello world"),
-                                            Text("text/html", "<html><body><p>Hello wörld</p></body></html>")})};
+            SentReading("HTML inside RTF",
+                        {Text("text/plain", "Hello world"),
+                         Text("text/html", "<html><body><p>Hello wörld</p></body></html>")})};
 }
 
 OutlookFixture BinaryAttachment()
 {
     MessageSpec message = SentMessage("Binary attachment");
     message.Props.Unicode(tag::kBody, "The data is attached.\r\n");
-    return {"binary.msg", msgfixture::WriteMsg(WithAttachment(message, "data.bin", AllByteValues())),
+    return {"binary.msg",
+            msgfixture::WriteMsg(WithAttachment(message, "data.bin", AllByteValues())),
             SentReading("Binary attachment",
                         {Text("text/plain", "The data is attached."),
                          Attachment("application/octet-stream", "data.bin", AllByteValues())})};
@@ -178,29 +197,42 @@ OutlookFixture AttachedMessage()
         .Unicode(tag::kSenderSmtpAddress, "dave@example.org")
         .Time(tag::kClientSubmitTime, kSubmitted - 86400)
         .Unicode(tag::kBody, "The original body\r\n");
-    inner->Recipients = {Properties().Long(tag::kRecipientType, 1).Unicode(tag::kDisplayName, "Ann Example")
+    inner->Recipients = {Properties()
+                             .Long(tag::kRecipientType, 1)
+                             .Unicode(tag::kDisplayName, "Ann Example")
                              .Unicode(tag::kSmtpAddress, "ann@example.org")};
     *inner = WithAttachment(*inner, "inner.bin", AllByteValues());
     MessageSpec message = SentMessage("Fwd: The original");
     message.Props.Unicode(tag::kBody, "See the attached message.\r\n");
-    message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 5)
-        .Unicode(tag::kDisplayName, "The original").Binary(tag::kAttachData, ""), inner});
+    message.Attachments.push_back({Properties()
+                                       .Long(tag::kAttachMethod, 5)
+                                       .Unicode(tag::kDisplayName, "The original")
+                                       .Binary(tag::kAttachData, ""),
+                                   inner});
 
-    auto innerReading = std::make_shared<ExpectedReading>(ExpectedReading{
-        "The original", "Dave Example <dave@example.org>", "Ann Example <ann@example.org>", "",
-        "Mon, 13 Nov 2023 22:13:20 +0000",
-        {Text("text/plain", "The original body"),
-         Attachment("application/octet-stream", "inner.bin", AllByteValues())}});
+    auto innerReading = std::make_shared<ExpectedReading>(
+        ExpectedReading{"The original",
+                        "Dave Example <dave@example.org>",
+                        "Ann Example <ann@example.org>",
+                        "",
+                        "Mon, 13 Nov 2023 22:13:20 +0000",
+                        {Text("text/plain", "The original body"),
+                         Attachment("application/octet-stream", "inner.bin", AllByteValues())}});
     return {"forwarded.msg", msgfixture::WriteMsg(message),
-            SentReading("Fwd: The original", {Text("text/plain", "See the attached message."),
-                                              {"message/rfc822", "The original", {}, {}, innerReading}})};
+            SentReading("Fwd: The original",
+                        {Text("text/plain", "See the attached message."),
+                         {"message/rfc822", "The original", {}, {}, innerReading}})};
 }
 
 const std::vector<OutlookFixture>& ConvertibleFixtures()
 {
-    static const std::vector<OutlookFixture> fixtures = {Plain(),        HtmlOnly(),        PlainAndHtml(),
-                                                         HtmlInCompressedRtf(), BinaryAttachment(),
-                                                         NonAsciiNames(), AttachedMessage()};
+    static const std::vector<OutlookFixture> fixtures = {Plain(),
+                                                         HtmlOnly(),
+                                                         PlainAndHtml(),
+                                                         HtmlInCompressedRtf(),
+                                                         BinaryAttachment(),
+                                                         NonAsciiNames(),
+                                                         AttachedMessage()};
     return fixtures;
 }
 
@@ -220,17 +252,20 @@ e2e::ClientRun Download(Client client, int port, const std::filesystem::path& ou
     const QString out = QString::fromStdString(outDir.string());
     const QString portText = QString::number(port);
     if (client == Client::Poplib)
-        return e2e::RunClient("/usr/bin/python3", {e2e::ClientScript("poplib_download_listed.py"), portText,
-                                                   testsupport::kUser, testsupport::kPassword, out});
+        return e2e::RunClient("/usr/bin/python3",
+                              {e2e::ClientScript("poplib_download_listed.py"), portText,
+                               testsupport::kUser, testsupport::kPassword, out});
     return e2e::RunClient(e2e::ClientScript("fetchmail_download.sh"),
                           {portText, testsupport::kUser, testsupport::kPassword, out,
                            client == Client::Fetchmail ? "keep" : "peek"});
 }
 
 // Python's reading of each received file, in the order given.
-QJsonArray ReadingsOf(const std::vector<std::filesystem::path>& files, const std::filesystem::path& json)
+QJsonArray ReadingsOf(const std::vector<std::filesystem::path>& files,
+                      const std::filesystem::path& json)
 {
-    QStringList arguments{e2e::ClientScript("mime_summary.py"), QString::fromStdString(json.string())};
+    QStringList arguments{e2e::ClientScript("mime_summary.py"),
+                          QString::fromStdString(json.string())};
     for (const auto& file : files) arguments << QString::fromStdString(file.string());
     const e2e::ClientRun run = e2e::RunClient("/usr/bin/python3", arguments);
     if (!run.finished || run.exitCode != 0)
@@ -258,15 +293,19 @@ QString DifferenceOf(const QString& what, const QString& seen, const QString& ex
 
 QString PartDifferences(const QJsonObject& seen, const ExpectedPart& expected, const QString& where)
 {
-    QString found = DifferenceOf(where + " type", seen["type"].toString(), expected.Type) +
-                    DifferenceOf(where + " file name", seen["filename"].toString(), expected.FileName);
-    if (expected.Message) return found + Differences(seen["message"].toObject(), *expected.Message, where);
+    QString found =
+        DifferenceOf(where + " type", seen["type"].toString(), expected.Type) +
+        DifferenceOf(where + " file name", seen["filename"].toString(), expected.FileName);
+    if (expected.Message)
+        return found + Differences(seen["message"].toObject(), *expected.Message, where);
     if (expected.Type.startsWith("text/"))
         return found + DifferenceOf(where + " text", seen["text"].toString(), expected.Text);
     const QByteArray data = QByteArray::fromBase64(seen["data"].toString().toLatin1());
     if (data != expected.Data)
         found += QStringLiteral("%1 bytes: %2 bytes differ from the %3 attached\n")
-                     .arg(where).arg(data.size()).arg(expected.Data.size());
+                     .arg(where)
+                     .arg(data.size())
+                     .arg(expected.Data.size());
     return found;
 }
 
@@ -279,9 +318,12 @@ QString Differences(const QJsonObject& seen, const ExpectedReading& expected, co
                     DifferenceOf(where + " Date", seen["date"].toString(), expected.Date);
     const QJsonArray parts = seen["parts"].toArray();
     if (parts.size() != static_cast<qsizetype>(expected.Parts.size()))
-        return found + QStringLiteral("%1: %2 parts, expected %3: %4\n")
-                           .arg(where).arg(parts.size()).arg(expected.Parts.size())
-                           .arg(QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)));
+        return found +
+               QStringLiteral("%1: %2 parts, expected %3: %4\n")
+                   .arg(where)
+                   .arg(parts.size())
+                   .arg(expected.Parts.size())
+                   .arg(QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact)));
     for (std::size_t i = 0; i < expected.Parts.size(); ++i)
         found += PartDifferences(parts[static_cast<qsizetype>(i)].toObject(), expected.Parts[i],
                                  where + QStringLiteral(" part %1").arg(i + 1));
@@ -331,7 +373,8 @@ void OutlookMessagesTest::clientReceivesTheMailEachFileHolds()
     QFETCH(Client, client);
     testsupport::TempDir folder;
     testsupport::TempDir received;
-    for (const OutlookFixture& fixture : ConvertibleFixtures()) folder.Write(fixture.FileName, fixture.FileBytes);
+    for (const OutlookFixture& fixture : ConvertibleFixtures())
+        folder.Write(fixture.FileName, fixture.FileBytes);
     const std::string corrupt = CorruptFile();
     const std::filesystem::path corruptPath = folder.Write(kCorruptName, corrupt);
 
@@ -342,9 +385,10 @@ void OutlookMessagesTest::clientReceivesTheMailEachFileHolds()
     const auto& problems = bridge.Window().CheckProblems();
     QCOMPARE(problems.size(), std::size_t{1});
     QCOMPARE(problems[0].Path, corruptPath.string());
-    QVERIFY2(problems[0].Reason.starts_with("cannot be converted (") &&
-                 problems[0].Reason.ends_with("); served as a note with the original file attached"),
-             problems[0].Reason.c_str());
+    QVERIFY2(
+        problems[0].Reason.starts_with("cannot be converted (") &&
+            problems[0].Reason.ends_with("); served as a note with the original file attached"),
+        problems[0].Reason.c_str());
     QVERIFY(!problems[0].LeftOut);
     QVERIFY2(bridge.Window().lblOutcome->text().startsWith("8 messages ready (") &&
                  bridge.Window().lblOutcome->text().contains(" 1 has a problem."),
@@ -361,37 +405,45 @@ void OutlookMessagesTest::clientReceivesTheMailEachFileHolds()
     QVERIFY2(run.exitCode == 0, run.output.constData());
 
     std::vector<std::filesystem::path> files;
-    for (std::size_t n = 1; n <= listed.size(); ++n) files.push_back(received.Path() / std::to_string(n));
+    for (std::size_t n = 1; n <= listed.size(); ++n)
+        files.push_back(received.Path() / std::to_string(n));
     const QJsonArray readings = ReadingsOf(files, received.Path() / "readings.json");
     QCOMPARE(readings.size(), static_cast<qsizetype>(listed.size()));
 
     const std::map<int, qint64> listSizes = ListedSizes(run.output);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        const QString name = QString::fromStdString(std::filesystem::path(listed[i]).filename().string());
+        const QString name =
+            QString::fromStdString(std::filesystem::path(listed[i]).filename().string());
         // TOP with a count past the end sends the message without RETR's added empty line.
         const qint64 octets = OctetsWithCrLf(FileBytes(files[i]), client != Client::Poplib) +
                               (client == Client::FetchmailByTop ? 2 : 0);
-        QVERIFY2(octets == checkedSizes[i], qPrintable(QStringLiteral("%1: %2 octets received, %3 listed")
-                                                           .arg(name).arg(octets).arg(checkedSizes[i])));
+        QVERIFY2(octets == checkedSizes[i],
+                 qPrintable(QStringLiteral("%1: %2 octets received, %3 listed")
+                                .arg(name)
+                                .arg(octets)
+                                .arg(checkedSizes[i])));
         if (client == Client::Poplib) QCOMPARE(listSizes.at(number), checkedSizes[i]);
 
         const QJsonObject seen = readings[static_cast<qsizetype>(i)].toObject();
         if (listed[i] == corruptPath.string()) {
-            QVERIFY2(seen["subject"].toString() == "Unreadable Outlook message: " + QString::fromStdString(kCorruptName),
+            QVERIFY2(seen["subject"].toString() ==
+                         "Unreadable Outlook message: " + QString::fromStdString(kCorruptName),
                      qPrintable(seen["subject"].toString()));
             const QJsonArray parts = seen["parts"].toArray();
             QCOMPARE(parts.size(), 2);
             QCOMPARE(parts[0].toObject()["type"].toString(), QStringLiteral("text/plain"));
-            QVERIFY(parts[0].toObject()["text"].toString().contains("could not be read as an Outlook message"));
-            const ExpectedPart original =
-                Attachment("application/vnd.ms-outlook", QString::fromStdString(kCorruptName), corrupt);
+            QVERIFY(parts[0].toObject()["text"].toString().contains(
+                "could not be read as an Outlook message"));
+            const ExpectedPart original = Attachment("application/vnd.ms-outlook",
+                                                     QString::fromStdString(kCorruptName), corrupt);
             const QString wrong = PartDifferences(parts[1].toObject(), original, name);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
             continue;
         }
-        const auto fixture = std::find_if(ConvertibleFixtures().begin(), ConvertibleFixtures().end(),
-                                          [&](const OutlookFixture& f) { return folder.Path() / f.FileName == listed[i]; });
+        const auto fixture = std::find_if(
+            ConvertibleFixtures().begin(), ConvertibleFixtures().end(),
+            [&](const OutlookFixture& f) { return folder.Path() / f.FileName == listed[i]; });
         QVERIFY(fixture != ConvertibleFixtures().end());
         const QString wrong = Differences(seen, fixture->Reading, name);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));

@@ -52,7 +52,8 @@ def main():
     readings = []
     for path in sys.argv[2:]:
         with open(path, "rb") as mail:
-            readings.append(reading(email.message_from_binary_file(mail, policy=email.policy.default)))
+            message = email.message_from_binary_file(mail, policy=email.policy.default)
+            readings.append(reading(message))
     with open(sys.argv[1], "w", encoding="ascii") as out:
         json.dump(readings, out)
 
