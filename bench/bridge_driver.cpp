@@ -1,6 +1,7 @@
 #include "bench/bridge_driver.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,21 +19,26 @@ namespace {
 
 // The window drains every effect of the download here, the log lines of every RETR among them.
 constexpr int kDisconnectLimitMs = 300'000;
+// The search converts every .msg entry once in its check.
+constexpr int kSearchLimitMs = 300'000;
 
 }  // namespace
 
-void Search(TForm2& window, const QString& folder)
+void Search(TForm2& window, const QString& folder, const QString& fileType)
 {
     window.edtSourceDir->setText(folder);
+    window.ComboBox1->setCurrentIndex(window.ComboBox1->findText(fileType));
     window.btnSearch->click();
-    if (window.State() != TForm2::WindowState::Searching)
-        throw std::runtime_error("the search did not start");
-    RunEventLoopUntil([&] { return window.State() == TForm2::WindowState::Idle; });
+    const QDeadlineTimer deadline(kSearchLimitMs);
+    const auto idle = [&] { return window.State() == TForm2::WindowState::Idle; };
+    RunEventLoopUntil([&] { return idle() || deadline.hasExpired(); });
+    if (!idle()) throw std::runtime_error("the search did not end");
 }
 
-int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account)
+int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account,
+                const QString& fileType)
 {
-    Search(window, folder);
+    Search(window, folder, fileType);
     if (window.MessageList().Count() != messages)
         throw std::runtime_error("the search listed " + std::to_string(window.MessageList().Count()) +
                                  " files, expected " + std::to_string(messages));

@@ -13,13 +13,14 @@ struct BridgeAccount {
     QString Password;
 };
 
-// Presses Search for folder and waits (running the event loop) until the listing and its check
-// have ended.
-void Search(TForm2& window, const QString& folder);
+// Presses Search for folder and fileType and waits (running the event loop) until the listing and
+// its check have ended.
+void Search(TForm2& window, const QString& folder, const QString& fileType = QStringLiteral("*.EML"));
 
-// Searches folder through the window, checks that it listed `messages` files, and starts the
-// bridge on a free port with Stop on disconnect unticked. Returns the port.
-int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account);
+// Searches folder for fileType through the window, checks that it listed `messages` entries, and
+// starts the bridge on a free port with Stop on disconnect unticked. Returns the port.
+int StartBridge(TForm2& window, const QString& folder, int messages, const BridgeAccount& account,
+                const QString& fileType = QStringLiteral("*.EML"));
 
 // Waits (running the event loop) until the downloading client's disconnect has emptied the message
 // list, then presses Stop Bridge.
