@@ -211,6 +211,11 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     downloads_.MarkSent(command.Context());
     MaildropEffect effect;
     effect.Retrieved = true;
+    // What the client received is not what the file holds (a note in place of an unreadable
+    // Outlook message, a part left without its attachment): the log says which file and why.
+    if (const std::string problem = reader->Problem(); !problem.empty())
+        effect.Log.push_back(Line("Message #" + std::to_string(number) + " (\"" +
+                                  PrintableText(entry.Path()) + "\") " + problem));
     sink_.Post(std::move(effect));
 }
 
