@@ -7,24 +7,10 @@ namespace source {
 
 MessageList::MessageList() : contents_(std::make_shared<Contents>()) {}
 
-// Only the window's thread changes the list, so once no reader shares the contents none can start
-// to while this thread holds them; readers only ever take a share under the lock.
-MessageList::Contents& MessageList::Unshared()
-{
-    if (contents_.use_count() > 1) contents_ = std::make_shared<Contents>(*contents_);
-    return *contents_;
-}
-
 void MessageList::Clear()
 {
     const std::lock_guard lock(mutex_);
     contents_ = std::make_shared<Contents>();
-}
-
-void MessageList::Append(MessageEntry entry)
-{
-    const std::lock_guard lock(mutex_);
-    Unshared().Entries.push_back(std::move(entry));
 }
 
 void MessageList::Assign(std::vector<MessageEntry> entries)

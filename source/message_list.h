@@ -30,7 +30,6 @@ public:
 
     // Window thread only.
     void Clear();  // empties the list and sets MaildropSize to 0
-    void Append(MessageEntry entry);
     // The entries become these, and MaildropSize the sum of their sizes.
     void Assign(std::vector<MessageEntry> entries);
 
@@ -44,11 +43,8 @@ public:
     std::vector<std::string> Paths() const;
 
 private:
-    // Window thread: contents that no reader shares, to change in place.
-    Contents& Unshared();
-
     mutable std::mutex mutex_;
-    std::shared_ptr<Contents> contents_;  // guarded by mutex_
+    std::shared_ptr<const Contents> contents_;  // guarded by mutex_; never changed once shared
 };
 
 }  // namespace source

@@ -22,7 +22,7 @@ TEST(MessageListTest, KeepsEntriesInOrderWithDuplicates)
 {
     source::MessageList list;
     EXPECT_EQ(list.Count(), 0);
-    for (const char* path : {"b.eml", "a.eml", "b.eml"}) list.Append(EntryFor(path));
+    list.Assign({EntryFor("b.eml"), EntryFor("a.eml"), EntryFor("b.eml")});
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Paths(), (Paths{"b.eml", "a.eml", "b.eml"}));
     EXPECT_EQ(list.Entry(0).Path(), "b.eml");
@@ -32,7 +32,7 @@ TEST(MessageListTest, KeepsEntriesInOrderWithDuplicates)
 TEST(MessageListTest, IndexOutsideTheListNamesTheIndex)
 {
     source::MessageList list;
-    list.Append(EntryFor("a.eml"));
+    list.Assign({EntryFor("a.eml")});
     for (const int index : {-1, 1, 7}) {
         SCOPED_TRACE(index);
         try {
@@ -58,9 +58,9 @@ TEST(MessageListTest, AssignedEntriesMakeTheMaildropSizeAndClearEmptiesBoth)
 TEST(MessageListTest, ASnapshotStaysAsItWasTaken)
 {
     source::MessageList list;
-    list.Append(EntryFor("a.eml"));
+    list.Assign({EntryFor("a.eml")});
     const source::MessageList::Snapshot before = list.Read();
-    list.Append(EntryFor("b.eml"));
+    list.Assign({EntryFor("a.eml"), EntryFor("b.eml")});
     list.Clear();
     ASSERT_EQ(before->Entries.size(), 1u);
     EXPECT_EQ(before->Entries[0].Path(), "a.eml");
@@ -93,7 +93,11 @@ TEST(MessageListTest, ReadersOnOtherThreadsSeeConsistentLists)
     });
     for (int round = 0; round < 50; ++round) {
         list.Clear();
-        for (int i = 0; i < kEntries; ++i) list.Append(EntryFor(std::to_string(i)));
+        std::vector<source::MessageEntry> growing;
+        for (int i = 0; i < kEntries; ++i) {
+            growing.push_back(EntryFor(std::to_string(i)));
+            list.Assign(growing);
+        }
         std::vector<source::MessageEntry> sized;
         for (int i = 0; i < kEntries; ++i) sized.push_back(EntryFor(std::to_string(i), 1));
         list.Assign(std::move(sized));
