@@ -12,6 +12,7 @@ namespace source {
 namespace {
 
 constexpr std::string_view kEmlxSuffix = ".emlx";
+constexpr std::string_view kPropertyListStart = "<?xml";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
@@ -172,6 +173,7 @@ public:
     }
 
     bool SpanEnded() const { return span_.Length && position_ >= span_.Offset + *span_.Length; }
+    const MessageSpan& Span() const { return span_; }
 
 private:
     std::string_view Clip(std::string_view fileBytes)
@@ -213,8 +215,22 @@ public:
     }
 
     FileStamp Stamp() const override { return file_.Stamp(); }
+    std::string Problem() const override { return problem_; }
 
 private:
+    // An EMLX file's count line says where its message ends and its property list begins; a
+    // count that does not fit is told, as the message would be cut short or served with it.
+    std::string EmlxProblem() const
+    {
+        if (!HasEmlxName(path_)) return {};
+        const MessageSpan& span = decoder_->Span();
+        if (!span.Length) return "its EMLX count line is missing or larger than the file; served whole";
+        std::string after(kPropertyListStart.size(), '\0');
+        after.resize(file_.ReadAt(span.Offset + *span.Length, after));
+        if (after.empty() || after == kPropertyListStart) return {};
+        return "its EMLX count line does not end where the property list begins; served as the count says";
+    }
+
     void Step(std::string& out)
     {
         if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kMessagePiece);
@@ -232,6 +248,7 @@ private:
             decoder_->Finish(out);
             ended_ = true;
             buffer_.reset();
+            problem_ = EmlxProblem();
         }
     }
 
@@ -241,6 +258,7 @@ private:
     std::uint64_t position_ = 0;
     std::optional<MailTextDecoder> decoder_;
     bool ended_ = false;
+    std::string problem_;
 };
 
 }  // namespace

@@ -178,7 +178,16 @@ void ImportTrustTest::checkOfEachKind_data()
     fixtureRow("UTF-16 big-endian", "*.EML", "utf16be.eml", "");
     // A count beyond the file's end frames nothing: the file is served whole, count line and all.
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
-               "not a mail message (no header at its start)");
+               "not a mail message (no header at its start); its EMLX count line is missing or "
+               "larger than the file; served whole");
+    // A count that ends inside the message cuts it short: the user is told.
+    QTest::newRow("EMLX, count too small")
+        << "*.EMLX"
+        << "count-too-small.emlx"
+        << QByteArray("12\nSubject: short\n\nbody\n<?xml version=\"1.0\"?><plist/>\n") << false
+        << QByteArray("Subject: sho\r\n\r\n.\r\n")
+        << "its EMLX count line does not end where the property list begins; served as the count "
+           "says";
 }
 
 // Each kind of file beside one plain message: what the check tells the user, and for every served
