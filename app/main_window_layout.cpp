@@ -1,6 +1,7 @@
 // The window's controls as designed: kinds, captions, places, sizes and initial states.
 #include "app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -169,8 +170,15 @@ void TForm2::CreateOptions()
     GroupBox1->setFixedWidth(kOptionsWidth);
     Label3 = PlacedLabel(GroupBox1, "Label3", QStringLiteral("File type:"), 11, 25);
     ComboBox1 = Placed(Named(new QComboBox(GroupBox1), "ComboBox1"), 62, 22, 69, 21);
-    for (const char* fileType : app::kFileTypeNames) ComboBox1->addItem(QString::fromLatin1(fileType));
+    for (const char* fileType : app::kFileTypeNames) {
+        ComboBox1->addItem(QString::fromLatin1(fileType));
+        ComboBox1->setItemData(ComboBox1->count() - 1, QString::fromLatin1(fileType), Qt::ToolTipRole);
+    }
+    // The box keeps its narrow place; its list opens wide enough for the longer names.
+    ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 2 * kMargin);
+    connect(ComboBox1, &QComboBox::currentTextChanged, ComboBox1, &QWidget::setToolTip);
     ComboBox1->setCurrentIndex(0);
+    ComboBox1->setToolTip(ComboBox1->currentText());
     chbSearchInSubDirs = Placed(TickedBox(GroupBox1, "chbSearchInSubDirs",
                                           QStringLiteral("Search in subdirs")), 10, 48, 107, 15);
     chbStopOnDisconnect = Placed(TickedBox(GroupBox1, "chbStopOnDisconnect",
