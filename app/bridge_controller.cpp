@@ -103,6 +103,7 @@ void TForm2::btnStartServerClick()
     if (!IdPOP3Server1.Active()) {
         // Connection threads read the account; it changes only while none runs.
         maildrop_.StartRun(std::move(account));
+        shownReport_.clear();
         IdPOP3Server1.SetDefaultPort(spnPort->value());
         IdPOP3Server1.SetLoopbackOnly(chbOnlyThisComputer->isChecked());
         try {
@@ -147,7 +148,9 @@ void TForm2::StopBridge()
     IdPOP3Server1.SetActive(false);
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
-    if (maildrop_.Report().AnythingWentOut()) ShowRunReport();
+    // The stop tells what went out unless the last disconnect just told it.
+    if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
+        ShowRunReport();
     Log().AddLine(QString());
     Log().AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
     ShowState(WindowState::Idle);
@@ -224,7 +227,8 @@ void TForm2::DisconnectEffect(bool sentMessage)
 // "Sent 1,201 of 1,204 messages; 3 failed (see log)", in the log and beneath the list.
 void TForm2::ShowRunReport()
 {
-    const QString summary = QString::fromStdString(maildrop_.Report().Summary());
+    shownReport_ = maildrop_.Report().Summary();
+    const QString summary = QString::fromStdString(shownReport_);
     Log().AddLine(summary);
     lblOutcome->setText(summary.toHtmlEscaped());
 }

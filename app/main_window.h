@@ -240,6 +240,7 @@ private:
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
     std::int64_t checkedOctets_ = 0;
+    std::string shownReport_;  // the report as the log last told it in this run
     std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called
     app::ClientSetupDialog* clientSetup_ = nullptr;  // made when first asked for, a child
 

@@ -165,7 +165,6 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
                             "Sent 2 of 2 messages\r\n"
-                            "Sent 2 of 2 messages\r\n"
                             "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
     QCOMPARE(window.lblOutcome->text(), "Sent 2 of 2 messages");
     QVERIFY(!bridge.Log().contains(testsupport::kPassword));
@@ -318,7 +317,6 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
                             "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
-                            "Sent 1 of 2 messages\r\n"
                             "Sent 1 of 2 messages\r\n"
                             "\r\n[ <time> ] MAILFERRY STOPPED\r\n");
 }

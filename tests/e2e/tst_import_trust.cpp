@@ -299,7 +299,7 @@ void ImportTrustTest::unreadableFileDoesNotStopTheImport()
     QCOMPARE(FilesIn(received.Path()), static_cast<int>(readable.size()));
 
     QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
-    QCOMPARE(bridge.Log().count("Sent 3 of 3 messages\r\n"), 2);  // at the disconnect and the stop
+    QCOMPARE(bridge.Log().count("Sent 3 of 3 messages\r\n"), 1);  // the stop does not repeat it
     QVERIFY(!bridge.Log().contains("Cannot open"));
     QCOMPARE(bridge.Window().lblOutcome->text(), "Sent 3 of 3 messages");
 }
@@ -338,7 +338,7 @@ void ImportTrustTest::stopDuringADownload()
     QCOMPARE(poplib.exitCode(), 0);
     QCOMPARE(output, QByteArray("retrieved 1\nrefused 2 -ERR The bridge is stopping\n"));
     QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
-    QCOMPARE(bridge.Log().count("Sent 1 of 3 messages\r\n"), 2);  // at the disconnect and the stop
+    QCOMPARE(bridge.Log().count("Sent 1 of 3 messages\r\n"), 1);  // the stop does not repeat it
     QCOMPARE(window.lblOutcome->text(), "Sent 1 of 3 messages");
     QCOMPARE(window.State(), TForm2::WindowState::Idle);
 }
