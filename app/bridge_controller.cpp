@@ -118,6 +118,10 @@ void TForm2::btnStartServerClick()
                           .arg(IdPOP3Server1.DefaultPort()));
         Log().AddLine(QString());
         ShowState(WindowState::Serving);
+        lblOutcome->setText(QStringLiteral("Serving %1 at port %2. <a href=\"setup\">Set up your mail client…</a>")
+                                .arg(messageList_.Count() == 1 ? QStringLiteral("1 message")
+                                                               : QStringLiteral("%1 messages").arg(messageList_.Count()))
+                                .arg(IdPOP3Server1.DefaultPort()));
     } else {
         Log().AddLine(QStringLiteral("ERROR! Bridge can not be started."));
         Log().AddLine(failure);

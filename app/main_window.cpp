@@ -55,7 +55,12 @@ void TForm2::BindHandlers()
             [this] { RunHandler([this] { btnStopServerClick(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(StopLimitTimer, &QTimer::timeout, this, [this] { RunHandler([this] { StopBridge(); }); });
-    connect(lblOutcome, &QLabel::linkActivated, this, [this] { RunHandler([this] { ShowCheckProblems(); }); });
+    connect(lblOutcome, &QLabel::linkActivated, this, [this](const QString& link) {
+        RunHandler([&] {
+            if (link == QLatin1String("problems")) ShowCheckProblems();
+            else ShowClientSetup();
+        });
+    });
     BindServerEvents();
     BindAddedHandlers();
 }

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +19,9 @@
 #include "app/client_setup_text.h"
 #include "app/main_window.h"
 #include "tests/app/message_box_catcher.h"
+#include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ private slots:
     void fieldNamesInTheUserNameStay();
     void fetchmailReadsItsConfiguration();
     void dialogShowsTheWindowsSettings();
+    void startedBridgeLinksToTheSetUp();
     void copyButtons_data();
     void copyButtons();
     void aboutBox();
@@ -188,6 +192,31 @@ void ClientSetupTest::dialogShowsTheWindowsSettings()
     QCOMPARE(Child<QLineEdit>(*dialog, "edtOtherServer")->text(), QStringLiteral("192.0.2.7"));
     QVERIFY(Child<QPushButton>(*dialog, "btnCopyOtherServer")->isEnabled());
     QCOMPARE(Child<QLineEdit>(*dialog, "edtPort")->text(), QStringLiteral("4110"));
+}
+
+// Once serving, the line beneath the list says what is served where and opens the set-up.
+void ClientSetupTest::startedBridgeLinksToTheSetUp()
+{
+    testsupport::TempDir folder;
+    folder.Write("a.eml", "Subject: a\r\n\r\nbody\r\n");
+    TForm2 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.edtSourceDir->setText(QString::fromStdString(folder.Path().string()));
+    QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    QVERIFY(testsupport::WaitUntil([&] { return window.State() == TForm2::WindowState::Idle; }));
+    window.edtPassword->setText(QStringLiteral("secret"));
+    window.spnPort->setValue(testsupport::FreePort());
+    QTest::mouseClick(window.btnStartServer, Qt::LeftButton);
+    QVERIFY(window.IdPOP3Server1.Active());
+
+    QCOMPARE(window.lblOutcome->text(),
+             QStringLiteral("Serving 1 message at port %1. <a href=\"setup\">Set up your mail client…</a>")
+                 .arg(window.spnPort->value()));
+    emit window.lblOutcome->linkActivated(QStringLiteral("setup"));
+    auto* dialog = window.findChild<app::ClientSetupDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    window.StopBridge();
 }
 
 void ClientSetupTest::copyButtons_data()
