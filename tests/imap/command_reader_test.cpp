@@ -18,14 +18,18 @@ using imap::Token;
 std::string Picture(const Token& token)
 {
     switch (token.kind) {
-    case Token::Kind::Atom: return token.text;
-    case Token::Kind::Quoted: return "\"" + token.text + "\"";
-    case Token::Kind::Literal: return "{" + token.text + "}";
-    case Token::Kind::List: {
-        std::string list = "(";
-        for (const Token& item : token.items) list += (list.size() > 1 ? " " : "") + Picture(item);
-        return list + ")";
-    }
+        case Token::Kind::Atom:
+            return token.text;
+        case Token::Kind::Quoted:
+            return "\"" + token.text + "\"";
+        case Token::Kind::Literal:
+            return "{" + token.text + "}";
+        case Token::Kind::List: {
+            std::string list = "(";
+            for (const Token& item : token.items)
+                list += (list.size() > 1 ? " " : "") + Picture(item);
+            return list + ")";
+        }
     }
     return {};
 }
@@ -33,10 +37,14 @@ std::string Picture(const Token& token)
 std::string Picture(const ReaderEvent& event)
 {
     switch (event.kind) {
-    case ReaderEvent::Kind::LiteralWanted: return "+";
-    case ReaderEvent::Kind::Bad: return "BAD " + event.tag + " " + event.text;
-    case ReaderEvent::Kind::Line: return "LINE " + event.text;
-    case ReaderEvent::Kind::Command: break;
+        case ReaderEvent::Kind::LiteralWanted:
+            return "+";
+        case ReaderEvent::Kind::Bad:
+            return "BAD " + event.tag + " " + event.text;
+        case ReaderEvent::Kind::Line:
+            return "LINE " + event.text;
+        case ReaderEvent::Kind::Command:
+            break;
     }
     std::string text = event.command.Tag + " " + event.command.Name;
     for (const Token& argument : event.command.Arguments) text += " " + Picture(argument);
@@ -57,7 +65,10 @@ struct ReaderCase {
     std::vector<std::string> events;
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ReaderCase kCases[] = {
     {"plain", "a1 NOOP\r\n", {"a1 NOOP"}},
@@ -67,14 +78,18 @@ const ReaderCase kCases[] = {
     {"empty lines skipped", "\r\n\r\na NOOP\r\n", {"a NOOP"}},
     {"quoted strings", "a LOGIN \"joe\" \"p a\\\"s\\\\s\"\r\n", {"a LOGIN \"joe\" \"p a\"s\\s\""}},
     {"empty quoted", "a LIST \"\" \"*\"\r\n", {"a LIST \"\" \"*\""}},
-    {"synchronising literal", "a LOGIN {3}\r\njoe {4}\r\np\r\nw\r\n",
+    {"synchronising literal",
+     "a LOGIN {3}\r\njoe {4}\r\np\r\nw\r\n",
      {"+", "+", "a LOGIN {joe} {p\r\nw}"}},
     {"non-synchronising literal", "a LOGIN {3+}\r\njoe secret\r\n", {"a LOGIN {joe} secret"}},
     {"empty literal", "a LOGIN joe {0}\r\n\r\n", {"+", "a LOGIN joe {}"}},
-    {"literal holding NUL", std::string("a X {3+}\r\na\0b\r\n", 16), {std::string("a X {a\0b}", 9)}},
+    {"literal holding NUL",
+     std::string("a X {3+}\r\na\0b\r\n", 16),
+     {std::string("a X {a\0b}", 9)}},
     {"sequence set atom", "a FETCH 1:3,5,7:* (FLAGS UID)\r\n", {"a FETCH 1:3,5,7:* (FLAGS UID)"}},
     {"nested lists", "a X (a (b (c \"d\")) ()) e\r\n", {"a X (a (b (c \"d\")) ()) e"}},
-    {"section with list", "a FETCH 1 (BODY.PEEK[HEADER.FIELDS (From To)]<0.100>)\r\n",
+    {"section with list",
+     "a FETCH 1 (BODY.PEEK[HEADER.FIELDS (From To)]<0.100>)\r\n",
      {"a FETCH 1 (BODY.PEEK[HEADER.FIELDS (From To)]<0.100>)"}},
     {"flags", "a STORE 1 +FLAGS (\\Seen \\Flagged)\r\n", {"a STORE 1 +FLAGS (\\Seen \\Flagged)"}},
     {"literal inside a list", "a X (a {2+}\r\nbc d)\r\n", {"a X (a {bc} d)"}},
@@ -126,7 +141,8 @@ TEST_P(CommandReaderTable, FedByteByByte)
 INSTANTIATE_TEST_SUITE_P(Lines, CommandReaderTable, testing::ValuesIn(kCases),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
 
@@ -150,7 +166,8 @@ TEST(CommandReader, WholeLineForIdleAndAuthenticate)
     CommandReader reader;
     EXPECT_EQ(Feed(reader, "a IDLE\r\n"), (std::vector<std::string>{"a IDLE"}));
     reader.ReadNextLineWhole();
-    EXPECT_EQ(Feed(reader, "DONE\r\nb NOOP\r\n"), (std::vector<std::string>{"LINE DONE", "b NOOP"}));
+    EXPECT_EQ(Feed(reader, "DONE\r\nb NOOP\r\n"),
+              (std::vector<std::string>{"LINE DONE", "b NOOP"}));
 }
 
 }  // namespace

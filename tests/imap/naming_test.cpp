@@ -22,14 +22,12 @@ TEST_P(MailboxNameTable, EncodesAndDecodes)
     EXPECT_EQ(imap::DecodeMailboxName(GetParam().wire), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, MailboxNameTable,
-                         testing::Values(NameCase{"Customers/2019", "Customers/2019"},
-                                         NameCase{"A&B", "A&-B"},
-                                         NameCase{"Entwürfe", "Entw&APw-rfe"},
-                                         NameCase{"~peter/mail/台北/日本語",
-                                                  "~peter/mail/&U,BTFw-/&ZeVnLIqe-"},
-                                         NameCase{"Grüße/Ärger", "Gr&APwA3w-e/&AMQ-rger"},
-                                         NameCase{"😀", "&2D3eAA-"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, MailboxNameTable,
+    testing::Values(NameCase{"Customers/2019", "Customers/2019"}, NameCase{"A&B", "A&-B"},
+                    NameCase{"Entwürfe", "Entw&APw-rfe"},
+                    NameCase{"~peter/mail/台北/日本語", "~peter/mail/&U,BTFw-/&ZeVnLIqe-"},
+                    NameCase{"Grüße/Ärger", "Gr&APwA3w-e/&AMQ-rger"}, NameCase{"😀", "&2D3eAA-"}));
 
 TEST(MailboxName, MalformedWireNamesAreRefused)
 {
@@ -43,7 +41,8 @@ TEST(SequenceSet, RangesStarsAndReversedEnds)
     const auto set = imap::SequenceSet::Parse("2:4,7,9:*");
     ASSERT_TRUE(set);
     std::vector<std::uint32_t> in;
-    for (std::uint32_t n = 1; n <= 10; ++n) if (set->Contains(n, 10)) in.push_back(n);
+    for (std::uint32_t n = 1; n <= 10; ++n)
+        if (set->Contains(n, 10)) in.push_back(n);
     EXPECT_EQ(in, (std::vector<std::uint32_t>{2, 3, 4, 7, 9, 10}));
     EXPECT_TRUE(imap::SequenceSet::Parse("50:*")->Contains(3, 3));  // "*" below 50: still 3
     EXPECT_TRUE(imap::SequenceSet::Parse("4:2")->Contains(3, 10));
@@ -80,8 +79,9 @@ TEST(FetchItems, ResponseNamesEchoTheSection)
 {
     std::vector<std::string> names;
     imap::CommandReader reader;
-    reader.Append("a FETCH 1 (UID BODY.PEEK[1.2.MIME] BODY[HEADER.FIELDS (From X-Y)]<10.5> "
-                  "RFC822.HEADER BODY[] body[text])\r\n");
+    reader.Append(
+        "a FETCH 1 (UID BODY.PEEK[1.2.MIME] BODY[HEADER.FIELDS (From X-Y)]<10.5> "
+        "RFC822.HEADER BODY[] body[text])\r\n");
     const auto event = reader.Next();
     ASSERT_TRUE(event && event->kind == imap::ReaderEvent::Kind::Command);
     const auto items = imap::ParseFetchItems(event->command.Arguments[1]);
