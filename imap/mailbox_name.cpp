@@ -145,6 +145,17 @@ std::optional<std::string> DecodeMailboxName(std::string_view wire)
 {
     std::string out;
     for (std::size_t at = 0; at < wire.size();) {
+        if (static_cast<unsigned char>(wire[at]) >= 0x80) {
+            // Raw UTF-8, as careless clients send it, is taken as it stands; other 8-bit bytes
+            // name nothing.
+            const std::size_t start = at;
+            if (NextCodePoint(wire, at) == 0xfffd &&
+                wire.substr(start, at - start) != "\xef\xbf\xbd") {
+                return std::nullopt;
+            }
+            out += wire.substr(start, at - start);
+            continue;
+        }
         if (wire[at] != '&') {
             out += wire[at++];
             continue;

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MailboxName, MalformedWireNamesAreRefused)
 {
-    for (const char* wire : {"&", "&AB", "&A-", "&2D0-", "&Jjo!-"}) {
+    for (const char* wire : {"&", "&AB", "&A-", "&2D0-", "&Jjo!-", "jo\xb3" "e", "\xc3"}) {
         EXPECT_EQ(imap::DecodeMailboxName(wire), std::nullopt) << wire;
     }
 }
