@@ -120,8 +120,8 @@ private:
     std::size_t NextDelimiter(std::size_t from, std::size_t end, const std::string& delimiter) const
     {
         const std::string_view range = text_.substr(0, end);
-        if ((from == 0 || range.substr(from - 2, 2) == "\r\n") &&
-            range.substr(from).starts_with(delimiter)) {
+        const bool lineStart = from == 0 || (from >= 2 && range.substr(from - 2, 2) == "\r\n");
+        if (lineStart && range.substr(from).starts_with(delimiter)) {
             return from;
         }
         const std::size_t hit = range.find("\r\n" + delimiter, from);

@@ -214,8 +214,11 @@ private:
         if (name == "UNDRAFT") return MakeFlag(Kind::NoFlag, kDraft);
         if (name == "NEW" || name == "RECENT") return Make(Kind::Never);  // nothing is recent
         if (name == "OLD") return Make(Kind::All);
-        if (name == "KEYWORD") return ReadString(), Make(Kind::Never);
-        if (name == "UNKEYWORD") return ReadString(), Make(Kind::All);
+        // Keywords are never kept, so no message has one.
+        if (name == "KEYWORD" || name == "UNKEYWORD") {
+            ReadString();
+            return Make(name == "KEYWORD" ? Kind::Never : Kind::All);
+        }
         for (const char* field : {"FROM", "TO", "CC", "BCC", "SUBJECT"}) {
             if (name == field) return MakeText(Kind::Header, field);
         }

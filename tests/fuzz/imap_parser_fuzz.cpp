@@ -1,6 +1,7 @@
-// The IMAP command reader fed the input in pieces whose sizes the input also picks, then every
-// command it yields read as FETCH items, a sequence set and SEARCH criteria, and every mailbox
-// name decoded and encoded back. Whole-input feeding must give the same events as piecewise.
+// The IMAP command reader fed the input in pieces of changing sizes, then every command it yields
+// read as FETCH items, a sequence set and SEARCH criteria, and every mailbox name decoded and
+// encoded back. Whole-input feeding must give the same events as piecewise. The input is also
+// read as a message, whose structure, ENVELOPE and BODYSTRUCTURE must stay inside its bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "imap/command_reader.h"
 #include "imap/fetch_items.h"
 #include "imap/mailbox_name.h"
+#include "imap/message_structure.h"
+#include "imap/response_format.h"
 #include "imap/search.h"
 #include "imap/sequence_set.h"
 
@@ -68,5 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const int kind : Kinds(pieces)) pieceKinds.push_back(kind);
     }
     Require(pieceKinds == wholeKinds, "pieces give the events the whole input gives");
+
+    const imap::MessageStructure structure(input);
+    Require(structure.Top().End == input.size(), "the message is its whole text");
+    std::string out;
+    imap::AppendEnvelope(out, structure.Header(structure.Top()));
+    imap::AppendBodyStructure(out, structure, structure.Top(), true);
     return 0;
 }
