@@ -22,7 +22,10 @@ const char* Find(const char* from, const char* end, char c)
 // With a body limit, writing stops once the header's closing empty line and that many body lines
 // are out.
 struct MessageLineEncoder::State {
-    explicit State(std::optional<std::int32_t> limit) : bodyLineLimit(limit) {}
+    State(std::optional<std::int32_t> limit, bool stuffing)
+        : bodyLineLimit(limit), dotStuffing(stuffing)
+    {
+    }
 
     void Write(std::string_view piece, std::string& out)
     {
@@ -53,7 +56,7 @@ struct MessageLineEncoder::State {
     void AppendContent(std::string_view content, std::string& out)
     {
         if (content.empty()) return;
-        if (!lineOpen && content.front() == '.') out += '.';
+        if (dotStuffing && !lineOpen && content.front() == '.') out += '.';
         out.append(content);
         octets += content.size();
         lineOpen = true;
@@ -75,6 +78,7 @@ struct MessageLineEncoder::State {
     }
 
     const std::optional<std::int32_t> bodyLineLimit;
+    const bool dotStuffing;
     bool lineOpen = false;  // content of the current line has been written
     bool afterCr = false;   // the previous piece ended with a CR, so a leading LF belongs to it
     bool inBody = false;
@@ -82,8 +86,8 @@ struct MessageLineEncoder::State {
     std::uint64_t octets = 0;
 };
 
-MessageLineEncoder::MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit)
-    : state_(std::make_unique<State>(bodyLineLimit))
+MessageLineEncoder::MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit, bool dotStuffing)
+    : state_(std::make_unique<State>(bodyLineLimit, dotStuffing))
 {
 }
 

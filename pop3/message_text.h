@@ -19,8 +19,9 @@ namespace pop3 {
 class MessageLineEncoder {
 public:
     // bodyLineLimit: for TOP, the body lines wanted after the header's closing empty line; nothing
-    // for every line.
-    explicit MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit = std::nullopt);
+    // for every line. Without dotStuffing the lines go out as they are (IMAP's message text).
+    explicit MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit = std::nullopt,
+                                bool dotStuffing = true);
     ~MessageLineEncoder();
     MessageLineEncoder(const MessageLineEncoder&) = delete;
     MessageLineEncoder& operator=(const MessageLineEncoder&) = delete;

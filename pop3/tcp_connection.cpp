@@ -78,22 +78,41 @@ std::string TIdTCPConnection::ReadLn()
         if (input_.size() > MaxLineLength) throw EIdReadLnMaxLineLengthExceeded();
         searched = input_.size();
 
+        ReceiveMore();
+    }
+}
+
+void TIdTCPConnection::ReadAvailable(std::string& out)
+{
+    if (input_.empty()) ReceiveMore();
+    out += input_;
+    input_.clear();
+}
+
+// Waits for the next bytes and appends them to input_.
+void TIdTCPConnection::ReceiveMore()
+{
+    for (;;) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
         char chunk[16 * 1024];
         const ssize_t received = ::recv(fd, chunk, sizeof chunk, 0);
         if (received > 0) {
             input_.append(chunk, static_cast<std::size_t>(received));
-        } else if (received == 0) {
+            return;
+        }
+        if (received == 0) {
             Disconnect();
             input_.clear();
             throw EIdConnClosedGracefully();
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // The read timeout: the client has sent nothing for that long.
             Disconnect();
             input_.clear();
             throw EIdReadTimeout();
-        } else if (errno != EINTR) {
+        }
+        if (errno != EINTR) {
             const int error = errno;
             input_.clear();
             FailWithSocketError(error);

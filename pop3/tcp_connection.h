@@ -28,6 +28,10 @@ public:
     // EIdConnClosedGracefully, EIdReadTimeout or EIdSocketError (socket closed first).
     std::string ReadLn();
 
+    // Connection thread. Appends the bytes that have arrived, exactly as they stand, waiting for at
+    // least one; for protocols that frame their input themselves. Throws as ReadLn does.
+    void ReadAvailable(std::string& out);
+
     // Connection thread. A read that receives nothing for this long closes the socket and throws
     // EIdReadTimeout; zero waits for ever.
     void SetReadTimeout(std::chrono::milliseconds timeout);
@@ -57,6 +61,7 @@ public:
     void Interrupt();
 
 private:
+    void ReceiveMore();
     void SendAll(std::string_view bytes);
     [[noreturn]] void FailWithSocketError(int systemError);
     int Descriptor() const;

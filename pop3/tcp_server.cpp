@@ -131,7 +131,7 @@ bool TIdCustomTCPServer::RefuseWhenFull(const base::UniqueFd& accepted)
         std::lock_guard lock(connectionsMutex_);
         if (openConnections_.size() < maxConnections_) return false;
     }
-    const std::string reply = std::string(TooManyConnectionsReply) + "\r\n";
+    const std::string reply = TooManyConnectionsLine() + "\r\n";
     (void)::send(accepted.Get(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     return true;
 }
@@ -191,14 +191,20 @@ std::exception_ptr TIdCustomTCPServer::RunSession(TIdContext& context)
         connection.SetReadTimeout(idleTimeout_);
         if (OnConnect) OnConnect(context);
         if (connection.Connected()) SendGreeting(context);
-        while (connection.Connected()) {
-            const std::string line = connection.ReadLn();
-            if (!line.empty()) DoCommandLine(context, line);
-        }
+        RunCommands(context);
     } catch (...) {
         return std::current_exception();
     }
     return nullptr;
+}
+
+void TIdCustomTCPServer::RunCommands(TIdContext& context)
+{
+    TIdTCPConnection& connection = context.Connection();
+    while (connection.Connected()) {
+        const std::string line = connection.ReadLn();
+        if (!line.empty()) DoCommandLine(context, line);
+    }
 }
 
 void TIdCustomTCPServer::RaiseDisconnect(TIdContext& context, std::exception_ptr& error)

@@ -103,6 +103,12 @@ protected:
     // Connection thread, for every non-empty command line. Closing the connection (QUIT) ends the
     // loop; an exception ends the connection and reaches OnException.
     virtual void DoCommandLine(TIdContext& context, const std::string& line) = 0;
+    // Connection thread, after the greeting: reads commands while the connection is open; by
+    // default each non-empty line to DoCommandLine. A protocol that frames its own input (literals
+    // inside a command) reads it here instead.
+    virtual void RunCommands(TIdContext& context);
+    // The listener's thread: the line a client beyond MaxConnections gets, without its CR LF.
+    virtual std::string TooManyConnectionsLine() const { return TooManyConnectionsReply; }
 
 private:
     struct ConnectionThread;

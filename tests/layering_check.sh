@@ -11,8 +11,9 @@ declare -A allowed=(
     [source]="base"
     [pop3]="base"
     [msg]="base"
+    [imap]="base source pop3"
 )
-ours="base|source|pop3|msg|app|tests|bench"
+ours="base|source|pop3|msg|imap|app|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

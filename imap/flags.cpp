@@ -1,0 +1,41 @@
+#include "imap/flags.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace imap {
+namespace {
+
+constexpr std::pair<Flag, std::string_view> kNames[] = {
+    {kSeen, "\\Seen"},       {kAnswered, "\\Answered"}, {kFlagged, "\\Flagged"},
+    {kDeleted, "\\Deleted"}, {kDraft, "\\Draft"},
+};
+
+}  // namespace
+
+std::optional<Flag> ParseFlag(std::string_view name)
+{
+    for (const auto& [flag, text] : kNames) {
+        const bool same = name.size() == text.size() &&
+                          std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+        if (same) return flag;
+    }
+    return std::nullopt;
+}
+
+std::string FlagList(FlagSet flags)
+{
+    std::string list = "(";
+    for (const auto& [flag, text] : kNames) {
+        if ((flags & flag) == 0) continue;
+        if (list.size() > 1) list += ' ';
+        list += text;
+    }
+    return list + ")";
+}
+
+}  // namespace imap

@@ -1,0 +1,96 @@
+#include "imap/mailbox.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace imap {
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size()) return false;
+    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+std::string RelativePathOf(const std::string& path, const std::string& folder)
+{
+    const std::filesystem::path relative =
+        std::filesystem::path(path).lexically_normal().lexically_relative(
+            std::filesystem::path(folder).lexically_normal());
+    const std::string text = relative.generic_string();
+    if (text.empty() || text.starts_with("..")) return std::filesystem::path(path).filename();
+    return text;
+}
+
+}  // namespace
+
+std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
+{
+    // FNV-1a: fixed by its definition, so the value outlives any library's hash.
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 16777619u;
+    };
+    for (const source::MessageEntry& entry : entries) {
+        for (const char c : entry.UniqueId) mix(static_cast<unsigned char>(c));
+        mix(0);
+    }
+    hash &= 0x7fffffffu;
+    return hash == 0 ? 1 : hash;
+}
+
+std::string MailboxNameOf(const EntryPlace& place)
+{
+    std::string path = place.RelativePath;
+    if (place.FileHoldsMany) {
+        if (EndsWithNoCase(path, ".mbox")) path.resize(path.size() - 5);
+        return path.empty() ? std::string(kInbox) : path;
+    }
+    const std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    for (const std::string_view maildirPart : {"cur", "new"}) {
+        const std::size_t last = folder.rfind('/');
+        const std::string_view leaf = last == std::string::npos
+                                          ? std::string_view(folder)
+                                          : std::string_view(folder).substr(last + 1);
+        if (leaf != maildirPart) continue;
+        folder.resize(last == std::string::npos ? 0 : last);
+        break;
+    }
+    return folder.empty() ? std::string(kInbox) : folder;
+}
+
+std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places)
+{
+    std::map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < places.size(); ++i) byName[MailboxNameOf(places[i])].push_back(i);
+    std::vector<MailboxPlan> plans;
+    if (const auto inbox = byName.find(std::string(kInbox)); inbox != byName.end()) {
+        plans.push_back({inbox->first, std::move(inbox->second)});
+        byName.erase(inbox);
+    }
+    for (auto& [name, indices] : byName) plans.push_back({name, std::move(indices)});
+    return plans;
+}
+
+std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries,
+                                 const std::string& searchedFolder)
+{
+    std::vector<EntryPlace> places;
+    places.reserve(entries.size());
+    for (const source::MessageEntry& entry : entries) {
+        places.push_back(
+            {RelativePathOf(entry.Path(), searchedFolder), !entry.Source->PlaceInFile().empty()});
+    }
+    std::vector<Mailbox> mailboxes;
+    for (const MailboxPlan& plan : MailboxTree(places)) {
+        Mailbox& mailbox = mailboxes.emplace_back(Mailbox{plan.Name, {}});
+        for (const std::size_t index : plan.Entries) mailbox.Entries.push_back(entries[index]);
+    }
+    return mailboxes;
+}
+
+}  // namespace imap

@@ -1,0 +1,238 @@
+#include "imap/response_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+namespace imap {
+namespace {
+
+constexpr std::size_t kLongestQuoted = 1000;
+
+bool Quotable(std::string_view text)
+{
+    return text.size() <= kLongestQuoted && std::all_of(text.begin(), text.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte >= 0x20 && byte < 0x7f;
+           });
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void AppendParameters(std::string& out, const Parameters& parameters)
+{
+    if (parameters.empty()) {
+        out += "NIL";
+        return;
+    }
+    out += '(';
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0) out += ' ';
+        AppendString(out, parameters[i].first);
+        out += ' ';
+        AppendString(out, EncodePhrase(parameters[i].second));
+    }
+    out += ')';
+}
+
+void AppendAddress(std::string& out, const Address& address)
+{
+    switch (address.kind) {
+        case Address::Kind::GroupStart:
+            out += "(NIL NIL ";
+            AppendString(out, EncodePhrase(address.Name));
+            out += " NIL)";
+            return;
+        case Address::Kind::GroupEnd:
+            out += "(NIL NIL NIL NIL)";
+            return;
+        case Address::Kind::Mailbox:
+            out += '(';
+            AppendNString(out, address.Name.empty() ? std::nullopt
+                                                    : std::optional(EncodePhrase(address.Name)));
+            out += " NIL ";
+            AppendString(out, address.Mailbox);
+            out += ' ';
+            AppendString(out, address.Host);
+            out += ')';
+            return;
+    }
+}
+
+void AppendAddresses(std::string& out, const std::optional<std::string>& value)
+{
+    const std::vector<Address> addresses = value ? ParseAddresses(*value) : std::vector<Address>{};
+    if (addresses.empty()) {
+        out += "NIL";
+        return;
+    }
+    out += '(';
+    for (const Address& address : addresses) AppendAddress(out, address);
+    out += ')';
+}
+
+std::size_t LineCount(std::string_view body)
+{
+    const auto breaks = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    return breaks + (!body.empty() && !body.ends_with('\n') ? 1 : 0);
+}
+
+void AppendDisposition(std::string& out, std::string_view header)
+{
+    const auto value = HeaderValue(header, "Content-Disposition");
+    const auto disposition = value ? ParseDisposition(*value) : std::nullopt;
+    if (!disposition) {
+        out += "NIL";
+        return;
+    }
+    out += '(';
+    AppendString(out, disposition->Kind);
+    out += ' ';
+    AppendParameters(out, disposition->DispositionParameters);
+    out += ')';
+}
+
+// disposition, language and location, after a part's own fields.
+void AppendExtensionTail(std::string& out, std::string_view header)
+{
+    out += ' ';
+    AppendDisposition(out, header);
+    out += ' ';
+    AppendNString(out, HeaderValue(header, "Content-Language"));
+    out += ' ';
+    AppendNString(out, HeaderValue(header, "Content-Location"));
+}
+
+}  // namespace
+
+void AppendLiteralHead(std::string& out, std::size_t size)
+{
+    out += '{';
+    out += std::to_string(size);
+    out += "}\r\n";
+}
+
+void AppendString(std::string& out, std::string_view text)
+{
+    if (!Quotable(text)) {
+        AppendLiteralHead(out, text.size());
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendNString(std::string& out, const std::optional<std::string>& text)
+{
+    if (text)
+        AppendString(out, *text);
+    else
+        out += "NIL";
+}
+
+void AppendDateTime(std::string& out, const DateTime& time)
+{
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t local = static_cast<std::time_t>(time.Seconds + time.OffsetMinutes * 60);
+    std::tm parts{};
+    gmtime_r(&local, &parts);
+    const int offset = time.OffsetMinutes < 0 ? -time.OffsetMinutes : time.OffsetMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "\"%02d-%s-%04d %02d:%02d:%02d %c%02d%02d\"", parts.tm_mday,
+                  kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min,
+                  parts.tm_sec, time.OffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    out += text;
+}
+
+void AppendEnvelope(std::string& out, std::string_view header)
+{
+    const auto value = [header](std::string_view name) { return HeaderValue(header, name); };
+    const auto from = value("From");
+    const auto sender = value("Sender");
+    const auto replyTo = value("Reply-To");
+    out += '(';
+    AppendNString(out, value("Date"));
+    out += ' ';
+    AppendNString(out, value("Subject"));
+    out += ' ';
+    AppendAddresses(out, from);
+    out += ' ';
+    AppendAddresses(out, sender ? sender : from);
+    out += ' ';
+    AppendAddresses(out, replyTo ? replyTo : from);
+    for (const std::string_view name : {"To", "Cc", "Bcc"}) {
+        out += ' ';
+        AppendAddresses(out, value(name));
+    }
+    out += ' ';
+    AppendNString(out, value("In-Reply-To"));
+    out += ' ';
+    AppendNString(out, value("Message-ID"));
+    out += ')';
+}
+
+void AppendBodyStructure(std::string& out, const MessageStructure& structure, const MimePart& part,
+                         bool extensible)
+{
+    const std::string_view header = structure.Header(part);
+    out += '(';
+    if (part.IsMultipart()) {
+        for (const MimePart& child : part.Children)
+            AppendBodyStructure(out, structure, child, extensible);
+        out += ' ';
+        AppendString(out, part.Subtype);
+        if (extensible) {
+            out += ' ';
+            AppendParameters(out, part.TypeParameters);
+            AppendExtensionTail(out, header);
+        }
+        out += ')';
+        return;
+    }
+    const std::string_view body = structure.Body(part);
+    AppendString(out, part.Type);
+    out += ' ';
+    AppendString(out, part.Subtype);
+    out += ' ';
+    AppendParameters(out, part.TypeParameters);
+    out += ' ';
+    AppendNString(out, HeaderValue(header, "Content-ID"));
+    out += ' ';
+    AppendNString(out, HeaderValue(header, "Content-Description"));
+    out += ' ';
+    AppendString(out, HeaderValue(header, "Content-Transfer-Encoding").value_or("7BIT"));
+    out += ' ';
+    out += std::to_string(body.size());
+    if (part.IsMessage()) {
+        out += ' ';
+        AppendEnvelope(out, structure.Header(*part.Message));
+        out += ' ';
+        AppendBodyStructure(out, structure, *part.Message, extensible);
+        out += ' ';
+        out += std::to_string(LineCount(body));
+    } else if (EqualNoCase(part.Type, "text")) {
+        out += ' ';
+        out += std::to_string(LineCount(body));
+    }
+    if (extensible) {
+        out += ' ';
+        AppendNString(out, HeaderValue(header, "Content-MD5"));
+        AppendExtensionTail(out, header);
+    }
+    out += ')';
+}
+
+}  // namespace imap

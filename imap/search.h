@@ -1,0 +1,55 @@
+#pragma once
+// SEARCH criteria: read from a command's arguments, then tested against one message at a time.
+// Text keys match a substring, ignoring the case of ASCII letters: FROM, TO, CC, BCC, SUBJECT and
+// HEADER in the decoded field, BODY in the body's bytes, TEXT in header and body. Dates compare
+// by the day of the message's internal date. Any thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imap/command_reader.h"
+#include "imap/flags.h"
+#include "imap/header_values.h"
+#include "imap/sequence_set.h"
+
+namespace imap {
+
+// One message as a search sees it; what needs the message's text is read only when asked.
+class SearchTarget {
+public:
+    virtual ~SearchTarget() = default;
+    virtual std::uint32_t Number() const = 0;
+    virtual std::uint32_t Uid() const = 0;
+    virtual std::uint32_t Largest() const = 0;  // the mailbox's message count (= its last UID)
+    virtual FlagSet Flags() const = 0;
+    virtual std::uint64_t Size() const = 0;
+    virtual std::string_view Header() = 0;
+    virtual std::string_view Body() = 0;
+    virtual DateTime InternalDate() = 0;
+};
+
+struct SearchKey;
+
+class SearchCriteria {
+public:
+    SearchCriteria(SearchCriteria&&) noexcept;
+    SearchCriteria& operator=(SearchCriteria&&) noexcept;
+    ~SearchCriteria();
+
+    // The criteria of arguments (after an optional CHARSET); the failure's text when malformed.
+    // A CHARSET other than US-ASCII or UTF-8 fails with "[BADCHARSET (US-ASCII UTF-8)] …".
+    static std::optional<SearchCriteria> Parse(const std::vector<Token>& arguments,
+                                               std::string& failure);
+
+    bool Matches(SearchTarget& message) const;
+
+private:
+    explicit SearchCriteria(std::unique_ptr<SearchKey> key);
+    std::unique_ptr<SearchKey> key_;
+};
+
+}  // namespace imap

@@ -1,0 +1,59 @@
+#pragma once
+// ImapServer: the read-only IMAP4rev1 service, on the same transport as POP3 (a thread per
+// connection, limits, idle time-out, deactivation). It serves the mailboxes given to
+// SetMailboxes; logins are checked by CheckLogin. Set the settings and events while inactive.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "imap/mailbox.h"
+#include "imap/mailbox_store.h"
+#include "pop3/tcp_server.h"
+
+namespace imap {
+
+class ImapServer : public pop3::TIdCustomTCPServer {
+public:
+    static constexpr int MaxFailedLogins = 5;
+    static constexpr std::chrono::milliseconds DefaultLoginFailureDelay = std::chrono::seconds(2);
+    // A client may stay silent this long (an idling one renews its IDLE well before).
+    static constexpr std::chrono::milliseconds DefaultImapIdleTimeout = std::chrono::minutes(30);
+
+    ImapServer();            // owning thread; port 143
+    ~ImapServer() override;  // owning thread; deactivates first
+
+    // The owning thread, while inactive.
+    std::chrono::milliseconds LoginFailureDelay() const { return loginFailureDelay_; }
+    void SetLoginFailureDelay(std::chrono::milliseconds delay) { loginFailureDelay_ = delay; }
+
+    // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
+    // as it was until it is closed. Flags set so far are forgotten.
+    void SetMailboxes(std::vector<Mailbox> mailboxes);
+    std::shared_ptr<MailboxStore> Store() const;
+
+    // Events, on connection threads. CheckLogin: whether the user name and password are the
+    // account's (no login succeeds without it).
+    std::function<bool(const std::string& user, const std::string& password)> CheckLogin;
+    std::function<void(const std::string& user, const std::string& peer)> OnLoginFailed;
+    // A message sent whole (BODY[], RFC822), by mailbox name and index in its entries.
+    std::function<void(const std::string& mailbox, std::size_t index)> OnMessageFetched;
+
+protected:
+    std::unique_ptr<pop3::TIdContext> MakeContext(base::UniqueFd socket,
+                                                  const base::SocketAddress& peer) override;
+    void SendGreeting(pop3::TIdContext& context) override;
+    void DoCommandLine(pop3::TIdContext& context, const std::string& line) override;
+    void RunCommands(pop3::TIdContext& context) override;
+    std::string TooManyConnectionsLine() const override;
+
+private:
+    std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
+    mutable std::mutex storeMutex_;
+    std::shared_ptr<MailboxStore> store_;  // guarded by storeMutex_
+};
+
+}  // namespace imap

@@ -1,0 +1,81 @@
+// The IMAP command reader fed the input in pieces of changing sizes, then every command it yields
+// read as FETCH items, a sequence set and SEARCH criteria, and every mailbox name decoded and
+// encoded back. Whole-input feeding must give the same events as piecewise. The input is also
+// read as a message, whose structure, ENVELOPE and BODYSTRUCTURE must stay inside its bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "imap/command_reader.h"
+#include "imap/fetch_items.h"
+#include "imap/mailbox_name.h"
+#include "imap/message_structure.h"
+#include "imap/response_format.h"
+#include "imap/search.h"
+#include "imap/sequence_set.h"
+
+namespace {
+
+void Require(bool condition, const char* what)
+{
+    if (condition) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+void Exercise(const imap::Command& command)
+{
+    for (const imap::Token& argument : command.Arguments) {
+        (void)imap::ParseFetchItems(argument);
+        if (argument.kind == imap::Token::Kind::Atom) (void)imap::SequenceSet::Parse(argument.text);
+        if (!argument.IsAString()) continue;
+        if (const auto name = imap::DecodeMailboxName(argument.text)) {
+            Require(imap::DecodeMailboxName(imap::EncodeMailboxName(*name)) == name,
+                    "a decoded name encodes back to itself");
+        }
+    }
+    std::string failure;
+    (void)imap::SearchCriteria::Parse(command.Arguments, failure);
+}
+
+std::vector<int> Kinds(imap::CommandReader& reader)
+{
+    std::vector<int> kinds;
+    while (auto event = reader.Next()) {
+        kinds.push_back(static_cast<int>(event->kind));
+        if (event->kind == imap::ReaderEvent::Kind::Command) Exercise(event->command);
+    }
+    return kinds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    imap::CommandReader whole(256, 256);
+    whole.Append(input);
+    const std::vector<int> wholeKinds = Kinds(whole);
+
+    imap::CommandReader pieces(256, 256);
+    std::vector<int> pieceKinds;
+    std::size_t at = 0;
+    for (std::size_t step = 1; at < input.size(); step = step % 7 + 1) {
+        const std::size_t take = std::min(step, input.size() - at);
+        pieces.Append(std::string_view(input).substr(at, take));
+        at += take;
+        for (const int kind : Kinds(pieces)) pieceKinds.push_back(kind);
+    }
+    Require(pieceKinds == wholeKinds, "pieces give the events the whole input gives");
+
+    const imap::MessageStructure structure(input);
+    Require(structure.Top().End == input.size(), "the message is its whole text");
+    std::string out;
+    imap::AppendEnvelope(out, structure.Header(structure.Top()));
+    imap::AppendBodyStructure(out, structure, structure.Top(), true);
+    return 0;
+}

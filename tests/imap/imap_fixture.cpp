@@ -1,0 +1,139 @@
+#include "tests/imap/imap_fixture.h"
+
+#include "imap/message_text.h"
+#include "source/mail_file.h"
+
+namespace imaptest {
+
+const std::vector<FixtureFile>& FixtureFiles()
+{
+    static const std::vector<FixtureFile> files = {
+        {"plain.eml",
+         "Date: Tue, 02 Jan 2024 10:30:00 +0100\n"
+         "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <juergen@example.org>\n"
+         "To: Team: ann@example.org, \"Bob B.\" <bob@example.org>;\n"
+         "Subject: =?UTF-8?B?R3LDvMOfZQ==?= and more\n"
+         "Message-ID: <plain-1@example.org>\n"
+         "\n"
+         "Hello Ann,\n"
+         ".a line with a dot\n"
+         "bye\n"},
+        {"Customers/2019/multi.eml",
+         "Date: Wed, 15 May 2019 08:00:00 -0400\r\n"
+         "From: Shop <shop@example.com>\r\n"
+         "To: client@example.net\r\n"
+         "Subject: Invoice\r\n"
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
+         "\r\n"
+         "preamble\r\n"
+         "--outer\r\n"
+         "Content-Type: multipart/alternative; boundary=inner\r\n"
+         "\r\n"
+         "--inner\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n"
+         "\r\n"
+         "Your invoice.\r\n"
+         "--inner\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n"
+         "\r\n"
+         "<p>Your invoice.</p>\r\n"
+         "--inner--\r\n"
+         "--outer\r\n"
+         "Content-Type: application/pdf; name=\"invoice.pdf\"\r\n"
+         "Content-Disposition: attachment; filename=\"invoice.pdf\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n"
+         "\r\n"
+         "JVBERi0xLjQK\r\n"
+         "--outer\r\n"
+         "Content-Type: message/rfc822\r\n"
+         "\r\n"
+         "From: Old <old@example.com>\r\n"
+         "Subject: Earlier\r\n"
+         "\r\n"
+         "Earlier text.\r\n"
+         "--outer--\r\n"
+         "epilogue\r\n"},
+        {"Customers/2019/second.eml", "From: a@b.c\r\nSubject: Second\r\n\r\nSecond body\r\n"},
+        {"Entwürfe/draft.eml", "From: me@example.org\nSubject: Draft\n\nunfinished"},
+    };
+    return files;
+}
+
+std::string CrlfText(const std::string& bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+            text += "\r\n";
+        else
+            text += bytes[i];
+    }
+    if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
+    return text;
+}
+
+ServedTree::ServedTree()
+{
+    std::vector<source::MessageEntry> entries;
+    for (const FixtureFile& file : FixtureFiles()) {
+        auto source =
+            std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes));
+        // As the check before serving finds it: RETR's octets, the added empty line included.
+        const auto size = static_cast<std::int64_t>(CrlfText(file.bytes).size() + 2);
+        entries.push_back({source, size, "id-" + file.relativePath});
+    }
+    server_.SetMailboxes(imap::MailboxesOf(entries, folder_.Path().string()));
+    server_.CheckLogin = [](const std::string& user, const std::string& password) {
+        return user == kUser && password == kPassword;
+    };
+    server_.SetLoginFailureDelay(std::chrono::milliseconds(10));
+    server_.SetLoopbackOnly(true);
+    port_ = testsupport::FreePort();
+    server_.SetDefaultPort(port_);
+    server_.SetActive(true);
+}
+
+ServedTree::~ServedTree()
+{
+    server_.SetActive(false);
+}
+
+Session::Session(int port) : client_(port)
+{
+    greeting_ = client_.ReadLine();
+}
+
+std::string Session::Send(const std::string& bytes, const std::string& tag)
+{
+    client_.Send(bytes);
+    std::string response;
+    for (;;) {
+        const std::string line = client_.ReadLine();
+        if (line.empty()) return response;
+        response += line;
+        // A literal's octets are read as they stand, so that they are never taken for a reply.
+        if (line.ends_with("}\r\n")) {
+            const std::size_t open = line.rfind('{');
+            response += client_.ReadBytes(std::stoul(line.substr(open + 1)));
+            continue;
+        }
+        if (line.starts_with(tag + " ")) return response;
+    }
+}
+
+std::string Session::Command(const std::string& tag, const std::string& line)
+{
+    return Send(tag + " " + line + "\r\n", tag);
+}
+
+void Session::Login()
+{
+    const std::string reply =
+        Command("l", std::string("LOGIN ") + kUser + " \"" + kPassword + "\"");
+    if (!reply.starts_with("l OK")) throw std::runtime_error("login failed: " + reply);
+}
+
+}  // namespace imaptest

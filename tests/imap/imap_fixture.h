@@ -1,0 +1,59 @@
+#pragma once
+// A small archive tree served by an ImapServer on a loopback port: a plain message with encoded
+// words and a group, a nested folder holding a multipart/mixed message (alternative text and HTML,
+// an attachment, an attached message), and a folder with a non-ASCII name.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imap/server.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/temp_dir.h"
+
+namespace imaptest {
+
+inline constexpr const char* kUser = "archive";
+inline constexpr const char* kPassword = "s3cret pass";
+
+// The fixture's files, by their path below the searched folder.
+struct FixtureFile {
+    std::string relativePath;
+    std::string bytes;
+};
+const std::vector<FixtureFile>& FixtureFiles();
+
+// The message's IMAP text: the file with every line ended by CR LF.
+std::string CrlfText(const std::string& bytes);
+
+class ServedTree {
+public:
+    ServedTree();
+    ~ServedTree();
+    int Port() const { return port_; }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    imap::ImapServer& Server() { return server_; }
+
+private:
+    testsupport::TempDir folder_;
+    imap::ImapServer server_;
+    int port_ = 0;
+};
+
+// A hand-typed session: Command sends a tagged line and returns everything up to and including
+// the tagged reply, literals included.
+class Session {
+public:
+    explicit Session(int port);
+    const std::string& Greeting() const { return greeting_; }
+    std::string Command(const std::string& tag, const std::string& line);
+    std::string Send(const std::string& bytes, const std::string& tag);
+    void Login();
+    testsupport::LoopbackClient& Client() { return client_; }
+
+private:
+    testsupport::LoopbackClient client_;
+    std::string greeting_;
+};
+
+}  // namespace imaptest

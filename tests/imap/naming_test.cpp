@@ -1,0 +1,100 @@
+// Mailbox names (modified UTF-7 and the tree of folders), sequence sets and FETCH items.
+
+#include <gtest/gtest.h>
+
+#include "imap/fetch_items.h"
+#include "imap/mailbox.h"
+#include "imap/mailbox_name.h"
+#include "imap/sequence_set.h"
+
+namespace {
+
+struct NameCase {
+    std::string utf8;
+    std::string wire;
+};
+
+class MailboxNameTable : public testing::TestWithParam<NameCase> {};
+
+TEST_P(MailboxNameTable, EncodesAndDecodes)
+{
+    EXPECT_EQ(imap::EncodeMailboxName(GetParam().utf8), GetParam().wire);
+    EXPECT_EQ(imap::DecodeMailboxName(GetParam().wire), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MailboxNameTable,
+    testing::Values(NameCase{"Customers/2019", "Customers/2019"}, NameCase{"A&B", "A&-B"},
+                    NameCase{"Entwürfe", "Entw&APw-rfe"},
+                    NameCase{"~peter/mail/台北/日本語", "~peter/mail/&U,BTFw-/&ZeVnLIqe-"},
+                    NameCase{"Grüße/Ärger", "Gr&APwA3w-e/&AMQ-rger"}, NameCase{"😀", "&2D3eAA-"}));
+
+TEST(MailboxName, MalformedWireNamesAreRefused)
+{
+    for (const char* wire : {"&", "&AB", "&A-", "&2D0-", "&Jjo!-", "jo\xb3" "e", "\xc3"}) {
+        EXPECT_EQ(imap::DecodeMailboxName(wire), std::nullopt) << wire;
+    }
+}
+
+TEST(SequenceSet, RangesStarsAndReversedEnds)
+{
+    const auto set = imap::SequenceSet::Parse("2:4,7,9:*");
+    ASSERT_TRUE(set);
+    std::vector<std::uint32_t> in;
+    for (std::uint32_t n = 1; n <= 10; ++n)
+        if (set->Contains(n, 10)) in.push_back(n);
+    EXPECT_EQ(in, (std::vector<std::uint32_t>{2, 3, 4, 7, 9, 10}));
+    EXPECT_TRUE(imap::SequenceSet::Parse("50:*")->Contains(3, 3));  // "*" below 50: still 3
+    EXPECT_TRUE(imap::SequenceSet::Parse("4:2")->Contains(3, 10));
+    for (const char* bad : {"", "0", "1:", ":2", "1,,2", "a", "01", "4294967296", "1:2:3"}) {
+        EXPECT_FALSE(imap::SequenceSet::Parse(bad)) << bad;
+    }
+}
+
+TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
+{
+    const std::vector<imap::EntryPlace> places = {
+        {"a.eml", false},
+        {"Customers/2019/b.eml", false},
+        {"Customers/2019/c.eml", false},
+        {"Personal/Work/cur/1:2,S", false},
+        {"Personal/Work/new/2", false},
+        {"Old/Sent.mbox", true},
+        {"Customers/d.eml", false},
+        {"cur/3", false},
+    };
+    const auto tree = imap::MailboxTree(places);
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
+    for (const auto& plan : tree) got.emplace_back(plan.Name, plan.Entries);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
+                       {"INBOX", {0, 7}},
+                       {"Customers", {6}},
+                       {"Customers/2019", {1, 2}},
+                       {"Old/Sent", {5}},
+                       {"Personal/Work", {3, 4}},
+                   }));
+}
+
+TEST(FetchItems, ResponseNamesEchoTheSection)
+{
+    std::vector<std::string> names;
+    imap::CommandReader reader;
+    reader.Append(
+        "a FETCH 1 (UID BODY.PEEK[1.2.MIME] BODY[HEADER.FIELDS (From X-Y)]<10.5> "
+        "RFC822.HEADER BODY[] body[text])\r\n");
+    const auto event = reader.Next();
+    ASSERT_TRUE(event && event->kind == imap::ReaderEvent::Kind::Command);
+    const auto items = imap::ParseFetchItems(event->command.Arguments[1]);
+    ASSERT_TRUE(items);
+    for (const auto& item : *items) names.push_back(item.ResponseName());
+    EXPECT_EQ(names, (std::vector<std::string>{"UID", "BODY[1.2.MIME]",
+                                               "BODY[HEADER.FIELDS (From X-Y)]<10>",
+                                               "RFC822.HEADER", "BODY[]", "BODY[TEXT]"}));
+    for (const char* bad : {"BODY[MIME]", "BODY[0]", "BODY[1.]", "BODY[HEADER.FIELDS]", "BODY[]<5>",
+                            "BODY[]<1.0>", "BODY[TEXT", "FOO", "BODY.PEK[]"}) {
+        const imap::Token token{imap::Token::Kind::Atom, bad, {}};
+        EXPECT_FALSE(imap::ParseFetchItems(token)) << bad;
+    }
+}
+
+}  // namespace

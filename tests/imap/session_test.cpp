@@ -1,0 +1,214 @@
+// Sessions over a loopback socket on the fixture tree: every response byte for byte.
+
+#include <gtest/gtest.h>
+
+#include "tests/imap/imap_fixture.h"
+
+namespace {
+
+// Expected text is written with bare line ends; the wire has CR LF.
+std::string Crlf(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+struct Exchange {
+    const char* name;
+    const char* mailbox;  // selected first with EXAMINE; "" for none
+    const char* command;
+    const char* response;
+};
+
+void PrintTo(const Exchange& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+const Exchange kExchanges[] = {
+    {"capability", "", "CAPABILITY",
+     "* CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN "
+     "AUTH=PLAIN\nt OK CAPABILITY completed\n"},
+    {"list_all", "", "LIST \"\" \"*\"",
+     "* LIST (\\Noselect \\HasChildren) \"/\" \"Customers\"\n"
+     "* LIST (\\HasNoChildren) \"/\" \"Customers/2019\"\n"
+     "* LIST (\\HasNoChildren) \"/\" \"Entw&APw-rfe\"\n"
+     "* LIST (\\HasNoChildren) \"/\" \"INBOX\"\nt OK LIST completed\n"},
+    {"list_top_level", "", "LIST \"\" %",
+     "* LIST (\\Noselect \\HasChildren) \"/\" \"Customers\"\n"
+     "* LIST (\\HasNoChildren) \"/\" \"Entw&APw-rfe\"\n"
+     "* LIST (\\HasNoChildren) \"/\" \"INBOX\"\nt OK LIST completed\n"},
+    {"list_reference_and_utf7_pattern", "", "LIST Customers/ %",
+     "* LIST (\\HasNoChildren) \"/\" \"Customers/2019\"\nt OK LIST completed\n"},
+    {"list_separator", "", "LIST \"\" \"\"",
+     "* LIST (\\Noselect) \"/\" \"\"\nt OK LIST completed\n"},
+    {"lsub_leaves_out_folders", "", "LSUB \"\" *",
+     "* LSUB (\\HasNoChildren) \"/\" \"Customers/2019\"\n"
+     "* LSUB (\\HasNoChildren) \"/\" \"Entw&APw-rfe\"\n"
+     "* LSUB (\\HasNoChildren) \"/\" \"INBOX\"\nt OK LSUB completed\n"},
+    {"status", "", "STATUS Customers/2019 (MESSAGES UIDNEXT UNSEEN RECENT)",
+     "* STATUS \"Customers/2019\" (MESSAGES 2 UIDNEXT 3 UNSEEN 2 RECENT 0)\nt OK STATUS "
+     "completed\n"},
+    {"status_unknown", "", "STATUS Nowhere (MESSAGES)", "t NO [NONEXISTENT] No such mailbox\n"},
+    {"namespace", "", "NAMESPACE",
+     "* NAMESPACE ((\"\" \"/\")) NIL NIL\nt OK NAMESPACE completed\n"},
+    {"fetch_needs_selection", "", "FETCH 1 FLAGS", "t BAD Command not allowed now\n"},
+    {"envelope_with_encoded_words_and_group", "INBOX", "FETCH 1 ENVELOPE",
+     "* 1 FETCH (ENVELOPE (\"Tue, 02 Jan 2024 10:30:00 +0100\" \"=?UTF-8?B?R3LDvMOfZQ==?= and "
+     "more\" "
+     "((\"=?UTF-8?b?SsO8cmdlbiBNw7xsbGVy?=\" NIL \"juergen\" \"example.org\")) "
+     "((\"=?UTF-8?b?SsO8cmdlbiBNw7xsbGVy?=\" NIL \"juergen\" \"example.org\")) "
+     "((\"=?UTF-8?b?SsO8cmdlbiBNw7xsbGVy?=\" NIL \"juergen\" \"example.org\")) "
+     "((NIL NIL \"Team\" NIL)(NIL NIL \"ann\" \"example.org\")(\"Bob B.\" NIL \"bob\" "
+     "\"example.org\")(NIL NIL NIL NIL)) NIL NIL NIL \"<plain-1@example.org>\"))\n"
+     "t OK FETCH completed\n"},
+    {"size_date_and_whole_message_from_lf_file", "INBOX",
+     "FETCH 1 (UID RFC822.SIZE INTERNALDATE BODY.PEEK[])",
+     "* 1 FETCH (UID 1 RFC822.SIZE 278 INTERNALDATE \"02-Jan-2024 10:30:00 +0100\" BODY[] {278}\n"
+     "Date: Tue, 02 Jan 2024 10:30:00 +0100\n"
+     "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <juergen@example.org>\n"
+     "To: Team: ann@example.org, \"Bob B.\" <bob@example.org>;\n"
+     "Subject: =?UTF-8?B?R3LDvMOfZQ==?= and more\n"
+     "Message-ID: <plain-1@example.org>\n\nHello Ann,\n.a line with a dot\nbye\n)\n"
+     "t OK FETCH completed\n"},
+    {"partial_ranges_and_header_fields", "INBOX",
+     "FETCH 1 (BODY.PEEK[]<0.20> BODY.PEEK[HEADER.FIELDS (subject)] BODY.PEEK[TEXT]<5.10> "
+     "BODY.PEEK[TEXT]<400.10>)",
+     "* 1 FETCH (BODY[]<0> {20}\nDate: Tue, 02 Jan 20 BODY[HEADER.FIELDS (subject)] {46}\n"
+     "Subject: =?UTF-8?B?R3LDvMOfZQ==?= and more\n\n BODY[TEXT]<5> {10}\n Ann,\n.a  "
+     "BODY[TEXT]<400> {0}\n)\nt OK FETCH completed\n"},
+    {"header_fields_not", "Customers/2019", "FETCH 2 BODY.PEEK[HEADER.FIELDS.NOT (From)]",
+     "* 2 FETCH (BODY[HEADER.FIELDS.NOT (From)] {19}\nSubject: Second\n\n)\nt OK FETCH "
+     "completed\n"},
+    {"bodystructure_of_mixed_alternative_attachment_and_message", "Customers/2019",
+     "UID FETCH 1 BODYSTRUCTURE",
+     "* 1 FETCH (UID 1 BODYSTRUCTURE (((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL "
+     "\"7BIT\" 13 1 "
+     "NIL NIL NIL NIL)(\"text\" \"html\" (\"charset\" \"utf-8\") NIL NIL \"quoted-printable\" 20 1 "
+     "NIL "
+     "NIL NIL NIL) \"alternative\" (\"boundary\" \"inner\") NIL NIL NIL)(\"application\" \"pdf\" "
+     "(\"name\" \"invoice.pdf\") NIL NIL \"base64\" 12 NIL (\"attachment\" (\"filename\" "
+     "\"invoice.pdf\")) NIL NIL)(\"message\" \"rfc822\" NIL NIL NIL \"7BIT\" 62 (NIL \"Earlier\" "
+     "((\"Old\" NIL \"old\" \"example.com\")) ((\"Old\" NIL \"old\" \"example.com\")) ((\"Old\" "
+     "NIL "
+     "\"old\" \"example.com\")) NIL NIL NIL NIL NIL) (\"text\" \"plain\" (\"charset\" "
+     "\"us-ascii\") NIL "
+     "NIL \"7BIT\" 13 1 NIL NIL NIL NIL) 4 NIL NIL NIL NIL) \"mixed\" (\"boundary\" \"outer\") NIL "
+     "NIL "
+     "NIL))\nt OK FETCH completed\n"},
+    {"body_without_extensions", "Customers/2019", "FETCH 2 BODY",
+     "* 2 FETCH (BODY (\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 13 1))\n"
+     "t OK FETCH completed\n"},
+    {"part_sections", "Customers/2019",
+     "FETCH 1 (BODY.PEEK[1.1] BODY.PEEK[1.2.MIME] BODY.PEEK[2] BODY.PEEK[3.HEADER] "
+     "BODY.PEEK[3.TEXT] BODY.PEEK[3.1] BODY.PEEK[4])",
+     "* 1 FETCH (BODY[1.1] {13}\nYour invoice. BODY[1.2.MIME] {87}\n"
+     "Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+     " BODY[2] {12}\nJVBERi0xLjQK BODY[3.HEADER] {49}\nFrom: Old <old@example.com>\n"
+     "Subject: Earlier\n\n BODY[3.TEXT] {13}\nEarlier text. BODY[3.1] {13}\nEarlier text. "
+     "BODY[4] {0}\n)\nt OK FETCH completed\n"},
+    {"search_text_keys", "Customers/2019", "UID SEARCH OR FROM old NOT BODY second",
+     "* SEARCH 1\nt OK SEARCH completed\n"},
+    {"search_dates", "Customers/2019", "SEARCH SINCE 15-May-2019 BEFORE 16-May-2019",
+     "* SEARCH 1\nt OK SEARCH completed\n"},
+    {"search_header_and_sets", "Customers/2019", "SEARCH 1:2 HEADER Subject SECOND UID 2:*",
+     "* SEARCH 2\nt OK SEARCH completed\n"},
+    {"search_bad_charset", "Customers/2019", "SEARCH CHARSET KOI8-R ALL",
+     "t NO [BADCHARSET (US-ASCII UTF-8)] Unsupported character set\n"},
+    {"search_bad_key", "Customers/2019", "SEARCH FOO", "t BAD Unknown search key FOO\n"},
+    {"store_in_memory", "Customers/2019", "UID STORE 1:* +FLAGS (\\Flagged)",
+     "* 1 FETCH (FLAGS (\\Flagged) UID 1)\n* 2 FETCH (FLAGS (\\Flagged) UID 2)\n"
+     "t OK STORE completed\n"},
+    {"copy_refused", "Customers/2019", "COPY 1 INBOX", "t NO [CANNOT] This archive is read-only\n"},
+    {"expunge_refused", "Customers/2019", "EXPUNGE", "t NO [CANNOT] This archive is read-only\n"},
+    {"append_refused", "", "APPEND INBOX {3+}\r\nabc", "t NO [CANNOT] This archive is read-only\n"},
+    {"unknown", "", "FROBNICATE", "t BAD Unknown command FROBNICATE\n"},
+};
+
+class SessionExchange : public testing::TestWithParam<Exchange> {
+protected:
+    static void SetUpTestSuite() { tree_ = new imaptest::ServedTree; }
+    static void TearDownTestSuite() { delete tree_; }
+    static imaptest::ServedTree* tree_;
+};
+imaptest::ServedTree* SessionExchange::tree_ = nullptr;
+
+TEST_P(SessionExchange, RespondsByteForByte)
+{
+    imaptest::Session session(tree_->Port());
+    session.Login();
+    if (*GetParam().mailbox) {
+        ASSERT_TRUE(session.Command("e", std::string("EXAMINE \"") + GetParam().mailbox + "\"")
+                        .ends_with("e OK [READ-ONLY] EXAMINE completed\r\n"));
+    }
+    EXPECT_EQ(session.Command("t", GetParam().command), Crlf(GetParam().response));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SessionExchange, testing::ValuesIn(kExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Session, GreetingLoginFailuresAndLogout)
+{
+    imaptest::ServedTree tree;
+    imaptest::Session session(tree.Port());
+    EXPECT_EQ(session.Greeting(),
+              "* OK [CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE "
+              "ENABLE UNSELECT CHILDREN AUTH=PLAIN] Mailferry IMAP ready\r\n");
+    EXPECT_EQ(session.Command("a", "SELECT INBOX"), "a BAD Command not allowed now\r\n");
+    for (int i = 1; i < imap::ImapServer::MaxFailedLogins; ++i) {
+        EXPECT_EQ(session.Command("b", "LOGIN archive wrong"),
+                  "b NO [AUTHENTICATIONFAILED] Invalid user name or password\r\n");
+    }
+    EXPECT_EQ(session.Command("c", "LOGIN archive wrong"),
+              "c NO [AUTHENTICATIONFAILED] Invalid user name or password\r\n");
+    EXPECT_EQ(session.Client().ReadLine(), "* BYE Too many failed logins\r\n");
+    EXPECT_TRUE(session.Client().WaitClosed());
+
+    imaptest::Session second(tree.Port());
+    EXPECT_EQ(second.Send("d LOGIN {7}\r\n", "+"), "+ Ready for literal data\r\n");
+    EXPECT_EQ(second.Send("archive {11}\r\n", "+"), "+ Ready for literal data\r\n");
+    EXPECT_EQ(second.Send("s3cret pass\r\n", "d"),
+              "d OK [CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT "
+              "CHILDREN AUTH=PLAIN] Logged in\r\n");
+    EXPECT_EQ(second.Command("e", "LOGOUT"), "* BYE Logging out\r\ne OK LOGOUT completed\r\n");
+    EXPECT_TRUE(second.Client().WaitClosed());
+}
+
+TEST(Session, AuthenticatePlainWithAndWithoutInitialResponse)
+{
+    imaptest::ServedTree tree;
+    // "\0archive\0s3cret pass"
+    const std::string plain = "AGFyY2hpdmUAczNjcmV0IHBhc3M=";
+    imaptest::Session first(tree.Port());
+    EXPECT_TRUE(first.Command("a", "AUTHENTICATE PLAIN " + plain).starts_with("a OK "));
+    imaptest::Session second(tree.Port());
+    EXPECT_EQ(second.Send("b AUTHENTICATE PLAIN\r\n", "+"), "+ \r\n");
+    EXPECT_TRUE(second.Send(plain + "\r\n", "b").starts_with("b OK "));
+    imaptest::Session third(tree.Port());
+    EXPECT_EQ(third.Send("c AUTHENTICATE PLAIN\r\n", "+"), "+ \r\n");
+    EXPECT_EQ(third.Send("*\r\n", "c"), "c BAD Authentication cancelled\r\n");
+}
+
+TEST(Session, IdleUntilDoneAndSeenOnlyAfterSelect)
+{
+    imaptest::ServedTree tree;
+    imaptest::Session session(tree.Port());
+    session.Login();
+    EXPECT_TRUE(
+        session.Command("a", "EXAMINE INBOX").ends_with("a OK [READ-ONLY] EXAMINE completed\r\n"));
+    EXPECT_EQ(session.Command("b", "FETCH 1 (FLAGS BODY[TEXT]<0.5>)"),
+              "* 1 FETCH (FLAGS () BODY[TEXT]<0> {5}\r\nHello)\r\nb OK FETCH completed\r\n");
+    EXPECT_TRUE(
+        session.Command("c", "SELECT INBOX").ends_with("c OK [READ-ONLY] SELECT completed\r\n"));
+    EXPECT_EQ(session.Command("d", "FETCH 1 BODY[TEXT]<0.5>"),
+              "* 1 FETCH (BODY[TEXT]<0> {5}\r\nHello FLAGS (\\Seen))\r\nd OK FETCH completed\r\n");
+    EXPECT_EQ(session.Send("e IDLE\r\n", "+"), "+ idling\r\n");
+    EXPECT_EQ(session.Send("DONE\r\n", "e"), "e OK IDLE terminated\r\n");
+    EXPECT_EQ(session.Command("f", "SEARCH UNSEEN"), "* SEARCH\r\nf OK SEARCH completed\r\n");
+}
+
+}  // namespace
