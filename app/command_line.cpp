@@ -14,6 +14,8 @@ namespace app {
 namespace {
 
 const QString kServe = QStringLiteral("serve");
+// The user name clients log in with unless --user says otherwise.
+constexpr const char* kDefaultServeUser = "mailferry";
 
 CommandLine Refusal(const QString& reason, const QString& help = QStringLiteral("mailferry --help"))
 {

@@ -34,9 +34,6 @@ struct CommandLine {
     ServeOptions serve;
 };
 
-// The user name `mailferry serve` logs clients in with unless --user says otherwise.
-inline constexpr const char* kDefaultServeUser = "mailferry";
-
 // Any thread. arguments as QCoreApplication::arguments() gives them, the program first.
 CommandLine ReadCommandLine(const QStringList& arguments);
 
