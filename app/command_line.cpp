@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "app/entry_kinds.h"
 #include "app/port_default.h"
 #include "app/version.h"
 
@@ -31,14 +32,18 @@ QCommandLineOption HelpOption()
     return {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits.")};
 }
 
-// --type's names for the window's file types; an empty type is known but cannot be served yet.
+// --type's names for the window's file types, in the list's order.
 const std::map<QString, QString>& FileTypes()
 {
-    static const std::map<QString, QString> types{
-        {QStringLiteral("eml"), QStringLiteral("*.EML")},  {QStringLiteral("emlx"), QStringLiteral("*.EMLX")},
-        {QStringLiteral("msg"), QStringLiteral("*.MSG")},  {QStringLiteral("mbox"), QString()},
-        {QStringLiteral("maildir"), QString()},            {QStringLiteral("all"), QString()},
-    };
+    static const std::map<QString, QString> types = [] {
+        const QStringList names{QStringLiteral("eml"),  QStringLiteral("emlx"),    QStringLiteral("msg"),
+                                QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("all")};
+        static_assert(kFileTypeNames.size() == 6);
+        std::map<QString, QString> byName;
+        for (std::size_t i = 0; i < kFileTypeNames.size(); ++i)
+            byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(kFileTypeNames[i]));
+        return byName;
+    }();
     return types;
 }
 
@@ -96,8 +101,6 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
         return Refusal(QStringLiteral("Unknown --type '%1': use eml, emlx, msg, mbox, maildir or all.")
                            .arg(parser.value(type)),
                        serveHelp);
-    if (known->second.isEmpty())
-        return Refusal(QStringLiteral("--type %1 is not available yet.").arg(known->first), serveHelp);
     serve.fileType = known->second;
     serve.recursive = !parser.isSet(noSubdirs);
     bool isNumber = false;

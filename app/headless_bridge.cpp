@@ -46,7 +46,7 @@ public:
     int Run()
     {
         SearchCallbacks callbacks;
-        callbacks.Listed = [](std::vector<std::string>) {};
+        callbacks.Listed = [](auto) {};
         callbacks.Checking = [](int, int) {};
         callbacks.Finished = [this](SearchOutcome outcome) { Guarded([&] { Serve(std::move(outcome)); }); };
         callbacks.Failed = [this](std::string message) { Fail(QString::fromStdString(message)); };

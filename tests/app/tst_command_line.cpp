@@ -88,6 +88,12 @@ void CommandLineTest::serving_data()
     QTest::newRow("defaults") << QStringList{} << "*.EML" << true << defaultPort << "mailferry" << true << false;
     QTest::newRow("emlx") << QStringList{"--type", "emlx"} << "*.EMLX" << true << defaultPort << "mailferry"
                           << true << false;
+    QTest::newRow("mbox") << QStringList{"--type", "mbox"} << "mbox files" << true << defaultPort << "mailferry"
+                          << true << false;
+    QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "Maildir folders" << true << defaultPort
+                             << "mailferry" << true << false;
+    QTest::newRow("all") << QStringList{"--type", "all"} << "All mail files" << true << defaultPort << "mailferry"
+                         << true << false;
     QTest::newRow("msg, every choice")
         << QStringList{"--type=msg", "--no-subdirs", "--port", "2110", "--user", "ann", "--listen", "all",
                        "--keep-running", "--password-file", "/run/pw"}

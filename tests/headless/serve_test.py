@@ -251,7 +251,6 @@ class ServeTest(unittest.TestCase):
             ("every file left out", [str(left_out)] + pw, {}, "nothing to serve: the check left every file out"),
             ("unknown type", [folder, "--type", "pst"] + pw, {},
              "Unknown --type 'pst': use eml, emlx, msg, mbox, maildir or all."),
-            ("a type not served yet", [folder, "--type", "mbox"] + pw, {}, "--type mbox is not available yet."),
             ("port out of range", [folder, "--port", "70000"] + pw, {},
              "--port needs a number from 1 to 65535, not '70000'."),
             ("password on the command line", [folder, "--password", PASSWORD], {}, "Unknown option 'password'."),
@@ -267,6 +266,18 @@ class ServeTest(unittest.TestCase):
                 lines = run.stderr.decode().splitlines()
                 self.assertIn(message, [line.removeprefix("mailferry: ") for line in lines], run.stderr)
                 self.assertNotIn(PASSWORD.encode(), run.stdout + run.stderr)
+
+    def test_an_mbox_file_by_its_type(self):
+        (self.folder / "box.mbox").write_bytes(b"From a@example.org Mon Jan  1 00:00:00 2024\nSubject: m1\n\none\n\n"
+                                               b"From b@example.org Mon Jan  1 00:00:00 2024\nSubject: m2\n\ntwo\n")
+        serving = self.serve("--password-file", str(self.password_file), "--type", "mbox")
+        self.started(serving)
+        received = self.poplib_download()
+        self.assertEqual(len(received), 2)
+        self.assertTrue(received[0].startswith(b"Subject: m1\r\n") or received[1].startswith(b"Subject: m1\r\n"),
+                        received)
+        status, _, err = serving.finish()
+        self.assertEqual(status, 0, err)
 
     def test_mail_files_of_the_chosen_type_only_and_no_sub_folders(self):
         (self.folder / "d.emlx").write_bytes(b"12\nSubject: x\n\nhi\n")
