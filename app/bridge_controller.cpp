@@ -1,21 +1,11 @@
-// The bridge controller: Start Bridge, Stop Bridge, the deferred stop through Timer1, and the
-// window effects of the server's connection events.
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTime>
-#include <QTimer>
+#include "app/bridge_controller.h"
 
-#include "app/main_window.h"
-#include "app/message_list_model.h"
+#include <QTime>
+
 #include "app/port_default.h"
-#include "app/process_log.h"
-#include "app/status_bar.h"
-#include "source/folder_scan.h"
 #include "pop3/errors.h"
+
+namespace app {
 
 namespace {
 
@@ -31,218 +21,214 @@ QString StartFailureDetail(int port, const std::exception& error)
 
 }  // namespace
 
-void TForm2::BindServerEvents()
+BridgeController::BridgeController(const source::MessageList& list, BridgeView& view)
+    : list_(list), view_(view), maildrop_(list, *this)
 {
-    IdPOP3Server1.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
-        PostAddLine("- login failed for user \"" + app::PrintableText(user) + "\" from " +
+    deferredStop_.setObjectName(QStringLiteral("Timer1"));
+    deferredStop_.setInterval(1000);
+    stopLimit_.setObjectName(QStringLiteral("StopLimitTimer"));
+    stopLimit_.setSingleShot(true);
+    stopLimit_.setInterval(30000);
+    connect(&deferredStop_, &QTimer::timeout, this, &BridgeController::StopFromTimer);
+    connect(&stopLimit_, &QTimer::timeout, this, &BridgeController::StopFromTimer);
+    BindServerEvents();
+}
+
+BridgeController::~BridgeController() = default;
+
+void BridgeController::BindServerEvents()
+{
+    server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
+        PostAddLine("- login failed for user \"" + PrintableText(user) + "\" from " +
                     context.PeerAddressText());
     };
-    IdPOP3Server1.OnConnect = [this](pop3::TIdContext& context) {
-        IdPOP3Server1Connect(pop3::TIdPOP3ServerContext::Of(context));
+    server_.OnConnect = [this](pop3::TIdContext&) { Connected(); };
+    server_.OnDisconnect = [this](pop3::TIdContext& context) {
+        Disconnected(pop3::TIdPOP3ServerContext::Of(context));
     };
-    IdPOP3Server1.OnDisconnect = [this](pop3::TIdContext& context) {
-        IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext::Of(context));
+    server_.OnException = [this](pop3::TIdContext&, const std::exception& error) {
+        ConnectionFailed(error);
     };
-    IdPOP3Server1.OnException = [this](pop3::TIdContext& context, const std::exception& error) {
-        IdPOP3Server1Exception(pop3::TIdPOP3ServerContext::Of(context), error);
+    server_.OnListenException = [this](pop3::TIdListenerThread&, const std::exception& error) {
+        ListenFailed(error);
     };
-    IdPOP3Server1.OnListenException = [this](pop3::TIdListenerThread& listener,
-                                             const std::exception& error) {
-        IdPOP3Server1ListenException(listener, error);
-    };
-    IdPOP3Server1.OnAfterCommandHandler = [](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {};
-    IdPOP3Server1.OnCheckUser = [this](auto& context, auto& serverContext) {
-        IdPOP3Server1CheckUser(context, serverContext);
-    };
-    IdPOP3Server1.OnAPOP = [this](auto& command, const auto& mailbox, auto& password) {
-        IdPOP3Server1APOP(command, mailbox, password);
-    };
-    IdPOP3Server1.OnStat = [this](auto& command, auto& count, auto& size) {
-        IdPOP3Server1Stat(command, count, size);
-    };
-    IdPOP3Server1.OnList = [this](auto& command, auto number) { IdPOP3Server1List(command, number); };
-    IdPOP3Server1.OnUIDL = [this](auto& command, auto number) { IdPOP3Server1UIDL(command, number); };
-    IdPOP3Server1.OnRetrieve = [this](auto& command, auto number) {
-        IdPOP3Server1Retrieve(command, number);
-    };
-    IdPOP3Server1.OnDelete = [this](auto& command, auto number) {
-        IdPOP3Server1Delete(command, number);
-    };
-    IdPOP3Server1.OnTop = [this](auto& command, auto number, auto lines) {
-        IdPOP3Server1Top(command, number, lines);
-    };
-    IdPOP3Server1.OnReset = [this](auto& command) { IdPOP3Server1Reset(command); };
-    IdPOP3Server1.OnQuit = [this](auto& command) { IdPOP3Server1Quit(command); };
-    IdPOP3Server1.OnCAPA = [this](auto& context, auto& capabilities) {
-        IdPOP3Server1CAPA(context, capabilities);
-    };
+    server_.OnAfterCommandHandler = [](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {};
+    server_.OnCheckUser = [this](auto&, auto& serverContext) { maildrop_.CheckUser(serverContext); };
+    server_.OnAPOP = [this](auto&, const auto& mailbox, auto& password) { maildrop_.Apop(mailbox, password); };
+    server_.OnStat = [this](auto& command, auto&, auto&) { maildrop_.Stat(command); };
+    server_.OnList = [this](auto& command, auto number) { maildrop_.List(command, number); };
+    server_.OnUIDL = [this](auto& command, auto number) { maildrop_.Uidl(command, number); };
+    server_.OnRetrieve = [this](auto& command, auto number) { maildrop_.Retrieve(command, number); };
+    server_.OnDelete = [this](auto& command, auto) { maildrop_.Delete(command); };
+    server_.OnTop = [this](auto& command, auto number, auto lines) { maildrop_.Top(command, number, lines); };
+    server_.OnReset = [this](auto&) { maildrop_.Reset(); };
+    server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
+    server_.OnCAPA = [](auto&, auto&) {};
 }
 
-void TForm2::btnStartServerClick()
+QString BridgeController::Start(BridgeSettings settings)
 {
-    if (messageList_.Count() == 0 || state_ != WindowState::Idle) return;
-    Log().ReplaceText(QString());
-    app::BridgeAccount account{edtUserName->text().toStdString(), edtPassword->text().toStdString()};
-    if (!account.IsComplete()) {
-        Log().AddLine(QStringLiteral("ERROR! Bridge account needs a user name and a password."));
-        return;
+    view_.ReplaceLog(QString());
+    if (!settings.Account.IsComplete()) {
+        const QString reason = QStringLiteral("Bridge account needs a user name and a password.");
+        view_.AddLine(QStringLiteral("ERROR! ") + reason);
+        return reason;
     }
-    if (!account.IsSendable()) {
-        Log().AddLine(QStringLiteral(
-            "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces."));
-        return;
+    if (!settings.Account.IsSendable()) {
+        const QString reason =
+            QStringLiteral("Bridge account: use ASCII letters, digits and signs only, without spaces.");
+        view_.AddLine(QStringLiteral("ERROR! ") + reason);
+        return reason;
     }
     RetrievedCount = 0;
-    ProgressBar1->setMaximum(messageList_.Count());
-    ProgressBar1->setValue(0);
+    view_.ShowRunStarted(list_.Count());
     // A deferred stop still pending from the last run would end this one.
-    Timer1->stop();
-    StopLimitTimer->stop();
+    deferredStop_.stop();
+    stopLimit_.stop();
 
     QString failure;
-    if (!IdPOP3Server1.Active()) {
+    if (!server_.Active()) {
         // Connection threads read the account; it changes only while none runs.
-        maildrop_.StartRun(std::move(account));
+        maildrop_.StartRun(std::move(settings.Account));
         shownReport_.clear();
-        IdPOP3Server1.SetDefaultPort(spnPort->value());
-        IdPOP3Server1.SetLoopbackOnly(chbOnlyThisComputer->isChecked());
+        server_.SetDefaultPort(settings.Port);
+        server_.SetLoopbackOnly(settings.LoopbackOnly);
         try {
-            IdPOP3Server1.SetActive(true);
+            server_.SetActive(true);
         } catch (const std::exception& error) {
-            failure = StartFailureDetail(IdPOP3Server1.DefaultPort(), error);
+            failure = StartFailureDetail(server_.DefaultPort(), error);
         }
     }
-    if (IdPOP3Server1.Active()) {
-        Log().AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3 at Port:%2")
-                          .arg(Now())
-                          .arg(IdPOP3Server1.DefaultPort()));
-        Log().AddLine(QString());
-        ShowState(WindowState::Serving);
-        lblOutcome->setText(QStringLiteral("Serving %1 at port %2. <a href=\"setup\">Set up your mail client…</a>")
-                                .arg(messageList_.Count() == 1 ? QStringLiteral("1 message")
-                                                               : QStringLiteral("%1 messages").arg(messageList_.Count()))
-                                .arg(IdPOP3Server1.DefaultPort()));
-    } else {
-        Log().AddLine(QStringLiteral("ERROR! Bridge can not be started."));
-        Log().AddLine(failure);
-        const QString hint = app::PrivilegedPortHint(IdPOP3Server1.DefaultPort(), failure);
-        if (!hint.isEmpty()) Log().AddLine(hint);
-        ShowState(WindowState::Idle);
+    if (server_.Active()) {
+        view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3 at Port:%2").arg(Now()).arg(server_.DefaultPort()));
+        view_.AddLine(QString());
+        ShowState(BridgeState::Serving);
+        return {};
     }
+    view_.AddLine(QStringLiteral("ERROR! Bridge can not be started."));
+    view_.AddLine(failure);
+    const QString hint = PrivilegedPortHint(server_.DefaultPort(), failure);
+    if (!hint.isEmpty()) view_.AddLine(hint);
+    ShowState(BridgeState::Stopped);
+    return failure;
 }
 
-// While a client downloads, the stop waits for its disconnect, at most StopLimitTimer's interval;
-// pressed again meanwhile, it stops at once.
-void TForm2::btnStopServerClick()
+void BridgeController::Stop()
 {
-    if (!maildrop_.RetrievalActive() || state_ == WindowState::StopRequested) {
-        StopBridge();
-    } else if (IdPOP3Server1.Active()) {
+    if (!maildrop_.RetrievalActive() || state_ == BridgeState::StopRequested) {
+        StopNow();
+    } else if (server_.Active()) {
         maildrop_.RequestStop();
-        StopLimitTimer->start();
-        ShowState(WindowState::StopRequested);
+        stopLimit_.start();
+        ShowState(BridgeState::StopRequested);
     }
 }
 
-void TForm2::StopBridge()
+void BridgeController::StopNow()
 {
-    Timer1->stop();
-    StopLimitTimer->stop();
-    if (!IdPOP3Server1.Active()) return;
-    IdPOP3Server1.SetActive(false);
+    deferredStop_.stop();
+    stopLimit_.stop();
+    if (!server_.Active()) return;
+    server_.SetActive(false);
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
     // The stop tells what went out unless the last disconnect just told it.
     if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
         ShowRunReport();
-    Log().AddLine(QString());
-    Log().AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
-    ShowState(WindowState::Idle);
+    view_.AddLine(QString());
+    view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
+    ShowState(BridgeState::Stopped);
 }
 
-void TForm2::Timer1Timer()
+void BridgeController::Deactivate()
 {
-    StopBridge();
+    if (server_.Active()) server_.SetActive(false);
 }
 
-// Each state enables the controls that make sense in it; the folder, the account and the port are
-// locked while the bridge serves, since Start Bridge read them.
-void TForm2::ShowState(WindowState state)
+void BridgeController::StopFromTimer()
 {
-    struct Controls {
-        bool search, start, stop, settings;
-    };
-    const bool folderExists = source::FolderExists(TrimmedFolderText());
-    const bool listed = messageList_.Count() > 0;
-    const auto controls = [&]() -> Controls {
-        switch (state) {
-        case WindowState::Idle: return {folderExists, listed, false, true};
-        case WindowState::Searching: return {true, false, false, false};
-        case WindowState::Serving: return {false, false, true, false};
-        case WindowState::StopRequested: return {false, false, true, false};
-        }
-        return {};
-    }();
+    try {
+        StopNow();
+    } catch (const std::exception& error) {
+        view_.ShowError(error);
+    }
+}
+
+void BridgeController::ShowState(BridgeState state)
+{
     state_ = state;
-    btnSearch->setEnabled(controls.search);
-    btnSearch->setText(state == WindowState::Searching ? QStringLiteral("Abort") : QStringLiteral("Search"));
-    btnStartServer->setEnabled(controls.start);
-    btnStopServer->setEnabled(controls.stop);
-    btnStopServer->setText(state == WindowState::StopRequested ? QStringLiteral("Stop Now")
-                                                               : QStringLiteral("Stop Bridge"));
-    for (QWidget* setting : std::initializer_list<QWidget*>{edtSourceDir, btnBrowse, edtUserName, edtPassword,
-                                                            spnPort, chbOnlyThisComputer})
-        setting->setEnabled(controls.settings);
-    if (state == WindowState::StopRequested)
-        StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Stopping…"));
+    view_.ShowBridgeState(state);
 }
 
-void TForm2::IdPOP3Server1Connect(pop3::TIdPOP3ServerContext&)
+void BridgeController::Connected()
 {
     PostAddLine("- connected");
 }
 
-void TForm2::IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context)
+void BridgeController::Disconnected(pop3::TIdPOP3ServerContext& context)
 {
     const bool sentMessage = maildrop_.TakeSent(context);
     effects_.Post([this, sentMessage] { DisconnectEffect(sentMessage); });
 }
 
-void TForm2::DisconnectEffect(bool sentMessage)
+void BridgeController::DisconnectEffect(bool sentMessage)
 {
-    Log().AddLine(QStringLiteral("- disconnected"));
-    Log().AddLine(QString());
+    view_.AddLine(QStringLiteral("- disconnected"));
+    view_.AddLine(QString());
     // Only a connection that downloaded empties the maildrop: a client's account test that logs
     // in and quits must leave the folder for the import that follows.
     if (sentMessage) {
         ShowRunReport();
-        MessageListModel().Clear();
-        StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Items: 0"));
+        view_.EmptyMaildrop();
     }
-    ProgressBar1->setValue(0);
-    ProgressBar1->setVisible(false);
-    StatusBar1->SetPanelText(app::ProgressLabelPanel, QString());
+    view_.ShowClientGone();
     maildrop_.EndRetrieval();
-    const bool stopRequested = maildrop_.StopRequested();
-    const bool stopOnDisconnect = sentMessage && chbStopOnDisconnect->isChecked();
-    if ((stopRequested || stopOnDisconnect) && !Timer1->isActive()) Timer1->start();
+    const bool stopAfterDownload = sentMessage && stopOnDisconnect_;
+    if ((maildrop_.StopRequested() || stopAfterDownload) && !deferredStop_.isActive()) deferredStop_.start();
 }
 
-// "Sent 1,201 of 1,204 messages; 3 failed (see log)", in the log and beneath the list.
-void TForm2::ShowRunReport()
+void BridgeController::ShowRunReport()
 {
     shownReport_ = maildrop_.Report().Summary();
     const QString summary = QString::fromStdString(shownReport_);
-    Log().AddLine(summary);
-    lblOutcome->setText(summary.toHtmlEscaped());
+    view_.AddLine(summary);
+    view_.ShowRunReport(summary);
 }
 
-void TForm2::IdPOP3Server1Exception(pop3::TIdPOP3ServerContext&, const std::exception& error)
+void BridgeController::ConnectionFailed(const std::exception& error)
 {
     PostAppendText(std::string("EMessage: ") + error.what());
 }
 
-void TForm2::IdPOP3Server1ListenException(pop3::TIdListenerThread&, const std::exception& error)
+void BridgeController::ListenFailed(const std::exception& error)
 {
     PostAddLine(std::string("EMessage: ") + error.what());
 }
+
+void BridgeController::PostAddLine(std::string text)
+{
+    effects_.Post([this, text = std::move(text)] { view_.AddLine(QString::fromStdString(text)); });
+}
+
+void BridgeController::PostAppendText(std::string text)
+{
+    effects_.Post([this, text = std::move(text)] { view_.AppendText(QString::fromStdString(text)); });
+}
+
+void BridgeController::Post(MaildropEffect effect)
+{
+    effects_.Post([this, effect = std::move(effect)] { ShowMaildropEffect(effect); });
+}
+
+void BridgeController::ShowMaildropEffect(const MaildropEffect& effect)
+{
+    for (const LogStep& step : effect.Log) {
+        const QString text = QString::fromStdString(step.Text);
+        if (step.Op == LogStep::Kind::AddLine) view_.AddLine(text);
+        else view_.AppendText(text);
+    }
+    if (effect.LoggedIn) view_.ShowClientLoggedIn();
+    if (effect.Retrieved) view_.ShowRetrieved(++RetrievedCount);
+}
+
+}  // namespace app

@@ -1,15 +1,28 @@
 #pragma once
-// What the program's command line asks for: the window, perhaps on a folder, or the usage or the
-// version printed. Read before any window exists, so that the usage and the version need no
-// display.
+// What the program's command line asks for: the window, perhaps on a folder; a folder served
+// without any window (`mailferry serve FOLDER ...`); or the usage or the version printed. Read
+// before any window exists, so that none of these but the window needs a display.
 
 #include <QString>
 #include <QStringList>
 
 namespace app {
 
+// `mailferry serve`: what to search and how to serve it. Never the password: other users can
+// read a command line.
+struct ServeOptions {
+    QString folder;                 // absolute
+    QString fileType;               // as the window's file type list names it: "*.EML"
+    bool recursive = true;          // search in sub-folders
+    int port = 0;
+    QString user;
+    QString passwordFile;           // empty: MAILFERRY_PASSWORD, else asked on the terminal
+    bool loopbackOnly = true;       // --listen local
+    bool keepRunning = false;       // no stop after a download
+};
+
 struct CommandLine {
-    enum class Action { OpenWindow, PrintUsage, PrintVersion, Refuse };
+    enum class Action { OpenWindow, Serve, PrintUsage, PrintVersion, Refuse };
 
     Action action = Action::OpenWindow;
     // OpenWindow: the folder to show in the window, absolute; empty for none.
@@ -17,6 +30,8 @@ struct CommandLine {
     // PrintUsage and PrintVersion: the text for standard output. Refuse: the message for standard
     // error, ending with a hint at --help.
     QString text;
+    // Serve: what to serve.
+    ServeOptions serve;
 };
 
 // Any thread. arguments as QCoreApplication::arguments() gives them, the program first.

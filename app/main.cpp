@@ -1,4 +1,5 @@
-// The process entry: the command line, then the application, the one window, and its event loop.
+// The process entry: the command line, then the application, the one window, and its event loop;
+// or, for `mailferry serve`, an application without widgets that serves a folder.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/headless_bridge.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "base/open_file_limit.h"
@@ -69,6 +71,19 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
     return application.exec();
 }
 
+// No widget is made and no display is needed: Qt Core alone.
+int ServeWithoutWindow(int& argc, char** argv, const app::ServeOptions& options)
+{
+    base::RaiseOpenFileLimit();
+    const QCoreApplication application(argc, argv);
+    try {
+        return app::ServeWithoutWindow(options);
+    } catch (const std::exception& error) {
+        Print(stderr, QStringLiteral("mailferry: %1\n").arg(QString::fromUtf8(error.what())));
+        return EXIT_FAILURE;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +97,8 @@ int main(int argc, char** argv)
         case app::CommandLine::Action::Refuse:
             Print(stderr, commandLine.text);
             return EXIT_FAILURE;
+        case app::CommandLine::Action::Serve:
+            return ServeWithoutWindow(argc, argv, commandLine.serve);
         case app::CommandLine::Action::OpenWindow:
             break;
     }

@@ -12,7 +12,6 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include <exception>
 
@@ -22,7 +21,13 @@
 #include "app/settings_store.h"
 #include "app/status_bar.h"
 
-TForm2::TForm2(QWidget* parent) : QMainWindow(parent), maildrop_(messageList_, *this)
+TForm2::TForm2(QWidget* parent)
+    : QMainWindow(parent),
+      controller_(messageList_, *this),
+      Timer1(&controller_.DeferredStopTimer()),
+      StopLimitTimer(&controller_.StopLimitTimer()),
+      IdPOP3Server1(controller_.Server()),
+      RetrievedCount(controller_.RetrievedCount)
 {
     CreateControls();
     BindHandlers();
@@ -53,15 +58,15 @@ void TForm2::BindHandlers()
             [this] { RunHandler([this] { btnStartServerClick(); }); });
     connect(btnStopServer, &QPushButton::clicked, this,
             [this] { RunHandler([this] { btnStopServerClick(); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
-    connect(StopLimitTimer, &QTimer::timeout, this, [this] { RunHandler([this] { StopBridge(); }); });
+    connect(chbStopOnDisconnect, &QCheckBox::toggled, this,
+            [this](bool stop) { controller_.SetStopOnDisconnect(stop); });
+    controller_.SetStopOnDisconnect(chbStopOnDisconnect->isChecked());
     connect(lblOutcome, &QLabel::linkActivated, this, [this](const QString& link) {
         RunHandler([&] {
             if (link == QLatin1String("problems")) ShowCheckProblems();
             else ShowClientSetup();
         });
     });
-    BindServerEvents();
     BindAddedHandlers();
 }
 
@@ -109,14 +114,14 @@ void TForm2::FormClose()
 {
     SaveRememberedSettings();
     search_.reset();
-    if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
+    controller_.Deactivate();
 }
 
 void TForm2::Exit1Click()
 {
     SaveRememberedSettings();
     search_.reset();
-    if (IdPOP3Server1.Active()) IdPOP3Server1.SetActive(false);
+    controller_.Deactivate();
     QCoreApplication::quit();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// TForm2: the program's one window. It owns every control, Timer1 and the POP3 server
-// IdPOP3Server1, shows the source folder, the options, the message list, the process log and the
-// status bar, runs the folder search and the bridge, and answers the mail client.
+// TForm2: the program's one window. It owns every control and the bridge controller, whose Timer1
+// and POP3 server IdPOP3Server1 it names; it shows the source folder, the options, the message
+// list, the process log and the status bar, runs the folder search and drives the bridge.
 //
-// Every member is for the window's thread only, except where marked: the maildrop answers and the
-// connection events run on connection threads and reach the window only through effects_.
-// The folder search and its check run on a job thread and reach it through queued calls.
+// Every member is for the window's thread only, except where marked. The bridge controller owns
+// the server and the maildrop and shows what they do through the window's BridgeView side. The
+// folder search and its check run on a job thread and reach the window through queued calls.
 
 #include <QMainWindow>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/effect_queue.h"
+#include "app/bridge_controller.h"
 #include "app/maildrop.h"
 #include "app/search_job.h"
 #include "app/folder_input.h"
@@ -45,8 +45,13 @@ class ProcessLog;
 class TStatusBar;
 }  // namespace app
 
-class TForm2 : public QMainWindow, private app::MaildropSink {
+class TForm2 : public QMainWindow, private app::BridgeView {
     Q_OBJECT
+
+    // First, so that the references below name what exists: the message list, then the bridge,
+    // whose connection threads end before the list goes.
+    source::MessageList messageList_;
+    app::BridgeController controller_;
 
 public:
     explicit TForm2(QWidget* parent = nullptr);
@@ -87,9 +92,12 @@ public:
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* Exit1;
+    // The bridge's, shown here: the stop a second after a download, and the limit of a deferred
+    // stop that the downloading client does not end by disconnecting.
     QTimer* Timer1;
-    // Ends a deferred stop that the downloading client does not end by disconnecting.
     QTimer* StopLimitTimer;
+    // The bridge's server.
+    pop3::TIdPOP3Server& IdPOP3Server1;
     // Around the designed window: the folder's Browse… button and the text saying why a typed
     // folder cannot be searched; the choice to serve this computer only, and the warning shown
     // while it is off; the Help menu.
@@ -109,7 +117,7 @@ public:
     // The number of entries the current search has added.
     int ListBox1Tag = 0;
     // Messages sent by RETR in this bridge run; read by the progress bar.
-    std::atomic<std::int64_t> RetrievedCount{0};
+    std::atomic<std::int64_t>& RetrievedCount;
 
     // What the controls offer; set only through ShowState.
     enum class WindowState { Idle, Searching, Serving, StopRequested };
@@ -120,7 +128,7 @@ public:
     // The listed entries with MaildropSize; the connection threads read it.
     source::MessageList& MessageList() { return messageList_; }
     // The answers to the mail client; the connection threads run them.
-    app::Maildrop& Maildrop() { return maildrop_; }
+    app::Maildrop& Maildrop() { return controller_.Maildrop(); }
     // What the check before serving found in the last search.
     const std::vector<app::EntryProblem>& CheckProblems() const { return problems_; }
     void ShowCheckProblems();
@@ -153,14 +161,15 @@ public:
     void StopBridge();
     void Timer1Timer();
 
-    // Connection events; connection and listener threads. They only post effects.
+    // Connection events, forwarded to the controller; connection and listener threads. They only
+    // post effects.
     void IdPOP3Server1Connect(pop3::TIdPOP3ServerContext& context);
     void IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context);
     void IdPOP3Server1Exception(pop3::TIdPOP3ServerContext& context, const std::exception& error);
     void IdPOP3Server1ListenException(pop3::TIdListenerThread& listener,
                                       const std::exception& error);
 
-    // The maildrop answers; connection threads.
+    // The maildrop answers, forwarded to it; connection threads.
     void IdPOP3Server1CheckUser(pop3::TIdPOP3ServerContext& aContext,
                                 pop3::TIdPOP3ServerContext& aServerContext);
     void IdPOP3Server1APOP(pop3::TIdCommand& aCmd, const std::string& aMailboxID,
@@ -222,32 +231,26 @@ private:
     void ShowCheckOutcome();
     void ShowState(WindowState state);
 
-    void BindServerEvents();
-    void DisconnectEffect(bool sentMessage);
-    void ShowRunReport();
-    // Any thread: hands one effect of the maildrop to the window's thread.
-    void Post(app::MaildropEffect effect) override;
-    void ShowMaildropEffect(const app::MaildropEffect& effect);
-    // Any thread: hand a log line or text to the window's thread.
-    void PostAddLine(std::string text);
-    void PostAppendText(std::string text);
+    // What the bridge shows.
+    void AddLine(const QString& text) override;
+    void AppendText(const QString& text) override;
+    void ReplaceLog(const QString& text) override;
+    void ShowBridgeState(app::BridgeState state) override;
+    void ShowRunStarted(int total) override;
+    void ShowClientLoggedIn() override;
+    void ShowRetrieved(std::int64_t retrieved) override;
+    void ShowClientGone() override;
+    void EmptyMaildrop() override;
+    void ShowRunReport(const QString& summary) override;
+    void ShowError(const std::exception& error) override;
 
     std::unique_ptr<app::ProcessLog> log_;
-    source::MessageList messageList_;
     app::MessageListModel* messageListModel_;
     bool activated_ = false;
     WindowState state_ = WindowState::Idle;
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
     std::int64_t checkedOctets_ = 0;
-    std::string shownReport_;  // the report as the log last told it in this run
     std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called
     app::ClientSetupDialog* clientSetup_ = nullptr;  // made when first asked for, a child
-
-    EffectQueue effects_;     // any thread
-    app::Maildrop maildrop_;  // connection threads, but for what it says of itself
-
-public:
-    // Declared last so that it goes first: no connection thread outlives the message list.
-    pop3::TIdPOP3Server IdPOP3Server1;
 };

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/entry_kinds.h"
@@ -131,11 +130,6 @@ void TForm2::CreateControls()
     column->addWidget(StatusBar1);
 
     CreateMenu();
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(1000);
-    StopLimitTimer = Named(new QTimer(this), "StopLimitTimer");
-    StopLimitTimer->setSingleShot(true);
-    StopLimitTimer->setInterval(30000);
     log_ = std::make_unique<app::ProcessLog>(*memLog);
     SetTabOrder();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

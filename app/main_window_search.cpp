@@ -18,8 +18,8 @@
 
 #include <memory>
 
+#include "app/check_outcome.h"
 #include "app/message_list_model.h"
-#include "app/run_report.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 #include "app/entry_kinds.h"
@@ -30,22 +30,6 @@ constexpr int kSearching = 1;
 constexpr int kIdle = 0;
 
 QString Native(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-QString Grouped(std::int64_t value) { return QString::fromStdString(app::GroupedNumber(value)); }
-
-// 2.3 GB, 512 KB: decimal units, as file managers show sizes.
-QString ShortSize(std::int64_t octets)
-{
-    static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(octets);
-    int unit = 0;
-    while (value >= 1000 && unit < 4) {
-        value /= 1000;
-        ++unit;
-    }
-    if (unit == 0) return QStringLiteral("%1 bytes").arg(octets);
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 1 : 0).arg(QLatin1String(kUnits[unit]));
-}
 
 }  // namespace
 
@@ -151,23 +135,10 @@ void TForm2::ShowItemCount()
                                                      : QString());
 }
 
-// "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out: Show…"
+// "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
 void TForm2::ShowCheckOutcome()
 {
-    const int ready = messageList_.Count();
-    QString text = QStringLiteral("%1 %2 ready (%3).")
-                       .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
-                            ShortSize(checkedOctets_));
-    const auto leftOut = std::count_if(problems_.begin(), problems_.end(),
-                                       [](const app::EntryProblem& problem) { return problem.LeftOut; });
-    const auto warned = static_cast<std::int64_t>(problems_.size()) - leftOut;
-    if (leftOut > 0)
-        text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
-                    .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),
-                         leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were"));
-    if (warned > 0)
-        text += QStringLiteral(" %1 %2 a problem.")
-                    .arg(Grouped(warned), warned == 1 ? QStringLiteral("has") : QStringLiteral("have"));
+    QString text = app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_);
     if (!problems_.empty()) text += QStringLiteral(" <a href=\"problems\">Show…</a>");
     lblOutcome->setText(text);
 }

@@ -6,48 +6,27 @@
 
 namespace app {
 
-namespace {
-
-const QString kLineBreak = QStringLiteral("\r\n");
-
-}  // namespace
-
 ProcessLog::ProcessLog(QPlainTextEdit& view) : view_(view) {}
 
-void ProcessLog::AddLine(const QString& text)
+void ProcessLog::Appended(const QString& text)
 {
-    if (text_.isEmpty() || text_.endsWith(kLineBreak))
-        AppendText(text + kLineBreak);
-    else if (text.isEmpty())
-        AppendText(kLineBreak + kLineBreak);
-    else
-        AppendText(kLineBreak + text);
-}
-
-void ProcessLog::AppendText(const QString& text)
-{
-    if (text.isEmpty()) return;
     // The view turns a CR LF into one break; a CR LF split over two writes must stay one break.
     const bool completesLineBreak = text_.endsWith(u'\r') && text.startsWith(u'\n');
     text_ += text;
-    ShowAppended(completesLineBreak ? text.mid(1) : text);
-}
-
-void ProcessLog::ReplaceText(const QString& text)
-{
-    text_ = text;
-    view_.setPlainText(text);
-}
-
-void ProcessLog::ShowAppended(const QString& appended)
-{
+    const QString shown = completesLineBreak ? text.mid(1) : text;
     // Follow the end only when the reader is already there, so scrolling back to read stays put.
     QScrollBar& scrollBar = *view_.verticalScrollBar();
     const bool atEnd = scrollBar.value() == scrollBar.maximum();
     QTextCursor end(view_.document());
     end.movePosition(QTextCursor::End);
-    end.insertText(appended);
+    end.insertText(shown);
     if (atEnd) scrollBar.setValue(scrollBar.maximum());
+}
+
+void ProcessLog::Replaced(const QString& text)
+{
+    text_ = text;
+    view_.setPlainText(text);
 }
 
 }  // namespace app

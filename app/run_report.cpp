@@ -46,4 +46,10 @@ bool RunReport::AnythingWentOut() const
     return !sent_.empty() || !failed_.empty();
 }
 
+bool RunReport::EverythingSent() const
+{
+    const std::lock_guard lock(mutex_);
+    return total_ > 0 && sent_.size() == static_cast<std::size_t>(total_);
+}
+
 }  // namespace app

@@ -28,6 +28,8 @@ public:
     // nothing failed.
     std::string Summary() const;
     bool AnythingWentOut() const;
+    // Every one of the run's messages was sent.
+    bool EverythingSent() const;
 
 private:
     mutable std::mutex mutex_;

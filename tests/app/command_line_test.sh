@@ -37,5 +37,7 @@ expect "--version" 0 "^mailferry $version\$" '' --version
 expect "-v with a folder" 0 "^mailferry $version\$" '' /tmp -v
 expect "unknown option" 1 '' "^Unknown option 'bogus'\.$" --bogus
 expect "two folders" 1 '' '^Too many arguments' /tmp /var
+expect "serve --help" 0 '^Usage: .*mailferry \[options\] serve FOLDER$' '' serve --help
+expect "serve without a folder" 1 '' '^serve needs one FOLDER\.$' serve
 expect "folder without display" 1 '' '^mailferry needs a desktop session' /tmp
 exit "$failed"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/command_line.h"
+#include "app/port_default.h"
 #include "app/version.h"
 
 using Action = app::CommandLine::Action;
@@ -13,6 +14,8 @@ private slots:
     void reading_data();
     void reading();
     void usageNamesTheFolderAndBothOptions();
+    void serving_data();
+    void serving();
 };
 
 void CommandLineTest::reading_data()
@@ -69,6 +72,50 @@ void CommandLineTest::usageNamesTheFolderAndBothOptions()
     for (const char* part : {"[FOLDER]", "--help", "--version", "POP3"}) {
         QVERIFY2(commandLine.text.contains(QLatin1String(part)), part);
     }
+}
+
+void CommandLineTest::serving_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("loopbackOnly");
+    QTest::addColumn<bool>("keepRunning");
+
+    const int defaultPort = app::DefaultPop3Port(app::ProcessPortPrivileges());
+    QTest::newRow("defaults") << QStringList{} << "*.EML" << true << defaultPort << "mailferry" << true << false;
+    QTest::newRow("emlx") << QStringList{"--type", "emlx"} << "*.EMLX" << true << defaultPort << "mailferry"
+                          << true << false;
+    QTest::newRow("mbox") << QStringList{"--type", "mbox"} << "mbox files" << true << defaultPort << "mailferry"
+                          << true << false;
+    QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "Maildir folders" << true << defaultPort
+                             << "mailferry" << true << false;
+    QTest::newRow("all") << QStringList{"--type", "all"} << "All mail files" << true << defaultPort << "mailferry"
+                         << true << false;
+    QTest::newRow("msg, every choice")
+        << QStringList{"--type=msg", "--no-subdirs", "--port", "2110", "--user", "ann", "--listen", "all",
+                       "--keep-running", "--password-file", "/run/pw"}
+        << "*.MSG" << false << 2110 << "ann" << false << true;
+}
+
+// What a serve command line sets, and that the folder comes out absolute.
+void CommandLineTest::serving()
+{
+    QFETCH(QStringList, arguments);
+    const app::CommandLine commandLine =
+        app::ReadCommandLine(QStringList{"mailferry", "serve", "mail"} + arguments);
+    QCOMPARE(commandLine.action, Action::Serve);
+    const app::ServeOptions& serve = commandLine.serve;
+    QCOMPARE(serve.folder, QDir::currentPath() + "/mail");
+    QTEST(serve.fileType, "fileType");
+    QTEST(serve.recursive, "recursive");
+    QTEST(serve.port, "port");
+    QTEST(serve.user, "user");
+    QTEST(serve.loopbackOnly, "loopbackOnly");
+    QTEST(serve.keepRunning, "keepRunning");
+    QCOMPARE(serve.passwordFile, arguments.contains("/run/pw") ? QStringLiteral("/run/pw") : QString());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""mailferry serve as a user runs it without any display: the real program serving a folder to
+poplib and fetchmail, its log on standard output, its stops and its exit status, and every
+failure's one line on standard error.
+usage: serve_test.py PROGRAM CLIENTS_FOLDER"""
+
+import os
+import poplib
+import queue
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+PROGRAM = ""
+CLIENTS = ""
+PASSWORD = "s3cret-Pass"
+WAIT = 20  # seconds; generous for the sanitizer builds
+
+MESSAGES = {
+    "a.eml": b"Subject: one\r\nFrom: a@example.org\r\n\r\nfirst body\r\n",
+    "sub/b.eml": b"Subject: two\r\n\r\n.a line starting with a dot\r\n.\r\nafter the dot line\r\n",
+    "c.eml": b"Subject: three\r\n\r\n" + b"x" * 900 + b"\r\n",
+}
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def without_display():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.pop("MAILFERRY_PASSWORD", None)
+    return env
+
+
+class Serving:
+    """mailferry serve running, its standard output read line by line as it comes."""
+
+    def __init__(self, arguments, env=None):
+        self.process = subprocess.Popen([PROGRAM, "serve"] + arguments, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env or without_display(),
+                                        start_new_session=True)
+        self.lines = []
+        self._arrived = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._arrived.put(line)
+        self._arrived.put(None)
+
+    def wait_for_line(self, pattern):
+        """The first line so far or to come that matches pattern, or None at the end of output."""
+        deadline = time.monotonic() + WAIT
+        for line in self.lines:
+            if re.search(pattern, line.decode()):
+                return line
+        while time.monotonic() < deadline:
+            try:
+                line = self._arrived.get(timeout=0.1)
+            except queue.Empty:
+                continue
+            if line is None:
+                self._arrived.put(None)
+                return None
+            self.lines.append(line)
+            if re.search(pattern, line.decode()):
+                return line
+        return None
+
+    def finish(self):
+        """The exit status, standard output and standard error once the program ends."""
+        status = self.process.wait(timeout=WAIT)
+        self._reader.join(timeout=WAIT)
+        while not self._arrived.empty():
+            line = self._arrived.get()
+            if line is not None:
+                self.lines.append(line)
+        return status, b"".join(self.lines), self.process.stderr.read()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+class ServeTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.root = Path(self.scratch.name)
+        self.folder = self.root / "mail"
+        for name, content in MESSAGES.items():
+            (self.folder / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.folder / name).write_bytes(content)
+        self.password_file = self.root / "password"
+        self.password_file.write_text(PASSWORD + "\n")
+        self.port = free_port()
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def serve(self, *extra, env=None):
+        serving = Serving([str(self.folder), "--port", str(self.port)] + list(extra), env=env)
+        self.addCleanup(serving.close)
+        return serving
+
+    def started(self, serving):
+        line = serving.wait_for_line(r"MAILFERRY STARTED")
+        self.assertIsNotNone(line, serving.process.stderr.read().decode() if serving.process.poll() is not None else "")
+        return line
+
+    def poplib_download(self):
+        """Every message by RETR, in list order, as poplib receives it."""
+        client = poplib.POP3("127.0.0.1", self.port, timeout=WAIT)
+        client.user("mailferry")
+        client.pass_(PASSWORD)
+        count, _ = client.stat()
+        received = [b"\r\n".join(client.retr(n)[1]) + b"\r\n" for n in range(1, count + 1)]
+        client.quit()
+        return received
+
+    def assert_every_message(self, received, names=MESSAGES):
+        """Each file's bytes with the empty line that RETR adds at the end of every message."""
+        self.assertEqual(sorted(received), sorted(MESSAGES[name] + b"\r\n" for name in names))
+
+    def test_poplib_downloads_everything_and_the_log_has_the_windows_lines(self):
+        serving = self.serve("--password-file", str(self.password_file))
+        self.started(serving)
+        received = self.poplib_download()
+        self.assert_every_message(received)
+        status, out, err = serving.finish()
+        self.assertEqual(status, 0, err)
+        self.assertNotIn(b"\r", out)
+        sizes = [len(message) for message in received]
+        expected = [
+            r"\[ \d\d:\d\d:\d\d \] MAILFERRY STARTED POP3 at Port:%d" % self.port, "",
+            "- connected", "- authenticated", "",
+            "[STAT]", "+OK 3 %d" % sum(sizes), "",
+        ] + ["[RETR] Retrieving message #%d [%d]" % (n + 1, size) for n, size in enumerate(sizes)] + [
+            "+OK OL POP3 bridge signing off (maildrop empty)", "",
+            "- disconnected", "",
+            "Sent 3 of 3 messages", "",
+            r"\[ \d\d:\d\d:\d\d \] MAILFERRY STOPPED",
+        ]
+        lines = out.decode().split("\n")
+        self.assertEqual(lines[-1], "", "the log ends with a line break")
+        self.assertEqual(len(lines) - 1, len(expected), out.decode())
+        for got, want in zip(lines, expected):
+            if want.startswith(r"\["):
+                self.assertRegex(got, "^" + want + "$")
+            else:
+                self.assertEqual(got, want, out.decode())
+        self.assertIn(b"3 messages ready", err)
+
+    def test_fetchmail_downloads_everything(self):
+        serving = self.serve("--password-file", str(self.password_file), "--user", "importer")
+        self.started(serving)
+        outdir = self.root / "fetched"
+        outdir.mkdir()
+        fetched = subprocess.run(["bash", os.path.join(CLIENTS, "fetchmail_download.sh"), str(self.port),
+                                  "importer", PASSWORD, str(outdir)], capture_output=True, timeout=120)
+        self.assertEqual(fetched.returncode, 0, fetched.stdout + fetched.stderr)
+        got = sorted(path.read_bytes() for path in outdir.iterdir())
+        # fetchmail hands each message to its MDA with LF line ends.
+        self.assertEqual(got, sorted(m.replace(b"\r\n", b"\n") + b"\n" for m in MESSAGES.values()))
+        status, out, err = serving.finish()
+        self.assertEqual(status, 0, err)
+        self.assertIn(b"\nSent 3 of 3 messages\n", out)
+        self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
+
+    def test_keep_running_serves_after_the_download_until_sigterm(self):
+        env = without_display()
+        env["MAILFERRY_PASSWORD"] = PASSWORD
+        serving = self.serve("--keep-running", env=env)
+        self.started(serving)
+        self.assert_every_message(self.poplib_download())
+        self.assertIsNotNone(serving.wait_for_line(r"^Sent 3 of 3 messages"))
+        time.sleep(2.5)  # past the second after which a download's disconnect would stop it
+        self.assertIsNone(serving.process.poll())
+        # The next client finds the maildrop emptied, as in the window.
+        client = poplib.POP3("127.0.0.1", self.port, timeout=WAIT)
+        client.user("mailferry")
+        client.pass_(PASSWORD)
+        self.assertEqual(client.stat(), (0, 0))
+        client.quit()
+        serving.process.send_signal(signal.SIGTERM)
+        status, out, err = serving.finish()
+        self.assertEqual(status, 0, err)
+        self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
+        self.assertEqual(out.count(b"- disconnected"), 2)
+
+    def test_sigint_while_serving_stops_cleanly(self):
+        serving = self.serve("--password-file", str(self.password_file))
+        self.started(serving)
+        serving.process.send_signal(signal.SIGINT)
+        status, out, err = serving.finish()
+        self.assertEqual(status, 1)
+        self.assertEqual(err.decode().splitlines()[-1],
+                         "mailferry: stopped before every message was downloaded: no message was sent")
+        self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
+        with socket.socket() as again:  # the port is free again
+            again.bind(("127.0.0.1", self.port))
+
+    def test_every_failure_says_why_and_fails(self):
+        empty = self.root / "empty"
+        empty.mkdir()
+        left_out = self.root / "left-out"
+        left_out.mkdir()
+        os.mkfifo(left_out / "pipe.eml")
+        (self.root / "blank").write_text("\n")
+        taken = socket.socket()
+        self.addCleanup(taken.close)
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        taken_port = taken.getsockname()[1]
+        pw = ["--password-file", str(self.password_file)]
+        folder = str(self.folder)
+        cases = [
+            ("no such folder", [str(self.root / "missing")] + pw, {},
+             "the folder %s does not exist" % (self.root / "missing")),
+            ("a file for the folder", [str(self.password_file)] + pw, {},
+             "%s is a file, not a folder" % self.password_file),
+            ("port taken", [folder, "--port", str(taken_port)] + pw, {},
+             "the bridge did not start: Port %d: Address already in use" % taken_port),
+            ("empty password file", [folder, "--password-file", str(self.root / "blank")], {},
+             "the password file %s holds no password" % (self.root / "blank")),
+            ("missing password file", [folder, "--password-file", str(self.root / "nope")], {},
+             "cannot read the password file %s: No such file or directory" % (self.root / "nope")),
+            ("no password anywhere", [folder], {},
+             "no password: give --password-file FILE or set MAILFERRY_PASSWORD "
+             "(there is no terminal to ask on)"),
+            ("empty password variable", [folder], {"MAILFERRY_PASSWORD": ""},
+             "MAILFERRY_PASSWORD is set but empty"),
+            ("user name with a space", [folder, "--user", "two words"] + pw, {},
+             "the bridge did not start: Bridge account: use ASCII letters, digits and signs only, "
+             "without spaces."),
+            ("no files", [str(empty)] + pw, {}, "no *.EML files in %s" % empty),
+            ("every file left out", [str(left_out)] + pw, {}, "nothing to serve: the check left every file out"),
+            ("unknown type", [folder, "--type", "pst"] + pw, {},
+             "Unknown --type 'pst': use eml, emlx, msg, mbox, maildir or all."),
+            ("port out of range", [folder, "--port", "70000"] + pw, {},
+             "--port needs a number from 1 to 65535, not '70000'."),
+            ("password on the command line", [folder, "--password", PASSWORD], {}, "Unknown option 'password'."),
+            ("no folder", ["--password-file", str(self.password_file)], {}, "serve needs one FOLDER."),
+        ]
+        for name, arguments, variables, message in cases:
+            with self.subTest(name):
+                env = without_display()
+                env.update(variables)
+                run = subprocess.run([PROGRAM, "serve"] + arguments, capture_output=True, env=env,
+                                     timeout=WAIT, start_new_session=True)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                lines = run.stderr.decode().splitlines()
+                self.assertIn(message, [line.removeprefix("mailferry: ") for line in lines], run.stderr)
+                self.assertNotIn(PASSWORD.encode(), run.stdout + run.stderr)
+
+    def test_an_mbox_file_by_its_type(self):
+        (self.folder / "box.mbox").write_bytes(b"From a@example.org Mon Jan  1 00:00:00 2024\nSubject: m1\n\none\n\n"
+                                               b"From b@example.org Mon Jan  1 00:00:00 2024\nSubject: m2\n\ntwo\n")
+        serving = self.serve("--password-file", str(self.password_file), "--type", "mbox")
+        self.started(serving)
+        received = self.poplib_download()
+        self.assertEqual(len(received), 2)
+        self.assertTrue(received[0].startswith(b"Subject: m1\r\n") or received[1].startswith(b"Subject: m1\r\n"),
+                        received)
+        status, _, err = serving.finish()
+        self.assertEqual(status, 0, err)
+
+    def test_mail_files_of_the_chosen_type_only_and_no_sub_folders(self):
+        (self.folder / "d.emlx").write_bytes(b"12\nSubject: x\n\nhi\n")
+        serving = self.serve("--password-file", str(self.password_file), "--no-subdirs")
+        self.started(serving)
+        received = self.poplib_download()
+        self.assert_every_message(received, ["a.eml", "c.eml"])
+        status, _, err = serving.finish()
+        self.assertEqual(status, 0, err)
+
+
+if __name__ == "__main__":
+    PROGRAM, CLIENTS = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
