@@ -1,5 +1,6 @@
 #include "app/bridge_controller.h"
 
+#include <QStringList>
 #include <QTime>
 
 #include "app/port_default.h"
@@ -99,8 +100,21 @@ QString BridgeController::Start(BridgeSettings settings)
             failure = StartFailureDetail(server_.DefaultPort(), error);
         }
     }
+    if (server_.Active() && settings.ImapPort) {
+        failure = StartImap(settings);
+        if (!failure.isEmpty()) {
+            server_.SetActive(false);
+            effects_.Drain();
+            view_.AddLine(QStringLiteral("ERROR! IMAP can not be started."));
+            view_.AddLine(failure);
+            ShowState(BridgeState::Stopped);
+            return failure;
+        }
+    }
     if (server_.Active()) {
         view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3 at Port:%2").arg(Now()).arg(server_.DefaultPort()));
+        if (imap_.Active())
+            view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED IMAP at Port:%2").arg(Now()).arg(imap_.DefaultPort()));
         view_.AddLine(QString());
         ShowState(BridgeState::Serving);
         return {};
@@ -124,12 +138,66 @@ void BridgeController::Stop()
     }
 }
 
+// The IMAP service serves the same checked entries, each folder of the search a mailbox, and
+// checks logins against the same account.
+QString BridgeController::StartImap(const BridgeSettings& settings)
+{
+    {
+        const std::lock_guard lock(imapFetchesMutex_);
+        imapFetches_.clear();
+    }
+    imap_.SetDefaultPort(*settings.ImapPort);
+    imap_.SetLoopbackOnly(settings.LoopbackOnly);
+    imap_.SetMailboxes(imap::MailboxesOf(list_.Read()->Entries, settings.SearchedFolder));
+    imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {
+        return user == account.UserName && account.PasswordMatches(password);
+    };
+    imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
+        PostAddLine("- IMAP login failed for user \"" + PrintableText(user) + "\" from " + peer);
+    };
+    imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t) {
+        const std::lock_guard lock(imapFetchesMutex_);
+        ++imapFetches_[mailbox];
+    };
+    try {
+        imap_.SetActive(true);
+    } catch (const std::exception& error) {
+        return StartFailureDetail(*settings.ImapPort, error);
+    }
+    return {};
+}
+
+void BridgeController::StopImap()
+{
+    if (!imap_.Active()) return;
+    imap_.SetActive(false);
+    ShowImapFetches();
+}
+
+// "IMAP: 12 messages fetched whole from INBOX, 40 from Customers/2019"
+void BridgeController::ShowImapFetches()
+{
+    const std::lock_guard lock(imapFetchesMutex_);
+    QStringList parts;
+    for (const auto& [mailbox, count] : imapFetches_) {
+        const QString number = QString::fromStdString(GroupedNumber(count));
+        const QString name = QString::fromStdString(mailbox);
+        if (parts.isEmpty())
+            parts << QStringLiteral("%1 %2 fetched whole from %3")
+                         .arg(number, count == 1 ? QStringLiteral("message") : QStringLiteral("messages"), name);
+        else
+            parts << QStringLiteral("%1 from %2").arg(number, name);
+    }
+    if (!parts.isEmpty()) view_.AddLine(QStringLiteral("IMAP: ") + parts.join(QStringLiteral(", ")));
+}
+
 void BridgeController::StopNow()
 {
     deferredStop_.stop();
     stopLimit_.stop();
     if (!server_.Active()) return;
     server_.SetActive(false);
+    StopImap();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
     // The stop tells what went out unless the last disconnect just told it.
@@ -143,6 +211,7 @@ void BridgeController::StopNow()
 void BridgeController::Deactivate()
 {
     if (server_.Active()) server_.SetActive(false);
+    if (imap_.Active()) imap_.SetActive(false);
 }
 
 void BridgeController::StopFromTimer()

@@ -14,10 +14,15 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "app/bridge_account.h"
 #include "app/effect_queue.h"
 #include "app/maildrop.h"
+#include "imap/server.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -30,6 +35,10 @@ struct BridgeSettings {
     BridgeAccount Account;
     int Port = 0;
     bool LoopbackOnly = false;
+    // The IMAP service beside POP3, which keeps the folder tree below SearchedFolder; nothing for
+    // POP3 alone.
+    std::optional<int> ImapPort;
+    std::string SearchedFolder;
 };
 
 // What the bridge shows, called on the controller's thread.
@@ -106,6 +115,9 @@ private:
     void DisconnectEffect(bool sentMessage);
     void ShowRunReport();
     void StopFromTimer();
+    QString StartImap(const BridgeSettings& settings);
+    void StopImap();
+    void ShowImapFetches();
     // Any thread: hands one effect of the maildrop, a log line or text to this thread.
     void Post(MaildropEffect effect) override;
     void ShowMaildropEffect(const MaildropEffect& effect);
@@ -121,8 +133,11 @@ private:
     QTimer stopLimit_;
     EffectQueue effects_;     // any thread
     app::Maildrop maildrop_;  // connection threads, but for what it says of itself
-    // Last, so that it goes first: no connection thread outlives the maildrop or the queue.
+    std::mutex imapFetchesMutex_;
+    std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox
+    // Last, so that they go first: no connection thread outlives the maildrop or the queue.
     pop3::TIdPOP3Server server_;
+    imap::ImapServer imap_;
 };
 
 }  // namespace app

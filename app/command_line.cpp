@@ -69,6 +69,9 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("The port to listen on (default %1).").arg(defaultPort),
                                   QStringLiteral("N"), QString::number(defaultPort));
+    const QCommandLineOption imapPort(QStringLiteral("imap-port"),
+                                      QStringLiteral("Also serves IMAP on port N, which keeps the folder tree."),
+                                      QStringLiteral("N"));
     const QCommandLineOption user(QStringLiteral("user"),
                                   QStringLiteral("The user name clients log in with (default %1).")
                                       .arg(QLatin1String(kDefaultServeUser)),
@@ -84,7 +87,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
                                          QStringLiteral("Keeps serving after a download, until "
                                                         "interrupted (SIGINT or SIGTERM)."));
     for (const QCommandLineOption* option :
-         {&help, &type, &noSubdirs, &port, &user, &passwordFile, &listen, &keepRunning})
+         {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &listen, &keepRunning})
         parser.addOption(*option);
     parser.addPositionalArgument(kServe, QStringLiteral("Serves FOLDER without a window."), kServe);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder of mail files to serve."));
@@ -108,6 +111,13 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     if (!isNumber || serve.port < 1 || serve.port > 65535)
         return Refusal(QStringLiteral("--port needs a number from 1 to 65535, not '%1'.").arg(parser.value(port)),
                        serveHelp);
+    if (parser.isSet(imapPort)) {
+        serve.imapPort = parser.value(imapPort).toInt(&isNumber);
+        if (!isNumber || *serve.imapPort < 1 || *serve.imapPort > 65535)
+            return Refusal(QStringLiteral("--imap-port needs a number from 1 to 65535, not '%1'.")
+                               .arg(parser.value(imapPort)),
+                           serveHelp);
+    }
     serve.user = parser.value(user);
     serve.passwordFile = parser.value(passwordFile);
     if (parser.value(listen) != QStringLiteral("local") && parser.value(listen) != QStringLiteral("all"))

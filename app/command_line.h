@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace app {
 
 // `mailferry serve`: what to search and how to serve it. Never the password: other users can
@@ -15,6 +17,7 @@ struct ServeOptions {
     QString fileType;               // as the window's file type list names it: "*.EML"
     bool recursive = true;          // search in sub-folders
     int port = 0;
+    std::optional<int> imapPort;    // --imap-port: IMAP beside POP3, keeping the folders
     QString user;
     QString passwordFile;           // empty: MAILFERRY_PASSWORD, else asked on the terminal
     bool loopbackOnly = true;       // --listen local

@@ -97,8 +97,11 @@ private:
         if (!options_.loopbackOnly)
             Say(QStringLiteral("listening on every network interface: other computers can connect, and "
                                "the password travels unencrypted"));
-        const QString failure = controller_.Start(
-            {{options_.user.toStdString(), password_}, options_.port, options_.loopbackOnly});
+        const QString failure = controller_.Start({{options_.user.toStdString(), password_},
+                                                   options_.port,
+                                                   options_.loopbackOnly,
+                                                   options_.imapPort,
+                                                   QFile::encodeName(options_.folder).toStdString()});
         if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
     }
 

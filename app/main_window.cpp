@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QPushButton>
 
 #include <exception>
@@ -58,6 +59,7 @@ void TForm2::BindHandlers()
             [this] { RunHandler([this] { btnStartServerClick(); }); });
     connect(btnStopServer, &QPushButton::clicked, this,
             [this] { RunHandler([this] { btnStopServerClick(); }); });
+    connect(chbServeImap, &QCheckBox::toggled, spnImapPort, [this](bool serve) { spnImapPort->setEnabled(serve); });
     connect(chbStopOnDisconnect, &QCheckBox::toggled, this,
             [this](bool stop) { controller_.SetStopOnDisconnect(stop); });
     controller_.SetStopOnDisconnect(chbStopOnDisconnect->isChecked());

@@ -104,6 +104,10 @@ public:
     QPushButton* btnBrowse;
     QLabel* lblFolderProblem;
     QCheckBox* chbOnlyThisComputer;
+    // The IMAP service, which keeps the folders, beside POP3.
+    QCheckBox* chbServeImap;
+    QLabel* LabelImapPort;
+    QSpinBox* spnImapPort;
     QLabel* lblNetworkWarning;
     QMenu* Help1;
     QAction* ClientSetup1;
@@ -199,6 +203,7 @@ private:
     void CreateOptions();
     void CreateAccountOptions();
     void CreateListenOptions();
+    void CreateImapOptions();
     void CreateSourceFiles();
     void CreateBottomPanel();
     void CreateStatusBar();
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
     std::int64_t checkedOctets_ = 0;
+    std::string searchedFolder_;  // the folder of the last search, below which IMAP names mailboxes
     std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called
     app::ClientSetupDialog* clientSetup_ = nullptr;  // made when first asked for, a child
 };

@@ -20,14 +20,20 @@
 void TForm2::btnStartServerClick()
 {
     if (messageList_.Count() == 0 || state_ != WindowState::Idle) return;
-    const QString failure = controller_.Start({{edtUserName->text().toStdString(), edtPassword->text().toStdString()},
-                                               spnPort->value(),
-                                               chbOnlyThisComputer->isChecked()});
+    app::BridgeSettings settings{{edtUserName->text().toStdString(), edtPassword->text().toStdString()},
+                                 spnPort->value(),
+                                 chbOnlyThisComputer->isChecked(),
+                                 std::nullopt,
+                                 searchedFolder_};
+    if (chbServeImap->isChecked()) settings.ImapPort = spnImapPort->value();
+    const QString failure = controller_.Start(std::move(settings));
     if (!failure.isEmpty()) return;
     const int served = messageList_.Count();
-    lblOutcome->setText(QStringLiteral("Serving %1 at port %2. <a href=\"setup\">Set up your mail client…</a>")
-                            .arg(served == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(served))
-                            .arg(spnPort->value()));
+    const QString ports = chbServeImap->isChecked()
+                              ? QStringLiteral("POP3 port %1 and IMAP port %2").arg(spnPort->value()).arg(spnImapPort->value())
+                              : QStringLiteral("port %1").arg(spnPort->value());
+    lblOutcome->setText(QStringLiteral("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>")
+                            .arg(served == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(served), ports));
 }
 
 void TForm2::btnStopServerClick()
@@ -71,8 +77,9 @@ void TForm2::ShowState(WindowState state)
     btnStopServer->setText(state == WindowState::StopRequested ? QStringLiteral("Stop Now")
                                                                : QStringLiteral("Stop Bridge"));
     for (QWidget* setting : std::initializer_list<QWidget*>{edtSourceDir, btnBrowse, edtUserName, edtPassword,
-                                                            spnPort, chbOnlyThisComputer})
+                                                            spnPort, chbOnlyThisComputer, chbServeImap})
         setting->setEnabled(controls.settings);
+    spnImapPort->setEnabled(controls.settings && chbServeImap->isChecked());
     if (state == WindowState::StopRequested)
         StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Stopping…"));
 }

@@ -27,9 +27,9 @@ namespace {
 
 // Designed at 96 pixels per inch.
 constexpr int kClientWidth = 629;
-constexpr int kClientHeight = 527;
+constexpr int kClientHeight = 582;
 constexpr int kTopHeight = 30;
-constexpr int kSecondHeight = 339;
+constexpr int kSecondHeight = 394;
 constexpr int kSplitterHeight = 6;
 constexpr int kBottomHeight = 132;
 constexpr int kStatusBarHeight = 20;
@@ -212,6 +212,20 @@ void TForm2::CreateListenOptions()
                                      GroupBox1), "lblNetworkWarning"), 10, 299, 121, 28);
     lblNetworkWarning->setWordWrap(true);
     lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
+    CreateImapOptions();
+}
+
+// Below: the IMAP service beside POP3, which keeps the folder tree, and its port.
+void TForm2::CreateImapOptions()
+{
+    chbServeImap = Placed(Named(new QCheckBox(QStringLiteral("Also serve IMAP\n(keeps folders)"), GroupBox1),
+                                "chbServeImap"),
+                          10, 330, 121, 30);
+    LabelImapPort = PlacedLabel(GroupBox1, "LabelImapPort", QStringLiteral("IMAP port:"), 11, 367);
+    spnImapPort = Placed(Named(new QSpinBox(GroupBox1), "spnImapPort"), 62, 364, 69, 21);
+    spnImapPort->setRange(1, 65535);
+    spnImapPort->setValue(app::DefaultImapPort(app::ProcessPortPrivileges()));
+    spnImapPort->setEnabled(false);
 }
 
 void TForm2::CreateSourceFiles()
@@ -297,7 +311,8 @@ void TForm2::SetTabOrder()
     QWidget* const order[] = {
         edtSourceDir, btnBrowse, btnStartServer, btnSearch, btnStopServer,
         chbSearchInSubDirs, chbStopOnDisconnect, edtIP, Edit1, Edit2, ComboBox1,
-        edtUserName, edtPassword, chbShowPassword, spnPort, chbOnlyThisComputer,
+        edtUserName, edtPassword, chbShowPassword, spnPort, chbOnlyThisComputer, chbServeImap,
+        spnImapPort,
         ListBox1, memLog,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)

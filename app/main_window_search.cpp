@@ -51,6 +51,7 @@ void TForm2::btnSearchClick()
     }
     const std::string folder = TrimmedFolderText();
     if (!source::FolderExists(folder)) return;
+    searchedFolder_ = folder;
     btnSearchTag = kSearching;
     StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Searching..."));
     messageListModel_->Clear();

@@ -44,6 +44,11 @@ int DefaultPop3Port(const PortPrivileges& privileges)
     return MayBindPort(kPop3Port, privileges) ? kPop3Port : kUnprivilegedPop3Port;
 }
 
+int DefaultImapPort(const PortPrivileges& privileges)
+{
+    return MayBindPort(kImapPort, privileges) ? kImapPort : kUnprivilegedImapPort;
+}
+
 std::optional<std::uint64_t> ParseEffectiveCapabilities(std::string_view status)
 {
     constexpr std::string_view key = "CapEff:";

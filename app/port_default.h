@@ -1,5 +1,6 @@
 #pragma once
-// The port the window offers first: the POP3 port 110 where this process may bind it, else 1110,
+// The ports the window offers first: the POP3 port 110 (IMAP 143) where this process may bind it,
+// else 1110 (1143),
 // since Linux gives ports below its unprivileged start (1024 unless changed) only to a process
 // holding CAP_NET_BIND_SERVICE. And the hint added when a start fails for that reason.
 
@@ -13,6 +14,8 @@ namespace app {
 
 inline constexpr int kPop3Port = 110;
 inline constexpr int kUnprivilegedPop3Port = 1110;
+inline constexpr int kImapPort = 143;
+inline constexpr int kUnprivilegedImapPort = 1143;
 
 // What decides whether a process may bind a low port; an unknown part is missing.
 struct PortPrivileges {
@@ -26,6 +29,7 @@ struct PortPrivileges {
 // unknown unprivileged start is the kernel's default, 1024.
 bool MayBindPort(int port, const PortPrivileges& privileges);
 int DefaultPop3Port(const PortPrivileges& privileges);
+int DefaultImapPort(const PortPrivileges& privileges);
 // The CapEff line of a /proc/<pid>/status text; nothing when it is missing or not hexadecimal.
 std::optional<std::uint64_t> ParseEffectiveCapabilities(std::string_view status);
 // This process's privileges, read from /proc.

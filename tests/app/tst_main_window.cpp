@@ -267,7 +267,7 @@ void MainWindowTest::layout()
 
     // A taller window gives its height to the source files; the log keeps its own.
     window.resize(window.width(), window.height() + 100);
-    QTRY_COMPARE(window.pnlSecond->height(), 339 + 100);
+    QTRY_COMPARE(window.pnlSecond->height(), 394 + 100);
     QCOMPARE(window.pnlBottom->height(), 132);
 }
 
@@ -278,7 +278,7 @@ void MainWindowTest::tabOrder()
         "edtSourceDir", "btnBrowse", "btnStartServer", "btnSearch", "btnStopServer",
         "chbSearchInSubDirs", "chbStopOnDisconnect", "edtIP", "Edit1", "Edit2", "ComboBox1",
         "edtUserName", "edtPassword", "chbShowPassword", "spnPort", "chbOnlyThisComputer",
-        "ListBox1", "memLog",
+        "chbServeImap", "spnImapPort", "ListBox1", "memLog",
     };
     QStringList chain;
     QWidget* widget = window.edtSourceDir;
