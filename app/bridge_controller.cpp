@@ -90,7 +90,7 @@ QString BridgeController::Start(BridgeSettings settings)
     QString failure;
     if (!server_.Active()) {
         // Connection threads read the account; it changes only while none runs.
-        maildrop_.StartRun(std::move(settings.Account));
+        maildrop_.StartRun(settings.Account);
         shownReport_.clear();
         server_.SetDefaultPort(settings.Port);
         server_.SetLoopbackOnly(settings.LoopbackOnly);
