@@ -25,6 +25,8 @@ int StartBridge(TForm2& window, const QString& folder, int messages, const Bridg
 {
     window.edtSourceDir->setText(folder);
     window.btnSearch->click();
+    // The listing and its check run on a job thread; the window is idle again once they end.
+    RunEventLoopUntil([&] { return window.State() == TForm2::WindowState::Idle; });
     if (window.MessageList().Count() != messages)
         throw std::runtime_error("the search listed " + std::to_string(window.MessageList().Count()) +
                                  " files, expected " + std::to_string(messages));
