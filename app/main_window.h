@@ -19,6 +19,7 @@
 #include "app/maildrop.h"
 #include "app/search_job.h"
 #include "app/folder_input.h"
+#include "app/log_file_dialog.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -86,6 +87,7 @@ public:
     QProgressBar* ProgressBar1;
     QMenuBar* MainMenu1;
     QMenu* File1;
+    QAction* SaveLog1;
     QAction* Exit1;
     QTimer* Timer1;
     // Ends a deferred stop that the downloading client does not end by disconnecting.
@@ -103,6 +105,8 @@ public:
 
     // Asks for the folder behind Browse…; tests answer in place of the desktop's dialog.
     app::FolderDialog ChooseFolder = app::AskDesktopForFolder;
+    // Asks for the file behind File > Save log…; tests answer in place of the desktop's dialog.
+    app::LogFileDialog ChooseLogFile = app::AskDesktopForLogFile;
 
     // 1 while a search adds entries, else 0.
     int btnSearchTag = 0;
@@ -142,6 +146,7 @@ public:
     void FolderDropped(const QString& folder);
     void chbOnlyThisComputerToggled();
     void About1Click();
+    void SaveLog1Click();
 
     // Loads the window's settings from settings now, and saves them there when the window is
     // closed or File > Exit is chosen.
