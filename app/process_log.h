@@ -22,7 +22,7 @@ public:
     static constexpr int kShownLineLength = 2000;
     static constexpr int kShowIntervalMs = 100;
     // Text() keeps at most this many characters, the newest.
-    static constexpr qsizetype kKeptCharacters = 8 * 1024 * 1024;
+    static constexpr qsizetype kKeptCharacters = 4 * 1024 * 1024;
 
     // view: the read-only edit that shows the log; it must outlive this object. runFileFolder:
     // where each run's complete log goes.

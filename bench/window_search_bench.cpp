@@ -1,6 +1,7 @@
-// Times the whole search in the offscreen window, from the Search press to "Items: N", over a
-// generated tree of 100,000 files on 4 levels, against `find DIR -iname '*.eml'` in the same run
-// (warm cache, best of a few runs), and prints the ratio.
+// Times the whole search in the offscreen window, from the Search press to "Items: N" (the
+// listing and the check of every entry), over a generated tree of 100,000 files on 4 levels,
+// against `find DIR -iname '*.eml'` in the same run (warm cache, best of a few runs), and prints
+// the ratio.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "bench/event_loop_wait.h"
 
 namespace {
 
@@ -71,6 +73,9 @@ QString SearchInWindow(TForm2& window, const QString& folder)
 {
     window.edtSourceDir->setText(folder);
     window.btnSearch->click();
+    // The listing and the check of every entry run on a job thread; the window is idle once both
+    // have ended.
+    bench::RunEventLoopUntil([&] { return window.State() == TForm2::WindowState::Idle; });
     return window.StatusBar1->PanelText(0);
 }
 
