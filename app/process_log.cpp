@@ -70,6 +70,8 @@ void ProcessLog::ReplaceText(const QString& text)
     runFile_.Write(text);
     showTimer_.stop();
     queued_.clear();
+    queuedLines_ = 0;
+    droppedQueuedLines_ = 0;
     shownEndsInCr_ = false;
     lastLineLength_ = 0;
     droppedLines_ = 0;
@@ -112,12 +114,14 @@ void ProcessLog::QueueShown(const QString& text)
     while (i < text.size()) {
         if (IsLineEnd(text[i])) {
             queued_ += u'\n';
+            ++queuedLines_;
             lastLineLength_ = 0;
             i += text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
             continue;
         }
         if (lastLineLength_ == kShownLineLength) {
             queued_ += u'\n';
+            ++queuedLines_;
             lastLineLength_ = 0;
         }
         qsizetype end = i;
@@ -128,6 +132,19 @@ void ProcessLog::QueueShown(const QString& text)
         i = end;
     }
     shownEndsInCr_ = text.endsWith(u'\r');
+    if (queuedLines_ > 2 * kShownLines) DropOldestQueuedLines();
+}
+
+// A batch of more lines than the view holds (twenty clients' LIST and UIDL replies) is cut to the
+// newest of them before it reaches the view; what the view shows now goes with the cut lines.
+void ProcessLog::DropOldestQueuedLines()
+{
+    const qint64 cutLines = queuedLines_ - kShownLines;
+    qsizetype cut = 0;
+    for (qint64 found = 0; found < cutLines; ++found) cut = queued_.indexOf(u'\n', cut) + 1;
+    queued_.remove(0, cut);
+    queuedLines_ = kShownLines;
+    droppedQueuedLines_ += cutLines;
 }
 
 void ProcessLog::ScheduleShow()
@@ -141,6 +158,7 @@ void ProcessLog::ShowQueued()
 {
     sinceShown_.restart();
     if (queued_.isEmpty()) return;
+    if (droppedQueuedLines_ > 0) DropAllShownLines();
     // Follow the end only when the reader is already there, so scrolling back to read stays put.
     QScrollBar& scrollBar = *view_.verticalScrollBar();
     const bool atEnd = scrollBar.value() == scrollBar.maximum();
@@ -148,8 +166,19 @@ void ProcessLog::ShowQueued()
     end.movePosition(QTextCursor::End);
     end.insertText(queued_);
     queued_.clear();
+    queuedLines_ = 0;
     DropOldestShownLines();
     if (atEnd) scrollBar.setValue(scrollBar.maximum());
+}
+
+void ProcessLog::DropAllShownLines()
+{
+    QTextDocument& document = *view_.document();
+    // The last line has no break yet; its text went with the first cut line.
+    droppedLines_ += document.blockCount() - (droppedLines_ > 0 ? 1 : 0) - 1 + droppedQueuedLines_;
+    droppedQueuedLines_ = 0;
+    view_.clear();
+    QTextCursor(&document).insertText(DroppedLinesText() + u'\n');
 }
 
 // Lines go a tenth of the limit at a time, so that a drop comes once in a while.

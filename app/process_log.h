@@ -52,6 +52,8 @@ private:
     void QueueShown(const QString& text);
     void ScheduleShow();
     void ShowQueued();
+    void DropOldestQueuedLines();
+    void DropAllShownLines();
     void DropOldestShownLines();
     QString DroppedLinesText() const;
 
@@ -60,6 +62,8 @@ private:
     RunLogFile runFile_;
 
     QString queued_;           // for the view, its breaks as "\n", not shown yet
+    qint64 queuedLines_ = 0;   // breaks in queued_
+    qint64 droppedQueuedLines_ = 0;  // breaks cut from the start of queued_
     bool shownEndsInCr_ = false;  // a "\n" that follows is the second half of a CR LF
     int lastLineLength_ = 0;   // characters of the view's last line, queued ones included
     qint64 droppedLines_ = 0;

@@ -32,6 +32,7 @@ private slots:
     void operations_data();
     void operations();
     void viewUpdatesOncePerBatch();
+    void viewDropsOldestLinesAndCountsThem_data();
     void viewDropsOldestLinesAndCountsThem();
     void longLineGoesOnOverShownLines();
     void runFileHoldsWholeLogAndEachRunHasItsOwn();
@@ -105,8 +106,16 @@ void ProcessLogTest::viewUpdatesOncePerBatch()
     QCOMPARE(log.Text(), expected);
 }
 
+void ProcessLogTest::viewDropsOldestLinesAndCountsThem_data()
+{
+    QTest::addColumn<int>("linesPerBatch");
+    QTest::newRow("several batches, as a download brings them") << 5000;
+    QTest::newRow("one batch of more lines than are shown") << 0;
+}
+
 void ProcessLogTest::viewDropsOldestLinesAndCountsThem()
 {
+    QFETCH(int, linesPerBatch);
     QPlainTextEdit view;
     app::ProcessLog log(view, state_.path());
     constexpr int kLines = app::ProcessLog::kShownLines * 3 + 17;
@@ -114,8 +123,8 @@ void ProcessLogTest::viewDropsOldestLinesAndCountsThem()
     for (int i = 1; i <= kLines; ++i) {
         log.AddLine(QStringLiteral("line %1").arg(i));
         expected += QStringLiteral("line %1\r\n").arg(i);
-        // In several batches, as a download brings them.
-        if (i % 5000 == 0) QTest::qWait(app::ProcessLog::kShowIntervalMs + 10);
+        if (linesPerBatch > 0 && i % linesPerBatch == 0)
+            QTest::qWait(app::ProcessLog::kShowIntervalMs + 10);
     }
     QCOMPARE(log.Text(), expected);
     QTRY_COMPARE(view.document()->lastBlock().previous().text(), QStringLiteral("line %1").arg(kLines));
