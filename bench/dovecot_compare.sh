@@ -90,10 +90,21 @@ bridge_pass() { # kind options...
     grep '^window_cpu=' "$out"
 }
 
+# Waits until something accepts connections on the port.
+wait_for_port() {
+    local tries=0
+    until (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || { echo "dovecot_compare: nothing listens on port $1" >&2; exit 2; }
+        sleep 0.05
+    done
+}
+
 dovecot_pass() { # kind options...
     local kind=$1
     shift
     "$kit/dovecot-peer.sh" start "$scratch/$kind/Maildir" "$dovecot_port" >/dev/null
+    wait_for_port "$dovecot_port"
     popbench_run "$dovecot_port" "$(count_of "$kind")" "$@"
     "$kit/dovecot-peer.sh" stop "$scratch/$kind/Maildir" "$dovecot_port" >/dev/null
 }
