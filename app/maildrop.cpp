@@ -12,15 +12,9 @@ namespace app {
 namespace {
 
 LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)}; }
-LogStep Appended(std::string text) { return {LogStep::Kind::AppendText, std::move(text)}; }
 
-// Every line followed by CR LF.
-std::string TextOf(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
+// The line followed by CR LF.
+std::string TextOf(std::string line) { return line + "\r\n"; }
 
 // Message number n is entry n-1; a number outside 1 to the count fails the lookup. Only that entry
 // is copied: copying the whole list for every RETR made a download quadratic in the folder's size.
@@ -40,6 +34,22 @@ std::string ListingLine(std::int64_t number, const source::MessageEntry& entry)
 std::string UidListingLine(std::int64_t number, const source::MessageEntry& entry)
 {
     return std::to_string(number) + " " + entry.UniqueId;
+}
+
+// A multi-line reply: first, a line for every entry, ".". Built in one string of about its final
+// size: a reply of a large maildrop, built line by line in pieces, was most of the memory that
+// twenty clients' LIST and UIDL took.
+template <typename EntryLine>
+std::string ListingText(const std::string& first, const source::MessageList::Snapshot& maildrop,
+                        std::size_t bytesPerLine, EntryLine entryLine)
+{
+    std::string text;
+    text.reserve(first.size() + maildrop->Entries.size() * bytesPerLine + 8);
+    text.append(first).append("\r\n");
+    for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
+        text.append(entryLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i])).append("\r\n");
+    text.append(".\r\n");
+    return text;
 }
 
 // Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
@@ -104,11 +114,15 @@ void Maildrop::StartRun(BridgeAccount account)
     report_.Start(list_.Count());
 }
 
-void Maildrop::Reply(pop3::TIdCommand& command, const std::string& text, MaildropEffect effect)
+void Maildrop::Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
+                     LogStep::Kind shownAs, std::vector<LogStep> after)
 {
-    // A reply with the empty status code: its lines go out exactly as built.
-    command.Reply.SetReply("", text);
-    command.SendReply();
+    // The text is ASCII lines, each ending in CR LF: it goes out exactly as built.
+    command.SendReplyExact(text);
+    MaildropEffect effect{std::move(before)};
+    effect.Log.push_back({shownAs, std::move(text)});
+    effect.Log.insert(effect.Log.end(), std::make_move_iterator(after.begin()),
+                      std::make_move_iterator(after.end()));
     sink_.Post(std::move(effect));
 }
 
@@ -140,53 +154,47 @@ void Maildrop::Apop(const std::string& mailboxId, std::string& password)
 void Maildrop::Stat(pop3::TIdCommand& command)
 {
     const source::MessageList::Snapshot maildrop = list_.Read();
-    const std::string reply = TextOf({"+OK " + std::to_string(maildrop->Entries.size()) + " " +
-                                      std::to_string(maildrop->MaildropSize)});
-    Reply(command, reply, {{Line("[STAT]"), Appended(reply), Line("")}});
+    Reply(command,
+          TextOf("+OK " + std::to_string(maildrop->Entries.size()) + " " +
+                 std::to_string(maildrop->MaildropSize)),
+          {Line("[STAT]")}, LogStep::Kind::AppendText, {Line("")});
 }
 
 void Maildrop::List(pop3::TIdCommand& command, std::int32_t number)
 {
-    std::vector<std::string> lines;
+    std::string reply;
     if (number == -1) {
         const source::MessageList::Snapshot maildrop = list_.Read();
-        lines.push_back("+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
-                        std::to_string(maildrop->MaildropSize) + " octets)");
-        for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
-            lines.push_back(ListingLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]));
-        lines.push_back(".");
+        reply = ListingText("+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
+                                std::to_string(maildrop->MaildropSize) + " octets)",
+                            maildrop, 16, ListingLine);
     } else {
         try {
-            lines.push_back("+OK " + ListingLine(number, EntryOf(list_, number)));
+            reply = TextOf("+OK " + ListingLine(number, EntryOf(list_, number)));
         } catch (...) {
             sink_.Post({{Line("[LIST]\r\n")}});
             throw;
         }
     }
-    const std::string reply = TextOf(lines);
-    Reply(command, reply, {{Line("[LIST]\r\n"), Appended(reply), Line("")}});
+    Reply(command, std::move(reply), {Line("[LIST]\r\n")}, LogStep::Kind::AppendText, {Line("")});
 }
 
 void Maildrop::Uidl(pop3::TIdCommand& command, std::int32_t number)
 {
     const std::string heading = "[UIDL:" + std::to_string(number) + "]\r\n";
-    std::vector<std::string> lines;
+    std::string reply;
     if (number == -1) {
         const source::MessageList::Snapshot maildrop = list_.Read();
-        lines.push_back("+OK");
-        for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
-            lines.push_back(UidListingLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]));
-        lines.push_back(".");
+        reply = ListingText("+OK", maildrop, 42, UidListingLine);
     } else {
         try {
-            lines.push_back("+OK " + UidListingLine(number, EntryOf(list_, number)));
+            reply = TextOf("+OK " + UidListingLine(number, EntryOf(list_, number)));
         } catch (...) {
             sink_.Post({{Line(heading)}});
             throw;
         }
     }
-    const std::string reply = TextOf(lines);
-    Reply(command, reply, {{Line(heading), Appended(reply), Line("")}});
+    Reply(command, std::move(reply), {Line(heading)}, LogStep::Kind::AppendText, {Line("")});
 }
 
 void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
@@ -221,8 +229,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
 
 void Maildrop::Delete(pop3::TIdCommand& command)
 {
-    const std::string reply = TextOf({"+OK message 1 deleted"});
-    Reply(command, reply, {{Line("[DELE]"), Appended(reply)}});
+    Reply(command, TextOf("+OK message 1 deleted"), {Line("[DELE]")}, LogStep::Kind::AppendText, {});
 }
 
 void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines)
@@ -248,8 +255,7 @@ void Maildrop::Reset()
 
 void Maildrop::Quit(pop3::TIdCommand& command)
 {
-    const std::string reply = TextOf({"+OK OL POP3 bridge signing off (maildrop empty)"});
-    Reply(command, reply, {{Line(reply)}});
+    Reply(command, TextOf("+OK OL POP3 bridge signing off (maildrop empty)"), {}, LogStep::Kind::AddLine, {});
 }
 
 }  // namespace app

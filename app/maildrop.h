@@ -70,7 +70,10 @@ public:
     void Quit(pop3::TIdCommand& command);
 
 private:
-    void Reply(pop3::TIdCommand& command, const std::string& text, MaildropEffect effect);
+    // Sends text as the whole reply, then hands the window the log steps before it, the reply
+    // itself (appended, or as a line of its own) and the steps after it.
+    void Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
+               LogStep::Kind shownAs, std::vector<LogStep> after);
     // Sends the failure and throws it, so the engine's failure path reports it.
     [[noreturn]] void Fail(std::int32_t number, const source::MessageEntry& entry,
                            const std::string& reason, MaildropEffect effect);

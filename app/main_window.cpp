@@ -87,6 +87,7 @@ void TForm2::BindAddedHandlers()
     drops->Watch(*edtSourceDir);
     connect(chbOnlyThisComputer, &QCheckBox::toggled, this,
             [this] { RunHandler([this] { chbOnlyThisComputerToggled(); }); });
+    connect(SaveLog1, &QAction::triggered, this, [this] { RunHandler([this] { SaveLog1Click(); }); });
     connect(ClientSetup1, &QAction::triggered, this,
             [this] { RunHandler([this] { ShowClientSetup(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });

@@ -19,6 +19,7 @@
 #include "app/maildrop.h"
 #include "app/search_job.h"
 #include "app/folder_input.h"
+#include "app/log_file_dialog.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -91,6 +92,7 @@ public:
     QProgressBar* ProgressBar1;
     QMenuBar* MainMenu1;
     QMenu* File1;
+    QAction* SaveLog1;
     QAction* Exit1;
     // The bridge's, shown here: the stop a second after a download, and the limit of a deferred
     // stop that the downloading client does not end by disconnecting.
@@ -115,6 +117,8 @@ public:
 
     // Asks for the folder behind Browse…; tests answer in place of the desktop's dialog.
     app::FolderDialog ChooseFolder = app::AskDesktopForFolder;
+    // Asks for the file behind File > Save log…; tests answer in place of the desktop's dialog.
+    app::LogFileDialog ChooseLogFile = app::AskDesktopForLogFile;
 
     // 1 while a search adds entries, else 0.
     int btnSearchTag = 0;
@@ -154,6 +158,7 @@ public:
     void FolderDropped(const QString& folder);
     void chbOnlyThisComputerToggled();
     void About1Click();
+    void SaveLog1Click();
 
     // Loads the window's settings from settings now, and saves them there when the window is
     // closed or File > Exit is chosen.

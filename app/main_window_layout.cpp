@@ -298,6 +298,7 @@ void TForm2::CreateMenu()
 {
     MainMenu1 = Named(menuBar(), "MainMenu1");
     File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
+    SaveLog1 = Named(File1->addAction(QStringLiteral("Save &log…")), "SaveLog1");
     Exit1 = Named(File1->addAction(QStringLiteral("E&xit")), "Exit1");
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Help1 = Named(MainMenu1->addMenu(QStringLiteral("&Help")), "Help1");

@@ -2,11 +2,14 @@
 // bytes in the same run: (a) 10,000 messages of 4 KiB, (b) 200 of 1 MiB, (c) one of 256 MiB with
 // the peak resident memory, (d) 20 clients at once on (a)'s maildrop, all logged in before the
 // first one quits. Each side's fastest of three runs is kept. Prints MiB/s, messages/s and the
-// ratio to the ceiling, and whether each goal is met.
+// ratio to the ceiling, and whether each goal is met; for (a) and (d) also the window thread's CPU
+// time per 10,000 RETRs, and for (d) the resident memory once the bridge has stopped.
 //
 // Usage: download_bench [divisor]   (divides every count and size, for a quick look)
 
 #include <QApplication>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +34,8 @@ constexpr std::size_t kSmallestMessage = 4 * KiB;
 constexpr double kMessagesPerSecondGoal = 5000;  // (a)
 constexpr double kLargeRatioGoal = 0.40;         // (c)
 constexpr double kLargeMemoryGoal = 3.0;         // (c), peak resident size over the message size
+constexpr double kWindowSecondsGoal = 0.3;       // window CPU per 10,000 RETRs
+constexpr double kResidentMiBGoal = 100;         // (d), once the bridge has stopped
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 
@@ -46,7 +51,17 @@ struct Measured {
     bench::DownloadFigures Ceiling;
     std::size_t PeakBytes = 0;
     std::size_t StartBytes = 0;
+    double WindowSecondsPer10k = 0;  // the least of the bridge's runs
+    std::size_t ResidentAfterBytes = 0;  // after the last run
 };
+
+// CPU time of the calling thread; the window's, when called on it.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double MiBPerSecond(const bench::DownloadFigures& figures)
 {
@@ -98,12 +113,19 @@ bench::DownloadFigures MeasureBridgeOnce(TForm2& window, const Run& run,
     const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), run.Messages,
                                         kAccount);
     const bench::PeakMemory memory;
+    const double windowStart = ThreadCpuSeconds();
     const bench::DownloadFigures figures = bench::DownloadAll(DownloadOf(run, port, replyBytes));
     if (memory.PeakBytes() > measured.PeakBytes) {
         measured.PeakBytes = memory.PeakBytes();
         measured.StartBytes = memory.StartBytes();
     }
     bench::StopBridge(window);
+    // Until the stop, the window carries out every effect of the download.
+    const double windowPer10k = (ThreadCpuSeconds() - windowStart) * 10000 /
+                                static_cast<double>(std::max<std::int64_t>(1, figures.Retrievals));
+    if (measured.WindowSecondsPer10k == 0 || windowPer10k < measured.WindowSecondsPer10k)
+        measured.WindowSecondsPer10k = windowPer10k;
+    measured.ResidentAfterBytes = bench::ResidentBytes();
     return figures;
 }
 
@@ -153,6 +175,20 @@ void PrintMessageRateGoal(const Measured& measured)
                 Verdict(rate >= kMessagesPerSecondGoal));
 }
 
+void PrintWindowCpuGoal(const Measured& measured)
+{
+    std::printf("  window CPU %.3f s per 10,000 RETRs; goal <= %.1f s: %s\n",
+                measured.WindowSecondsPer10k, kWindowSecondsGoal,
+                Verdict(measured.WindowSecondsPer10k <= kWindowSecondsGoal));
+}
+
+void PrintResidentGoal(const Measured& measured)
+{
+    const double mib = static_cast<double>(measured.ResidentAfterBytes) / MiB;
+    std::printf("  resident after the run %.1f MiB; goal <= %.0f MiB: %s\n", mib, kResidentMiBGoal,
+                Verdict(mib <= kResidentMiBGoal));
+}
+
 void PrintLargeMessageGoals(const Run& run, const Measured& measured)
 {
     PrintPeakMemory(run, measured);
@@ -185,10 +221,14 @@ void RunAll(int divisor)
         PrintFigures(run, measured);
         return measured;
     };
-    PrintMessageRateGoal(measure(smallMessages, "a"));
+    const Measured small = measure(smallMessages, "a");
+    PrintMessageRateGoal(small);
+    PrintWindowCpuGoal(small);
     measure(mediumMessages, "b");
     PrintLargeMessageGoals(largeMessage, measure(largeMessage, "c"));
-    measure(concurrentClients, "d");
+    const Measured concurrent = measure(concurrentClients, "d");
+    PrintWindowCpuGoal(concurrent);
+    PrintResidentGoal(concurrent);
 }
 
 }  // namespace

@@ -36,4 +36,6 @@ PeakMemory::PeakMemory()
 
 std::size_t PeakMemory::PeakBytes() const { return StatusBytes("VmHWM"); }
 
+std::size_t ResidentBytes() { return StatusBytes("VmRSS"); }
+
 }  // namespace bench

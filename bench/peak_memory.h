@@ -20,4 +20,7 @@ private:
     std::size_t startBytes_;
 };
 
+// Resident bytes of this process now (VmRSS).
+std::size_t ResidentBytes();
+
 }  // namespace bench

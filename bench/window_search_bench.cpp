@@ -1,6 +1,7 @@
-// Times the whole search in the offscreen window, from the Search press to "Items: N", over a
-// generated tree of 100,000 files on 4 levels, against `find DIR -iname '*.eml'` in the same run
-// (warm cache, best of a few runs), and prints the ratio.
+// Times the whole search in the offscreen window, from the Search press to "Items: N" (the
+// listing and the check of every entry), over a generated tree of 100,000 files on 4 levels,
+// against `find DIR -iname '*.eml'` in the same run (warm cache, best of a few runs), and prints
+// the ratio.
 
 #include <QApplication>
 #include <QElapsedTimer>

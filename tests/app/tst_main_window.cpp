@@ -185,7 +185,8 @@ void MainWindowTest::windowParts()
     QCOMPARE(window.MainMenu1->actions(),
              (QList<QAction*>{window.File1->menuAction(), window.Help1->menuAction()}));
     QCOMPARE(window.File1->title(), QStringLiteral("&File"));
-    QCOMPARE(window.File1->actions(), QList<QAction*>{window.Exit1});
+    QCOMPARE(window.File1->actions(), (QList<QAction*>{window.SaveLog1, window.Exit1}));
+    QCOMPARE(window.SaveLog1->text(), QStringLiteral("Save &log…"));
     QCOMPARE(window.Exit1->text(), QStringLiteral("E&xit"));
     QCOMPARE(window.Exit1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     QCOMPARE(window.Help1->title(), QStringLiteral("&Help"));
