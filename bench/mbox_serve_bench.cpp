@@ -215,6 +215,34 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
                 search * 1e3, search / grep, kSearchRuns);
 }
 
+// Every message read through its entry as RETR reads it, without the line rules and the socket.
+double ReadAllSeconds(const fs::path& folder, const std::string& fileType, std::size_t& bytes)
+{
+    const auto sources = app::ListEntries(folder.string(), fileType, true);
+    return BestSeconds(kListingRuns, [&] {
+        bytes = 0;
+        std::string piece;
+        for (const auto& source : sources) {
+            const auto reader = source->Open();
+            while (reader->ReadPiece(piece)) {
+                bytes += piece.size();
+                piece.clear();
+            }
+        }
+    });
+}
+
+void MeasureReading(const fs::path& mboxFolder, const fs::path& emlFolder)
+{
+    std::size_t mboxBytes = 0, emlBytes = 0;
+    const double mbox = ReadAllSeconds(mboxFolder, "mbox files", mboxBytes);
+    const double eml = ReadAllSeconds(emlFolder, "*.EML", emlBytes);
+    Require(mboxBytes == emlBytes, "the mbox's messages and the .eml files differ in size");
+    std::printf("reading every message through its entry (no line rules, no socket)\n");
+    std::printf("  mbox %8.1f ms   .eml %8.1f ms   ratio mbox / .eml time %.2f\n", mbox * 1e3,
+                eml * 1e3, mbox / eml);
+}
+
 bench::DownloadFigures DownloadOnce(TForm2& window, const fs::path& folder, const QString& fileType,
                                     int messages, std::size_t replyBytes)
 {
@@ -309,6 +337,7 @@ void Run(int messages)
         TForm2 window;
         window.show();
         MeasureListing(window, mboxFolder, mbox, messages);
+        MeasureReading(mboxFolder, emlFolder);
         MeasureDownload(window, mboxFolder, emlFolder, messages);
     }
     fs::remove_all(emlFolder);
