@@ -46,7 +46,7 @@ constexpr int kMessages = 100'000;
 constexpr std::size_t kMessageBytes = 10'000;
 constexpr int kListingRuns = 5;
 constexpr int kSearchRuns = 3;
-constexpr int kDownloadRuns = 2;
+constexpr int kDownloadRuns = 4;
 constexpr double kListingGoal = 1.5;    // at most this many times grep's time
 constexpr double kDownloadGoal = 1.0;   // at least the .eml rate
 // The memory comparison: as many messages in both files, one set a hundred times as large.
@@ -271,9 +271,13 @@ void MeasureDownload(TForm2& window, const fs::path& mboxFolder, const fs::path&
 {
     const std::size_t reply = RetrReplyBytes(kMessageBytes);
     bench::DownloadFigures mbox, eml;
+    // The sides take turns, each going first as often, so that neither gains from the other's
+    // warming of the machine.
     for (int i = 0; i < kDownloadRuns; ++i) {
-        const auto mboxRun = DownloadOnce(window, mboxFolder, "mbox files", messages, reply);
-        const auto emlRun = DownloadOnce(window, emlFolder, "*.EML", messages, reply);
+        bench::DownloadFigures mboxRun, emlRun;
+        if (i % 2 == 0) mboxRun = DownloadOnce(window, mboxFolder, "mbox files", messages, reply);
+        emlRun = DownloadOnce(window, emlFolder, "*.EML", messages, reply);
+        if (i % 2 == 1) mboxRun = DownloadOnce(window, mboxFolder, "mbox files", messages, reply);
         if (i == 0 || mboxRun.Seconds < mbox.Seconds) mbox = mboxRun;
         if (i == 0 || emlRun.Seconds < eml.Seconds) eml = emlRun;
     }
