@@ -32,18 +32,19 @@ private:
             ended_ = true;
             return;
         }
-        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kMessagePiece)));
-        const std::size_t filled = file_.ReadAt(place_.Offset + read_, buffer_);
-        buffer_.resize(filled);
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kMessagePiece));
+        // Sized once for the message, and left unfilled: every byte used is read into it first.
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
+        const std::size_t filled = file_.ReadAt(place_.Offset + read_, {buffer_.get(), wanted});
         // A file cut short since it was listed ends the message where the file ends.
         read_ = filled == 0 ? place_.Length : read_ + filled;
-        unquote_.Feed(buffer_, out);
+        unquote_.Feed({buffer_.get(), filled}, out);
     }
 
     MessageFile file_;
     MboxMessage place_;
     std::uint64_t read_ = 0;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
     MboxUnquoter unquote_;
     bool ended_ = false;
 };

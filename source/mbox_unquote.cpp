@@ -8,6 +8,20 @@ namespace {
 
 constexpr std::string_view kFrom = "From ";
 
+// Where the first line after from that begins with ">" starts; the end of in when none does.
+// from is not a line start.
+std::size_t NextQuotedLineStart(std::string_view in, std::size_t from)
+{
+    for (std::size_t at = from; at < in.size();) {
+        const void* quote = std::memchr(in.data() + at, '>', in.size() - at);
+        if (!quote) break;
+        const auto found = static_cast<std::size_t>(static_cast<const char*>(quote) - in.data());
+        if (found > from && in[found - 1] == '\n') return found;
+        at = found + 1;
+    }
+    return in.size();
+}
+
 }  // namespace
 
 void MboxUnquoter::Feed(std::string_view in, std::string& out)
@@ -17,13 +31,12 @@ void MboxUnquoter::Feed(std::string_view in, std::string& out)
         const char c = in[at];
         switch (place_) {
         case Place::InLine: {
-            const void* lf = std::memchr(in.data() + at, '\n', in.size() - at);
-            const std::size_t end =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - in.data()) + 1
-                   : in.size();
+            // Only a line that begins with ">" can change, and ">" is rare in mail: the bytes up to
+            // the next such line go out at once.
+            const std::size_t end = NextQuotedLineStart(in, at);
             out.append(in.substr(at, end - at));
             at = end;
-            if (lf) place_ = Place::LineStart;
+            if (at < in.size() || in.back() == '\n') place_ = Place::LineStart;
             break;
         }
         case Place::LineStart:
