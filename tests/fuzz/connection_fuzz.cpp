@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -95,7 +96,7 @@ public:
             const std::string path =
                 folder_.Write(folderFile.file.name, folderFile.file.bytes).string();
             app::CheckedEntry checked =
-                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_);
+                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_, {});
             Require(checked.Readable, "every file reads at the check");
             entries.push_back(checked.Entry);
         }
@@ -105,11 +106,13 @@ public:
         list_.Assign(std::move(entries));
         ChangeUnderneath();
         BindAnswers();
+        // A wrong password would otherwise hold each input for the delay that slows guessing.
+        server_.SetLoginFailureDelay(std::chrono::milliseconds(0));
     }
 
     const std::string& Folder() const { return folderName_; }
 
-    void Serve(pop3::Socket connection, bool stopPending) {
+    void Serve(base::UniqueFd connection, bool stopPending) {
         maildrop_.StartRun({kUser, kPassword});
         if (stopPending) maildrop_.RequestStop();
         server_.ServeConnection(std::move(connection));
@@ -144,8 +147,8 @@ private:
         server_.OnReset = [this](auto&) { maildrop_.Reset(); };
         server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
         server_.OnCAPA = [](auto&, auto&) {};
-        server_.OnDisconnect = [this](pop3::TIdPOP3ServerContext& context) {
-            maildrop_.TakeSent(context);
+        server_.OnDisconnect = [this](pop3::TIdContext& context) {
+            maildrop_.TakeSent(pop3::TIdPOP3ServerContext::Of(context));
         };
     }
 
