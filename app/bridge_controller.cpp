@@ -150,6 +150,7 @@ void TForm2::StopBridge()
     StopLimitTimer->stop();
     if (!IdPOP3Server1.Active()) return;
     IdPOP3Server1.SetActive(false);
+    maildrop_.EndRun();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
     // The stop tells what went out unless the last disconnect just told it.
