@@ -197,6 +197,7 @@ void BridgeController::StopNow()
     stopLimit_.stop();
     if (!server_.Active()) return;
     server_.SetActive(false);
+    maildrop_.EndRun();
     StopImap();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
@@ -211,6 +212,7 @@ void BridgeController::StopNow()
 void BridgeController::Deactivate()
 {
     if (server_.Active()) server_.SetActive(false);
+    maildrop_.EndRun();
     if (imap_.Active()) imap_.SetActive(false);
 }
 

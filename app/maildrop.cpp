@@ -1,7 +1,9 @@
 #include "app/maildrop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -135,6 +137,17 @@ void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, cons
     throw std::runtime_error(RetrievalFailure(number, reason));
 }
 
+std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t number,
+                                                                  const source::MessageEntry& entry)
+{
+    const source::MessageList::Snapshot maildrop = list_.Read();
+    const std::span<const source::MessageEntry> entries(maildrop->Entries);
+    // The list may have changed since entry was looked up; then there is nothing after it.
+    const std::size_t next = std::min(static_cast<std::size_t>(number), entries.size());
+    built_.BuildAhead(entries.subspan(next));
+    return built_.Open(entry.Source);
+}
+
 void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)
 {
     if (context.Username != account_.UserName || !account_.PasswordMatches(context.Password))
@@ -208,7 +221,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
                       std::to_string(entry.Size) + "]")}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        reader = entry.Source->Open();
+        reader = OpenBuildingAhead(number, entry);
         SendMessageText(command, *reader, "+OK " + std::to_string(entry.Size) + " octets\r\n",
                         std::nullopt, pop3::kRetrEnd);
     } catch (const source::MessageReadError& error) {
@@ -238,7 +251,7 @@ void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t 
     const source::MessageEntry entry = EntryOf(list_, number);
     bool whole = false;
     try {
-        const std::unique_ptr<source::MessageReader> reader = entry.Source->Open();
+        const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(number, entry);
         whole = SendMessageText(command, *reader, "+OK\r\n", std::max<std::int32_t>(lines, 0), ".\r\n");
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/bridge_account.h"
+#include "app/built_messages.h"
 #include "app/download_tracker.h"
 #include "app/run_report.h"
 #include "pop3/server.h"
@@ -45,6 +46,12 @@ public:
     // Window thread, while the server is inactive: a new run with this account.
     void StartRun(BridgeAccount account);
 
+    // Window thread, once the server has stopped: the builders of messages built ahead end and
+    // what they built is dropped.
+    void EndRun() { built_.Clear(); }
+    // The messages built ahead of the client; its budget is set while no connection runs.
+    BuiltMessages& Built() { return built_; }
+
     // Window thread: a stop waits for the download; RETR is then refused.
     void RequestStop() { stopRequested_ = true; }
     bool StopRequested() const { return stopRequested_; }
@@ -75,6 +82,10 @@ private:
     void Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
                LogStep::Kind shownAs, std::vector<LogStep> after);
     // Sends the failure and throws it, so the engine's failure path reports it.
+    // Opens message number (entry) once the entries after it are queued to be built ahead.
+    // Throws MessageReadError.
+    std::unique_ptr<source::MessageReader> OpenBuildingAhead(std::int32_t number,
+                                                             const source::MessageEntry& entry);
     [[noreturn]] void Fail(std::int32_t number, const source::MessageEntry& entry,
                            const std::string& reason, MaildropEffect effect);
 
@@ -83,6 +94,7 @@ private:
     BridgeAccount account_;  // changed only while no connection runs
     DownloadTracker downloads_;
     RunReport report_;
+    BuiltMessages built_;
     std::atomic<bool> retrievalActive_{false};
     std::atomic<bool> stopRequested_{false};
 };

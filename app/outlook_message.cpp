@@ -4,12 +4,11 @@
 #include <memory>
 
 #include "msg/convert.h"
-#include "source/held_message.h"
 #include "source/message_file.h"
 
 namespace app {
 
-std::unique_ptr<source::MessageReader> OutlookMessageSource::Open() const
+std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build() const
 {
     const source::MessageFile file(path_);
     msg::Conversion conversion =
@@ -18,8 +17,8 @@ std::unique_ptr<source::MessageReader> OutlookMessageSource::Open() const
     if (!conversion.Problem.empty())
         problem = "cannot be converted (" + conversion.Problem +
                   "); served as a note with the original file attached";
-    return std::make_unique<source::HeldMessageReader>(file.Stamp(), std::move(conversion.Mime),
-                                                       std::move(problem));
+    return std::make_shared<const source::BuiltMessage>(
+        source::BuiltMessage{file.Stamp(), std::move(conversion.Mime), std::move(problem)});
 }
 
 }  // namespace app

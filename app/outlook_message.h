@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "source/message_source.h"
+#include "source/held_message.h"
 
 namespace app {
 
-class OutlookMessageSource : public source::MessageSource {
+class OutlookMessageSource : public source::HeldMessageSource {
 public:
     explicit OutlookMessageSource(std::string path) : path_(std::move(path)) {}
 
     // Reads and converts the whole file: a conversion holds the file and its message at once.
-    std::unique_ptr<source::MessageReader> Open() const override;
+    std::shared_ptr<const source::BuiltMessage> Build() const override;
     const std::string& Path() const override { return path_; }
 
 private:

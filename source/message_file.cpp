@@ -42,11 +42,13 @@ MessageFile::MessageFile(const std::string& path) : file_(OpenWithoutWaiting(pat
     if (!S_ISREG(status_.st_mode)) throw MessageReadError(kNotRegular);
 }
 
-FileStamp MessageFile::Stamp() const
+FileStamp StampOf(const struct stat& status)
 {
-    return {static_cast<std::int64_t>(status_.st_size), static_cast<std::int64_t>(status_.st_mtim.tv_sec),
-            static_cast<std::int64_t>(status_.st_mtim.tv_nsec)};
+    return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
+
+FileStamp MessageFile::Stamp() const { return StampOf(status_); }
 
 std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) const
 {

@@ -13,6 +13,9 @@
 
 namespace source {
 
+// What a file's status says of its size and time.
+FileStamp StampOf(const struct stat& status);
+
 class MessageFile {
 public:
     // Throws MessageReadError with the system's reason, or when the path is no regular file.

@@ -26,6 +26,8 @@ struct FileStamp {
     std::int64_t Size = 0;
     std::int64_t ModifiedSeconds = 0;
     std::int64_t ModifiedNanoseconds = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // One opened message, read from its start. One thread at a time.

@@ -5,18 +5,18 @@
 
 #include <string>
 
-#include "source/message_source.h"
+#include "source/held_message.h"
 
 namespace source {
 
-class PartialMessageSource : public MessageSource {
+class PartialMessageSource : public HeldMessageSource {
 public:
     PartialMessageSource(std::string path, std::string attachmentsFolder)
         : path_(std::move(path)), attachmentsFolder_(std::move(attachmentsFolder))
     {
     }
 
-    std::unique_ptr<MessageReader> Open() const override;
+    std::shared_ptr<const BuiltMessage> Build() const override;
     const std::string& Path() const override { return path_; }
 
 private:

@@ -1,0 +1,90 @@
+#pragma once
+// The messages that are built whole in memory (a converted Outlook message, a partial message put
+// back together), built ahead of the client on a few builder threads and kept within a budget of
+// bytes, so that a RETR usually finds its message ready instead of building it while the client
+// waits.
+//
+// A kept message is served only while its file has the size and time it had when it was built;
+// otherwise it is built again, so that a changed file is served as it then stands. Kept messages
+// take at most the budget; beside them only the messages being built are held. A message larger
+// than the budget is never kept.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "source/held_message.h"
+#include "source/message_entry.h"
+
+namespace app {
+
+class BuiltMessages {
+public:
+    static constexpr std::size_t kDefaultBudget = 64 * 1024 * 1024;
+    static constexpr int kBuilders = 4;
+    // How many of the entries after the one answered are built ahead.
+    static constexpr std::size_t kLookAhead = 2 * kBuilders;
+
+    BuiltMessages() = default;
+    // Stops the builders and waits for them.
+    ~BuiltMessages();
+    BuiltMessages(const BuiltMessages&) = delete;
+    BuiltMessages& operator=(const BuiltMessages&) = delete;
+
+    // While no connection runs.
+    void SetBudget(std::size_t bytes);
+    // The builders stop (each after the build it is on) and are joined; everything kept or
+    // queued is dropped.
+    void Clear();
+
+    // Connection threads. The message of source: kept, or awaited while a builder builds it, else
+    // built now (and kept). A source of another kind is opened as it stands. Throws
+    // MessageReadError.
+    std::unique_ptr<source::MessageReader> Open(const std::shared_ptr<const source::MessageSource>& source);
+    // Queues to the builders the first of these entries that are built in memory, neither kept
+    // nor queued yet, at most kLookAhead and as many as the budget holds; starts the builders on
+    // first use.
+    void BuildAhead(std::span<const source::MessageEntry> entries);
+
+    // Any thread: the bytes of the messages kept now.
+    std::size_t KeptBytes() const;
+
+private:
+    using Key = const source::MessageSource*;
+    // Queued, then building, then kept; a slot whose build failed is dropped.
+    struct Slot {
+        std::shared_ptr<const source::HeldMessageSource> Source;
+        std::shared_ptr<const source::BuiltMessage> Message;  // null until built
+        bool Building = false;
+        std::list<Key>::iterator Use;  // its place in kept_, once built
+    };
+
+    // The kept message of key, after waiting for its build if one is under way; null when none is
+    // kept (a queued build not begun is taken back, for the caller to build at once).
+    std::shared_ptr<const source::BuiltMessage> Awaited(Key key);
+    // A builder's loop: takes the queued builds in order until stopped.
+    void BuildQueued(std::stop_token stop);
+    // Keeps message for source when it fits the budget, dropping the least recently used ones;
+    // else forgets source. With mutex_ held.
+    void Keep(const std::shared_ptr<const source::HeldMessageSource>& source,
+              std::shared_ptr<const source::BuiltMessage> message);
+    void Forget(Key key);  // with mutex_ held
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;  // a build was queued or has ended
+    std::size_t budget_ = kDefaultBudget;  // guarded by mutex_
+    std::unordered_map<Key, Slot> slots_;  // guarded by mutex_
+    std::deque<Key> queue_;                // guarded by mutex_; may name slots gone since
+    std::list<Key> kept_;                  // guarded by mutex_; least recently used first
+    std::size_t keptBytes_ = 0;            // guarded by mutex_
+    std::vector<std::jthread> builders_;   // guarded by mutex_
+};
+
+}  // namespace app

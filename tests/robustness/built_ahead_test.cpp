@@ -1,0 +1,176 @@
+// Outlook messages are converted ahead of the client on builder threads and kept within a budget:
+// every RETR still sends exactly what converting the file gives, whatever the budget, a file
+// changed after its message was built is served as it now stands, and Stop Bridge in the middle
+// of a download leaves no builder thread and no descriptor behind.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/main_window.h"
+#include "msg/convert.h"
+#include "tests/msg/msg_builder.h"
+#include "tests/robustness/process_resources.h"
+#include "tests/robustness/warm_up_run.h"
+#include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace robustness {
+namespace {
+
+using testsupport::BridgeWindow;
+using testsupport::ExpectedRetrReply;
+using testsupport::Pop3Session;
+using testsupport::WaitUntil;
+
+namespace fs = std::filesystem;
+
+std::string FileName(int number) { return "report-" + std::to_string(number) + ".msg"; }
+
+std::vector<std::string> LinesOf(std::string_view mime)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < mime.size();) {
+        const std::size_t end = mime.find("\r\n", start);
+        lines.emplace_back(mime.substr(start, end - start));
+        start = end == std::string_view::npos ? mime.size() : end + 2;
+    }
+    return lines;
+}
+
+// A folder of .msg files, and what RETR must send for each: the converter's own output.
+struct OutlookFolder {
+    testsupport::TempDir Folder;
+    std::map<std::string, std::string> Converted;  // by file name
+
+    OutlookFolder(int files, std::size_t attachmentSize)
+    {
+        for (int number = 1; number <= files; ++number) {
+            const std::string file = msgfixture::WriteMsg(msgfixture::TypicalMessage(number, attachmentSize));
+            Folder.Write(FileName(number), file);
+            Converted[FileName(number)] = msg::ConvertMsg(file, FileName(number)).Mime;
+        }
+    }
+
+    // What RETR of message number sends, as the bridge lists the files.
+    std::string Reply(const BridgeWindow& bridge, int number) const
+    {
+        return ExpectedRetrReply(LinesOf(Converted.at(fs::path(bridge.PathOf(number)).filename())));
+    }
+};
+
+void SearchOutlookFiles(BridgeWindow& bridge, const OutlookFolder& folder)
+{
+    bridge.Search(folder.Folder.Path(), QStringLiteral("*.MSG"));
+}
+
+struct BudgetCase {
+    const char* name;
+    std::size_t budget;
+};
+
+void PrintTo(const BudgetCase& budget, std::ostream* out) { *out << budget.name; }
+
+class BuiltAheadDownload : public testing::TestWithParam<BudgetCase> {};
+
+// Through, then back: a second pass finds some messages kept and others dropped for the budget.
+TEST_P(BuiltAheadDownload, EveryMessageIsWhatTheConverterGives)
+{
+    constexpr int kFiles = 40;
+    const OutlookFolder folder(kFiles, 20 * 1024);
+    BridgeWindow bridge;
+    SearchOutlookFiles(bridge, folder);
+    bridge.Window().Maildrop().Built().SetBudget(GetParam().budget);
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    Pop3Session session(bridge.Port());
+    ASSERT_TRUE(session.LogInWithTheTestAccount());
+    std::vector<int> order;
+    for (int number = 1; number <= kFiles; ++number) order.push_back(number);
+    for (int number = kFiles; number >= 1; --number) order.push_back(number);
+    for (const int number : order) {
+        ASSERT_EQ(session.Retrieve(number), folder.Reply(bridge, number)) << "RETR " << number;
+        EXPECT_LE(bridge.Window().Maildrop().Built().KeptBytes(), GetParam().budget);
+    }
+    const std::string top = session.MultiLine("TOP 3 0");
+    EXPECT_TRUE(top.starts_with("+OK\r\n")) << top;
+    session.Command("QUIT");
+    ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected")));
+    if (bridge.Serving()) bridge.ClickStop();
+    ASSERT_FALSE(bridge.Serving());
+    // What the run built goes with it.
+    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, BuiltAheadDownload,
+    testing::Values(BudgetCase{"Default", app::BuiltMessages::kDefaultBudget},
+                    BudgetCase{"AFewMessages", 100 * 1024},
+                    BudgetCase{"SmallerThanOneMessage", 1024}),
+    [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
+TEST(BuiltAhead, AFileChangedAfterItsBuildIsServedAsItNowStands)
+{
+    const OutlookFolder folder(2, 4 * 1024);
+    BridgeWindow bridge;
+    SearchOutlookFiles(bridge, folder);
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    Pop3Session session(bridge.Port());
+    ASSERT_TRUE(session.LogInWithTheTestAccount());
+    ASSERT_EQ(session.Retrieve(1), folder.Reply(bridge, 1));
+    // RETR 1 queued message 2; once both are kept, the file of message 2 is changed.
+    const std::size_t bothBuilt =
+        folder.Converted.at(FileName(1)).size() + folder.Converted.at(FileName(2)).size();
+    ASSERT_TRUE(WaitUntil([&] { return bridge.Window().Maildrop().Built().KeptBytes() == bothBuilt; }));
+    const std::string checked = folder.Reply(bridge, 2);
+    const fs::path file = bridge.PathOf(2);
+    const std::string changed = msgfixture::WriteMsg(msgfixture::TypicalMessage(7, 4 * 1024));
+    const fs::file_time_type builtTime = fs::last_write_time(file);
+    folder.Folder.Write(file.filename().string(), changed);
+    // Another time even where the file system's clock is coarse.
+    fs::last_write_time(file, builtTime + std::chrono::seconds(1));
+
+    const std::string nowStands = msg::ConvertMsg(changed, file.filename().string()).Mime;
+    // The size is the one checked at the search, as for every changed file.
+    const std::string checkedSize = checked.substr(0, checked.find("\r\n") + 2);
+    const std::string expected = ExpectedRetrReply(LinesOf(nowStands));
+    EXPECT_EQ(session.Retrieve(2), checkedSize + expected.substr(expected.find("\r\n") + 2));
+    session.Command("QUIT");
+}
+
+TEST(BuiltAhead, StopDuringADownloadLeavesNoBuilderNorDescriptor)
+{
+    // Large enough that the builds queued by the first RETR are still under way at the stop.
+    const OutlookFolder folder(12, 2 * 1024 * 1024);
+    BridgeWindow bridge;
+    SearchOutlookFiles(bridge, folder);
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+
+    bridge.ClickStart();
+    ASSERT_TRUE(bridge.Serving());
+    {
+        Pop3Session session(bridge.Port());
+        ASSERT_TRUE(session.LogInWithTheTestAccount());
+        ASSERT_EQ(session.Retrieve(1), folder.Reply(bridge, 1));
+        // The first press waits for the download; the second, "Stop Now", stops at once.
+        bridge.ClickStop();
+        bridge.ClickStop();
+        EXPECT_FALSE(bridge.Serving());
+        EXPECT_TRUE(session.Client().WaitClosed());
+    }
+    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
+    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+}
+
+}  // namespace
+}  // namespace robustness
