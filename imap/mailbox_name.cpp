@@ -1,5 +1,7 @@
 #include "imap/mailbox_name.h"
 
+#include "base/utf8.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -33,25 +35,6 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& at)
     const bool overlong = (more == 2 && code < 0x800) || (more == 3 && code < 0x10000);
     if (overlong || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0xfffd;
     return code;
-}
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
 }
 
 void AppendBase64(std::string& out, const std::vector<std::uint16_t>& units)
@@ -100,7 +83,7 @@ bool AppendUtf16AsUtf8(std::string& out, const std::vector<std::uint16_t>& units
         } else if (code >= 0xdc00 && code <= 0xdfff) {
             return false;
         }
-        AppendUtf8(out, code);
+        base::AppendUtf8(out, code);
     }
     return true;
 }

@@ -13,9 +13,6 @@ namespace pop3 {
 void AppendAscii7(std::string& out, std::string_view utf8);
 std::string EncodeAscii7(std::string_view utf8);
 
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t codePoint);
-
 // Decodes received command bytes: a byte up to 0x7F stays, any higher byte becomes U+FFFD.
 std::string DecodeAscii7(std::string_view bytes);
 

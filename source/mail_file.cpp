@@ -1,5 +1,7 @@
 #include "source/mail_file.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -51,25 +53,6 @@ std::optional<std::size_t> CountLineEnd(std::string_view bytes, std::size_t digi
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -96,8 +79,8 @@ public:
     // half a character, each stand for one unreadable character.
     void Finish(std::string& out)
     {
-        if (high_) AppendUtf8(out, kReplacement);
-        if (oddByte_) AppendUtf8(out, kReplacement);
+        if (high_) base::AppendUtf8(out, kReplacement);
+        if (oddByte_) base::AppendUtf8(out, kReplacement);
         high_.reset();
         oddByte_.reset();
     }
@@ -116,15 +99,15 @@ private:
             const char16_t high = *high_;
             high_.reset();
             if (IsLowSurrogate(unit)) {
-                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+                base::AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
                                     (unit - 0xDC00));
                 return;
             }
-            AppendUtf8(out, kReplacement);
+            base::AppendUtf8(out, kReplacement);
         }
-        if (IsLowSurrogate(unit)) AppendUtf8(out, kReplacement);
+        if (IsLowSurrogate(unit)) base::AppendUtf8(out, kReplacement);
         else if (IsHighSurrogate(unit)) high_ = unit;
-        else AppendUtf8(out, unit);
+        else base::AppendUtf8(out, unit);
     }
 
     const bool bigEndian_;

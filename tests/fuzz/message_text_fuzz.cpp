@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "pop3/message_text.h"
 #include "pop3/text_encoding.h"
 #include "source/mail_file.h"
@@ -36,15 +37,15 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         const bool high = u >= 0xD800 && u <= 0xDBFF;
         const bool low = u >= 0xDC00 && u <= 0xDFFF;
         if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            pop3::AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            base::AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (high || low) {
-            pop3::AppendUtf8(text, 0xFFFD);
+            base::AppendUtf8(text, 0xFFFD);
         } else {
-            pop3::AppendUtf8(text, u);
+            base::AppendUtf8(text, u);
         }
     }
-    if (bytes.size() % 2 == 1) pop3::AppendUtf8(text, 0xFFFD);
+    if (bytes.size() % 2 == 1) base::AppendUtf8(text, 0xFFFD);
     return text;
 }
 
