@@ -120,12 +120,16 @@ void TIdTCPConnection::ReceiveMore()
     }
 }
 
+// While the client has sent further commands, their replies follow at once: MSG_MORE lets the
+// system put them into full segments, and the reply of the last pending command, sent without it,
+// pushes them all out.
 void TIdTCPConnection::SendAll(std::string_view bytes)
 {
+    const int flags = MSG_NOSIGNAL | (input_.find('\n') != std::string::npos ? MSG_MORE : 0);
     while (!bytes.empty()) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), flags);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (errno != EINTR) {
