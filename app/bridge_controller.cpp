@@ -43,7 +43,7 @@ void BridgeController::BindServerEvents()
         PostAddLine("- login failed for user \"" + PrintableText(user) + "\" from " +
                     context.PeerAddressText());
     };
-    server_.OnConnect = [this](pop3::TIdContext&) { Connected(); };
+    server_.OnConnect = [this](pop3::TIdContext& context) { Connected(context); };
     server_.OnDisconnect = [this](pop3::TIdContext& context) {
         Disconnected(pop3::TIdPOP3ServerContext::Of(context));
     };
@@ -231,9 +231,9 @@ void BridgeController::ShowState(BridgeState state)
     view_.ShowBridgeState(state);
 }
 
-void BridgeController::Connected()
+void BridgeController::Connected(pop3::TIdContext& context)
 {
-    PostAddLine("- connected");
+    PostAddLine("- connected from " + context.PeerAddressText());
 }
 
 void BridgeController::Disconnected(pop3::TIdPOP3ServerContext& context)

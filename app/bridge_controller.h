@@ -104,7 +104,7 @@ public:
     std::atomic<std::int64_t> RetrievedCount{0};
 
     // The server's events; connection and listener threads. They only post effects.
-    void Connected();
+    void Connected(pop3::TIdContext& context);
     void Disconnected(pop3::TIdPOP3ServerContext& context);
     void ConnectionFailed(const std::exception& error);
     void ListenFailed(const std::exception& error);

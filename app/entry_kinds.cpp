@@ -115,30 +115,38 @@ private:
     std::map<std::string, bool> maildirs_;
 };
 
+// A link to a file outside the searched folder is listed only to be reported; it never opens.
+std::shared_ptr<const source::MessageSource> RefusedLink(const std::string& path)
+{
+    return std::make_shared<UnreadableSource>(path, std::string(source::kLinkOutsideFolder));
+}
+
 Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool recursive, std::stop_token stop)
 {
-    std::vector<std::string> paths = source::ListSourceFiles(folder, "*", recursive, stop);
+    std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
     // Without sub-folders a Maildir's messages are still its own.
     if (!recursive && source::IsMaildir(folder)) {
-        const std::vector<std::string> messages = source::MaildirMessageFiles(folder);
-        paths.insert(paths.end(), messages.begin(), messages.end());
+        for (std::string& message : source::MaildirMessageFiles(folder)) files.push_back({std::move(message)});
     }
     Sources sources;
     MaildirPlaces places;
-    for (const std::string& path : paths) {
+    for (const auto& [path, linksOutside] : files) {
         if (stop.stop_requested()) break;
         const MaildirPlaces::Place place = places.Of(path);
         if (place == MaildirPlaces::Place::Unfinished) continue;
+        std::shared_ptr<const source::MessageSource> taken;
         if (place == MaildirPlaces::Place::Message) {
             const bool hidden = std::filesystem::path(path).filename().string().starts_with('.');
-            if (wanted.maildir && !hidden) sources.push_back(std::make_shared<source::MailFileSource>(path));
+            if (wanted.maildir && !hidden) taken = std::make_shared<source::MailFileSource>(path);
         } else if (IsMboxFile(path)) {
-            if (wanted.mbox) AddMboxMessages(path, sources);
+            if (wanted.mbox && linksOutside) taken = RefusedLink(path);
+            else if (wanted.mbox) AddMboxMessages(path, sources);
         } else if (wanted.mailFiles && (EndsWithIgnoringCase(path, ".eml") ||
                                         EndsWithIgnoringCase(path, ".emlx") ||
                                         EndsWithIgnoringCase(path, ".msg"))) {
-            sources.push_back(SourceFor(path));
+            taken = SourceFor(path);
         }
+        if (taken) sources.push_back(linksOutside ? RefusedLink(path) : std::move(taken));
     }
     return sources;
 }
@@ -162,8 +170,8 @@ Sources ListEntries(const std::string& folder, const std::string& fileType, bool
     if (std::find(masks.begin(), masks.end(), std::string_view(fileType)) == masks.end())
         return ArchiveEntries(folder, WantedBy(fileType), recursive, std::move(stop));
     Sources sources;
-    for (const std::string& path : source::ListSourceFiles(folder, fileType, recursive, stop))
-        sources.push_back(SourceFor(path));
+    for (const auto& [path, linksOutside] : source::ListFolder(folder, fileType, recursive, stop))
+        sources.push_back(linksOutside ? RefusedLink(path) : SourceFor(path));
     return sources;
 }
 

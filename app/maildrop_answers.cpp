@@ -2,7 +2,7 @@
 // maildrop, which the controller binds to the server.
 #include "app/main_window.h"
 
-void TForm2::IdPOP3Server1Connect(pop3::TIdPOP3ServerContext&) { controller_.Connected(); }
+void TForm2::IdPOP3Server1Connect(pop3::TIdPOP3ServerContext& context) { controller_.Connected(context); }
 
 void TForm2::IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context)
 {

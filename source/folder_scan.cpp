@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "base/ascii.h"
-#include "source/folder_walk.h"
 
 namespace source {
 
@@ -64,11 +63,21 @@ bool FolderExists(const std::string& path)
     return S_ISDIR(status.st_mode);
 }
 
-std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
-                                         bool recursive, std::stop_token stop)
+std::vector<ListedFile> ListFolder(const std::string& folder, const std::string& mask, bool recursive,
+                                   std::stop_token stop)
 {
     CheckArguments(folder, mask);
     return WalkFolder(folder, mask, recursive, std::move(stop));
+}
+
+std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
+                                         bool recursive, std::stop_token stop)
+{
+    std::vector<std::string> paths;
+    for (ListedFile& file : ListFolder(folder, mask, recursive, std::move(stop))) {
+        if (!file.LinksOutside) paths.push_back(std::move(file.Path));
+    }
+    return paths;
 }
 
 }  // namespace source

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source/folder_walk.h"
+
 namespace source {
 
 // An argument test of ListSourceFiles failed; what() is the text shown to the user.
@@ -29,8 +31,12 @@ bool FolderExists(const std::string& path);
 bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 // The matching files of folder (and, when recursive, of its sub-folders where their entries fall),
-// in the file system's own order. Throws EScanError for a bad argument. A stop request ends the
-// listing early.
+// in the file system's own order, links to files outside the folder marked. Throws EScanError for
+// a bad argument. A stop request ends the listing early.
+std::vector<ListedFile> ListFolder(const std::string& folder, const std::string& mask, bool recursive,
+                                   std::stop_token stop = {});
+
+// The paths of ListFolder that may be served: links outside the folder left out.
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
                                          bool recursive, std::stop_token stop = {});
 

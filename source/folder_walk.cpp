@@ -1,12 +1,18 @@
 #include "source/folder_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "source/folder_scan.h"
+#include "source/long_path.h"
 
 namespace source {
 
@@ -17,9 +23,11 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
+enum class Kind { File, Folder, LinkOutside };
+
 struct Entry {
     std::string name;
-    unsigned char type;  // d_type
+    Kind kind;
 };
 
 struct FolderId {
@@ -40,32 +48,28 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool ReadListing(const std::string& folder, Listing& listing)
-{
-    const DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return false;
-    struct stat status {};
-    if (::fstat(::dirfd(dir.get()), &status) != 0) return false;
-    listing.id = {status.st_dev, status.st_ino};
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (!IsDotOrDotDot(entry->d_name)) listing.entries.push_back({entry->d_name, entry->d_type});
-    }
-    return true;
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + '/' + name;
 }
 
-// A link to a folder counts as a folder; a dangling link does not.
-bool IsDirectory(const std::string& path, unsigned char type)
+// Where an open descriptor's file really lies, links and ".." resolved; nothing when the system
+// cannot say (no /proc, or a path too long to tell).
+std::optional<std::string> RealPathOf(int descriptor)
 {
-    if (type == DT_DIR) return true;
-    if (type != DT_LNK && type != DT_UNKNOWN) return false;
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    const std::string handle = "/proc/self/fd/" + std::to_string(descriptor);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(handle.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::nullopt;
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+bool IsWithin(const std::string& path, const std::string& folder)
+{
+    if (!path.starts_with(folder)) return false;
+    return folder.back() == '/' || (path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // The devices of the system's own file systems, as far as they are mounted.
@@ -81,9 +85,13 @@ std::vector<dev_t> SystemFileSystems()
 
 class FolderWalk {
 public:
-    FolderWalk(std::string_view mask, bool recursive, std::stop_token stop)
+    FolderWalk(const std::string& folder, std::string_view mask, bool recursive, std::stop_token stop)
         : mask_(mask), recursive_(recursive), stop_(std::move(stop)), systemDevices_(SystemFileSystems())
     {
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            realFolder_ = real;
+            std::free(real);
+        }
     }
 
     void Walk(const std::string& folder)
@@ -94,24 +102,65 @@ public:
         ancestors_.push_back(listing.id);
         for (const Entry& entry : listing.entries) {
             if (stop_.stop_requested()) break;
-            Visit(folder, entry);
+            std::string path = Join(folder, entry.name);
+            if (entry.kind == Kind::Folder) Walk(path);
+            else files_.push_back({std::move(path), entry.kind == Kind::LinkOutside});
         }
         ancestors_.pop_back();
     }
 
-    std::vector<std::string> TakeFiles() { return std::move(files_); }
+    std::vector<ListedFile> TakeFiles() { return std::move(files_); }
 
 private:
-    void Visit(const std::string& folder, const Entry& entry)
+    // Entries are told apart while their folder is open, relative to it, so that no path of the
+    // tree is ever used whole but the folder's own.
+    bool ReadListing(const std::string& folder, Listing& listing)
     {
-        const bool matches = MatchesFileMask(entry.name, mask_);
-        if (!matches && !recursive_) return;
-        std::string path = Join(folder, entry.name);
-        if (IsDirectory(path, entry.type)) {
-            if (recursive_) Walk(path);
-        } else if (matches) {
-            files_.push_back(std::move(path));
+        base::UniqueFd descriptor = OpenAnyLength(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (!descriptor.IsOpen()) return false;
+        const DirHandle dir(::fdopendir(descriptor.Get()));
+        if (!dir) return false;
+        descriptor.Release();
+        struct stat status {};
+        if (::fstat(::dirfd(dir.get()), &status) != 0) return false;
+        listing.id = {status.st_dev, status.st_ino};
+        while (const dirent* entry = ::readdir(dir.get())) {
+            if (IsDotOrDotDot(entry->d_name)) continue;
+            if (const std::optional<Kind> kind = KindOf(::dirfd(dir.get()), *entry))
+                listing.entries.push_back({entry->d_name, *kind});
         }
+        return true;
+    }
+
+    // Nothing for an entry the walk passes over: a file the mask does not take, or a folder
+    // without sub-folders searched. A link to a folder counts as a folder; a dangling link as a file.
+    std::optional<Kind> KindOf(int folder, const dirent& entry) const
+    {
+        const bool matches = MatchesFileMask(entry.d_name, mask_);
+        if (!matches && !recursive_) return std::nullopt;
+        unsigned char type = entry.d_type;
+        struct stat status {};
+        if (type == DT_UNKNOWN && ::fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+        if (type == DT_DIR) return recursive_ ? std::optional(Kind::Folder) : std::nullopt;
+        if (type != DT_LNK) return matches ? std::optional(Kind::File) : std::nullopt;
+        const bool resolved = ::fstatat(folder, entry.d_name, &status, 0) == 0;
+        if (resolved && S_ISDIR(status.st_mode)) return recursive_ ? std::optional(Kind::Folder) : std::nullopt;
+        if (!matches) return std::nullopt;
+        if (resolved && S_ISREG(status.st_mode) && !LinkStaysInside(folder, entry.d_name))
+            return Kind::LinkOutside;
+        return Kind::File;
+    }
+
+    // Whether the regular file a link names lies within the searched folder. One whose place
+    // cannot be told is taken for outside.
+    bool LinkStaysInside(int folder, const char* name) const
+    {
+        const base::UniqueFd target(::openat(folder, name, O_PATH | O_CLOEXEC));
+        if (!target.IsOpen() || realFolder_.empty()) return false;
+        const std::optional<std::string> real = RealPathOf(target.Get());
+        if (!real) return false;
+        return IsWithin(*real, realFolder_);
     }
 
     // A link back to a folder higher up on the current path would otherwise repeat it endlessly.
@@ -129,16 +178,17 @@ private:
     bool recursive_;
     std::stop_token stop_;
     std::vector<dev_t> systemDevices_;
+    std::string realFolder_;
     std::vector<FolderId> ancestors_;
-    std::vector<std::string> files_;
+    std::vector<ListedFile> files_;
 };
 
 }  // namespace
 
-std::vector<std::string> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
-                                    std::stop_token stop)
+std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
+                                   std::stop_token stop)
 {
-    FolderWalk walk(mask, recursive, std::move(stop));
+    FolderWalk walk(folder, mask, recursive, std::move(stop));
     walk.Walk(folder);
     return walk.TakeFiles();
 }

@@ -8,11 +8,23 @@
 
 namespace source {
 
+// The reason a listed link is not served: what it names lies outside the searched folder, where an
+// unpacked archive's link to ~/.ssh/id_rsa or /etc/shadow would point.
+inline constexpr std::string_view kLinkOutsideFolder = "link outside the searched folder";
+
+struct ListedFile {
+    std::string Path;
+    // A link to a regular file outside the searched folder: listed so that it can be reported,
+    // never to be served.
+    bool LinksOutside = false;
+};
+
 // The matching files of folder, in the file system's own order; when recursive, each sub-folder's
 // files stand where its entry falls. A folder that cannot be listed contributes nothing, and so do
-// the system's own /proc, /sys and /dev file systems, which hold no mail and never end. Once stop
-// is requested the walk ends at the next entry, with what it found so far.
-std::vector<std::string> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
-                                    std::stop_token stop = {});
+// the system's own /proc, /sys and /dev file systems, which hold no mail and never end. Paths of
+// PATH_MAX bytes or more are listed too (source::OpenAnyLength opens them). Once stop is requested
+// the walk ends at the next entry, with what it found so far.
+std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
+                                   std::stop_token stop = {});
 
 }  // namespace source

@@ -1,6 +1,7 @@
 #include "source/message_file.h"
 
 #include "base/system_error.h"
+#include "source/long_path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,14 +12,9 @@
 namespace source {
 namespace {
 
-int OpenWithoutWaiting(const std::string& path)
+base::UniqueFd OpenWithoutWaiting(const std::string& path)
 {
-    // A NUL would cut the path short and name another file.
-    if (path.find('\0') != std::string::npos) {
-        errno = ENOENT;
-        return -1;
-    }
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    return OpenAnyLength(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
 constexpr const char* kNotRegular = "Not a regular file";

@@ -154,7 +154,7 @@ void BridgeSessionTest::wholeSessionWithStopOnDisconnect()
     QVERIFY(window.edtSourceDir->isEnabled());
     QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
                             "\r\n\r\n"
-                            "- connected\r\n"
+                            "- connected from <address>\r\n"
                             "- authenticated\r\n\r\n"
                             "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n"
                             "[LIST]\r\n\r\n+OK 2 messages (" + kTotalSize + " octets)\r\n"
@@ -313,7 +313,7 @@ void BridgeSessionTest::stopRequestedDuringRetrieval()
     QVERIFY(!window.btnStartServer->isEnabled());
     QVERIFY(!window.btnStopServer->isEnabled());
     QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
-                            "\r\n\r\n- connected\r\n- authenticated\r\n\r\n"
+                            "\r\n\r\n- connected from <address>\r\n- authenticated\r\n\r\n"
                             "[RETR] Retrieving message #1 [" + fixture.Size(1) + "]\r\n"
                             "+OK OL POP3 bridge signing off (maildrop empty)\r\n\r\n"
                             "- disconnected\r\n\r\n"
@@ -487,12 +487,12 @@ void BridgeSessionTest::closedWithoutQuit()
     QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().endsWith(ended); }));
     const QString start =
         "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) + "\r\n\r\n";
-    QVERIFY_LOG(bridge, start + "- connected\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended);
+    QVERIFY_LOG(bridge, start + "- connected from <address>\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended);
 
     // The next line first ends the appended text.
     QTest::mouseClick(fixture.window().btnStopServer, Qt::LeftButton);
     QVERIFY(!bridge.Serving());
-    QVERIFY_LOG(bridge, start + "- connected\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended +
+    QVERIFY_LOG(bridge, start + "- connected from <address>\r\n- authenticated\r\n\r\n- disconnected\r\n\r\n" + ended +
                             "\r\n\r\n[ <time> ] MAILFERRY STOPPED\r\n");
 }
 
@@ -508,7 +508,7 @@ void BridgeSessionTest::resetAddsALine()
     QCOMPARE(session.Command("STAT"), "+OK 2 " + kTotalSize.toStdString() + "\r\n");
     const QString expected = "[ <time> ] MAILFERRY STARTED POP3 at Port:" +
                              QString::number(bridge.Port()) +
-                             "\r\n\r\n- connected\r\n- authenticated\r\n\r\n>>>RESET\r\n"
+                             "\r\n\r\n- connected from <address>\r\n- authenticated\r\n\r\n>>>RESET\r\n"
                              "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n";
     QVERIFY2(testsupport::WaitUntil([&] { return e2e::MatchesLog(bridge.Log(), expected); }),
              qPrintable(e2e::Visible(bridge.Log())));
@@ -573,7 +573,7 @@ void BridgeSessionTest::login()
     QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().count("- connected") == 2; }));
     const QString stat = accepted ? "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n" : "";
     QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
-                            "\r\n\r\n- connected\r\n" + logLines + stat + "- connected\r\n");
+                            "\r\n\r\n- connected from <address>\r\n" + logLines + stat + "- connected from <address>\r\n");
     const bool progressShown = accepted && !apop;
     QCOMPARE(window.ProgressBar1->isVisible(), progressShown);
     QCOMPARE(bridge.PanelText(kProgressLabelPanel), progressShown ? "  Progress" : "");

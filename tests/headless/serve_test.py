@@ -146,7 +146,7 @@ class ServeTest(unittest.TestCase):
         sizes = [len(message) for message in received]
         expected = [
             r"\[ \d\d:\d\d:\d\d \] MAILFERRY STARTED POP3 at Port:%d" % self.port, "",
-            "- connected", "- authenticated", "",
+            r"- connected from 127\.0\.0\.1:\d+", "- authenticated", "",
             "[STAT]", "+OK 3 %d" % sum(sizes), "",
         ] + ["[RETR] Retrieving message #%d [%d]" % (n + 1, size) for n, size in enumerate(sizes)] + [
             "+OK OL POP3 bridge signing off (maildrop empty)", "",
@@ -158,7 +158,7 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(lines[-1], "", "the log ends with a line break")
         self.assertEqual(len(lines) - 1, len(expected), out.decode())
         for got, want in zip(lines, expected):
-            if want.startswith(r"\["):
+            if want.startswith((r"\[", "- connected")):
                 self.assertRegex(got, "^" + want + "$")
             else:
                 self.assertEqual(got, want, out.decode())
