@@ -145,15 +145,18 @@ private:
         if (type == DT_DIR) return recursive_ ? std::optional(Kind::Folder) : std::nullopt;
         if (type != DT_LNK) return matches ? std::optional(Kind::File) : std::nullopt;
         const bool resolved = ::fstatat(folder, entry.d_name, &status, 0) == 0;
-        if (resolved && S_ISDIR(status.st_mode)) return recursive_ ? std::optional(Kind::Folder) : std::nullopt;
+        // A link to a folder outside the searched one would bring in what the user never chose,
+        // up to the whole file system for a link to /.
+        if (resolved && S_ISDIR(status.st_mode))
+            return recursive_ && LinkStaysInside(folder, entry.d_name) ? std::optional(Kind::Folder) : std::nullopt;
         if (!matches) return std::nullopt;
         if (resolved && S_ISREG(status.st_mode) && !LinkStaysInside(folder, entry.d_name))
             return Kind::LinkOutside;
         return Kind::File;
     }
 
-    // Whether the regular file a link names lies within the searched folder. One whose place
-    // cannot be told is taken for outside.
+    // Whether what a link names lies within the searched folder. One whose place cannot be told
+    // is taken for outside.
     bool LinkStaysInside(int folder, const char* name) const
     {
         const base::UniqueFd target(::openat(folder, name, O_PATH | O_CLOEXEC));

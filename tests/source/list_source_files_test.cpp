@@ -217,17 +217,23 @@ TEST_F(ScanOrderTest, SurroundingSpacesAreTrimmedAway)
 
 // --- links and folders that cannot be read ------------------------------------------------------
 
-TEST_F(ListSourceFilesTest, LinksToFoldersAreWalkedAndLinksToFilesListed)
+// Links to folders within the searched folder are walked; one to a folder outside it is not, so a
+// link to / cannot bring in the whole file system.
+TEST_F(ListSourceFilesTest, LinksToFoldersInsideAreWalkedAndLinksToFilesListed)
 {
     Write("outside/z.eml");
     Write("top/real.eml");
+    Write("top/sub/y.eml");
     MakeLink("../outside", Root() / "top" / "linked");
+    MakeLink("sub", Root() / "top" / "inner");
     MakeLink("real.eml", Root() / "top" / "alias.eml");
     MakeLink("gone", Root() / "top" / "dangling.eml");
     MakeLink("../outside", Root() / "top" / "dir-link.eml");
+    MakeLink("/", Root() / "top" / "root");
     Paths expected;
     for (const std::string& name : ReaddirNames(At("top"))) {
-        if (name == "linked" || name == "dir-link.eml") expected.push_back(At("top/") + name + "/z.eml");
+        if (name == "linked" || name == "dir-link.eml" || name == "root") continue;
+        if (name == "inner" || name == "sub") expected.push_back(At("top/") + name + "/y.eml");
         else expected.push_back(At("top/") + name);
     }
     EXPECT_EQ(source::ListSourceFiles(At("top"), "*.EML", true), expected);
