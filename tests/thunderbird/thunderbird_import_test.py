@@ -2,7 +2,9 @@
 """Headless Thunderbird imports a folder of every kind of mail file from mailferry serve: each
 message lands in its Inbox byte for byte as the bridge serves it, and a file that cannot be read
 does not stop the import.
-usage: thunderbird_import_test.py PROGRAM PROJECT_ROOT
+usage: thunderbird_import_test.py PROGRAM PROJECT_ROOT OUTLOOK_WRITER
+
+OUTLOOK_WRITER writes a .msg file and the message the bridge serves for it.
 
 Thunderbird's profile comes from tb_profile.py in a shared clients folder: the one named by
 MAILFERRY_CLIENT_TOOLS, else shared/clients beside the project or beside any folder above it.
@@ -137,6 +139,17 @@ class Bridge:
         with self._lock:
             return bytes(self.out), bytes(self.err)
 
+    def stop(self, deadline):
+        """SIGTERM, as a user stops it; the exit status, or None when it did not end in time."""
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            status = self.process.wait(timeout=max(1.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            return None
+        for reader in self._readers:
+            reader.join(timeout=5)
+        return status
+
     def close(self):
         end_group(self.process)
         for reader in self._readers:
@@ -189,19 +202,26 @@ def wait_for_import(bridge, thunderbird, inbox, count, deadline):
     return "no complete import within the time limit of %d s" % TIME_LIMIT
 
 
-def write_folder(folder, with_unreadable):
+def write_folder(folder, outlook_writer, with_unreadable):
+    """Writes the mail files; returns the messages the bridge serves for them, before the line
+    rules."""
     for name, content in FILES.items():
         path = folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(content)
+    (folder / "Outlook").mkdir()
+    outlook_served = folder.parent / "outlook.served"
+    subprocess.run([outlook_writer, str(folder / "Outlook" / "report.msg"), str(outlook_served)], check=True,
+                   timeout=60)
     if with_unreadable:
         locked = folder / UNREADABLE
         locked.write_bytes(b"Subject: nobody may read this\n\nsecret\n")
         locked.chmod(0)
+    return SERVED + [outlook_served.read_bytes()]
 
 
 def open_to_everyone(root):
-    for folder, dirs, files in os.walk(root):
+    for folder, _, files in os.walk(root):
         os.chmod(folder, 0o755)
         for name in files:
             path = os.path.join(folder, name)
@@ -209,7 +229,24 @@ def open_to_everyone(root):
                 os.chmod(path, 0o644)
 
 
-def run(program, project_root, deadline):
+def start_thunderbird(tb_profile, root, port):
+    """Thunderbird on a fresh profile with a private home; its process and its Inbox's path."""
+    profile = root / "profile"
+    home = root / "tb-home"
+    (home / "xdg").mkdir(parents=True)
+    log = root / "thunderbird.log"
+    inbox = Path(tb_profile.make(str(profile), "127.0.0.1", port, USER, PASSWORD, str(log)))
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / "xdg"), MOZ_HEADLESS="1", MOZ_DISABLE_AUTO_SAFE_MODE="1",
+               MOZ_CRASHREPORTER_DISABLE="1", MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
+    with open(log, "ab") as output:
+        process = subprocess.Popen(["thunderbird", "--headless", "--no-remote", "-profile", str(profile)],
+                                   stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
+                                   start_new_session=True)
+    return process, inbox, log
+
+
+def run(program, project_root, outlook_writer, deadline):
     tools = find_profile_tool(project_root)
     if tools is None:
         skip("no tb_profile.py: set MAILFERRY_CLIENT_TOOLS or put shared/clients beside the project")
@@ -228,13 +265,11 @@ def run(program, project_root, deadline):
     with tempfile.TemporaryDirectory(prefix="mailferry-tb-") as scratch:
         root = Path(scratch)
         folder = root / "mail"
-        write_folder(folder, with_unreadable)
+        served = write_folder(folder, outlook_writer, with_unreadable)
         password_file = root / "password"
         password_file.write_text(PASSWORD + "\n")
         bridge_home = root / "bridge-home"
         bridge_home.mkdir()
-        tb_home = root / "tb-home"
-        (tb_home / "xdg").mkdir(parents=True)
         if as_nobody:
             open_to_everyone(folder)
             os.chmod(root, 0o755)
@@ -250,26 +285,16 @@ def run(program, project_root, deadline):
                     out, err = bridge.log()
                     raise AssertionError("the bridge did not start:\n%s%s" % (out.decode(), err.decode()))
                 time.sleep(0.1)
-
-            profile = root / "profile"
-            tb_log = root / "thunderbird.log"
-            inbox = Path(tb_profile.make(str(profile), "127.0.0.1", port, USER, PASSWORD, str(tb_log)))
-            env = dict(os.environ, HOME=str(tb_home), XDG_CONFIG_HOME=str(tb_home / "xdg"), MOZ_HEADLESS="1",
-                       MOZ_DISABLE_AUTO_SAFE_MODE="1", MOZ_CRASHREPORTER_DISABLE="1",
-                       MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
-            env.pop("DISPLAY", None)
-            env.pop("WAYLAND_DISPLAY", None)
-            with open(tb_log, "ab") as log:
-                thunderbird = subprocess.Popen(["thunderbird", "--headless", "--no-remote", "-profile", str(profile)],
-                                               stdout=log, stderr=subprocess.STDOUT, env=env, stdin=subprocess.DEVNULL,
-                                               start_new_session=True)
-            failure = wait_for_import(bridge, thunderbird, inbox, len(SERVED), deadline)
+            thunderbird, inbox, tb_log = start_thunderbird(tb_profile, root, port)
+            failure = wait_for_import(bridge, thunderbird, inbox, len(served), deadline)
             end_group(thunderbird)
-            out, err = bridge.log()
             if failure:
+                out, err = bridge.log()
                 raise AssertionError("%s\n--- bridge log:\n%s%s--- Thunderbird log (end):\n%s" % (
                     failure, out.decode(), err.decode(), tb_log.read_bytes()[-3000:].decode(errors="replace")))
-            return check(inbox.read_bytes() if inbox.exists() else b"", out, err, with_unreadable)
+            status = bridge.stop(deadline)
+            out, err = bridge.log()
+            return check(inbox.read_bytes() if inbox.exists() else b"", served, status, out, err, with_unreadable)
         finally:
             if thunderbird is not None:
                 end_group(thunderbird)
@@ -282,13 +307,13 @@ def served_uidls(out):
     return [line.split(" ")[1] for line in listing.group(1).splitlines()] if listing else []
 
 
-def check(inbox, out, err, with_unreadable):
+def check(inbox, served, status, out, err, with_unreadable):
     out, err = out.decode(), err.decode()
     problems = []
     stored = inbox_messages(inbox)
     received = [message for message, _ in stored]
     # RETR's lines: every line with CR LF, then the empty line it adds
-    expected = [crlf_lines(message) + b"\r\n" for message in SERVED]
+    expected = [crlf_lines(message) + b"\r\n" for message in served]
     # Thunderbird keeps the bridge's list order, which depends on the file system: compare sorted
     if sorted(received) != sorted(expected):
         missing = [m for m in expected if m not in received]
@@ -306,6 +331,8 @@ def check(inbox, out, err, with_unreadable):
             problems.append("the unreadable file was not reported as left out")
         if "%d messages ready" % len(expected) not in err or "1 file cannot be read and was left out." not in err:
             problems.append("the outcome does not count the unreadable file apart")
+    if status != 0 or not out.rstrip().endswith("MAILFERRY STOPPED"):
+        problems.append("the bridge did not stop cleanly on SIGTERM: status %r" % status)
     if problems:
         raise AssertionError("\n".join(problems) + "\n--- bridge log:\n" + out + err)
     print("Thunderbird imported %d messages byte for byte%s" % (
@@ -322,7 +349,7 @@ if __name__ == "__main__":
     signal.signal(signal.SIGTERM, stop_on_signal)
     signal.signal(signal.SIGINT, stop_on_signal)
     try:
-        run(sys.argv[1], Path(sys.argv[2]).resolve(), started + TIME_LIMIT)
+        run(sys.argv[1], Path(sys.argv[2]).resolve(), sys.argv[3], started + TIME_LIMIT)
     except AssertionError as failure:
         print("FAILED: %s" % failure)
         sys.exit(1)
