@@ -100,12 +100,12 @@ def free_port():
 
 
 def end_group(process):
-    """Ends the process and everything it started, whatever state it is in."""
-    if process.poll() is None:
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    """Ends the process and everything it started, whatever state it is in: even when the process
+    itself has ended, what it started may live on in its group."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
     process.wait()
 
 
