@@ -85,8 +85,8 @@ def skip(reason):
 
 def find_profile_tool(project_root):
     named = os.environ.get("MAILFERRY_CLIENT_TOOLS")
-    candidates = [Path(named)] if named else [
-        folder / "shared" / "clients" for folder in [project_root.parent] + list(project_root.parent.parents)]
+    above = [project_root.parent] + list(project_root.parent.parents)
+    candidates = [Path(named)] if named else [folder / "shared" / "clients" for folder in above]
     for folder in candidates:
         if (folder / "tb_profile.py").is_file():
             return folder
@@ -113,20 +113,22 @@ class Bridge:
     """mailferry serve as a process of its own group, its standard output collected as it comes."""
 
     def __init__(self, program, folder, port, password_file, home, as_nobody):
-        command = [program, "serve", str(folder), "--type", "all", "--port", str(port), "--user", USER,
-                   "--password-file", str(password_file), "--keep-running"]
+        command = [program, "serve", str(folder), "--type", "all", "--port", str(port),
+                   "--user", USER, "--password-file", str(password_file), "--keep-running"]
         if as_nobody:
-            command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+            command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                       "--clear-groups"] + command
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "MAILFERRY_PASSWORD")}
         env.update(HOME=str(home), XDG_STATE_HOME=str(home / "state"))
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-                                        start_new_session=True)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=env, start_new_session=True)
         self.out = bytearray()
         self.err = bytearray()
         self._lock = threading.Lock()
-        self._readers = [threading.Thread(target=self._read, args=(s, b), daemon=True)
-                         for s, b in ((self.process.stdout, self.out), (self.process.stderr, self.err))]
+        streams = ((self.process.stdout, self.out), (self.process.stderr, self.err))
+        self._readers = [threading.Thread(target=self._read, args=(stream, into), daemon=True)
+                         for stream, into in streams]
         for reader in self._readers:
             reader.start()
 
@@ -176,7 +178,8 @@ def inbox_messages(inbox):
         lines = [line[1:] if re.match(rb">+From ", line) else line for line in lines]
         stored = b"".join(lines)
         if not stored.endswith(b"\n\r\n"):
-            raise AssertionError("a message in the Inbox does not end as Thunderbird ends them: %r" % stored[-40:])
+            raise AssertionError("a message in the Inbox does not end as Thunderbird ends them: %r"
+                                 % stored[-40:])
         messages.append((stored[:-2].replace(b"\n", b"\r\n"), uidl))
     return messages
 
@@ -211,8 +214,8 @@ def write_folder(folder, outlook_writer, with_unreadable):
         path.write_bytes(content)
     (folder / "Outlook").mkdir()
     outlook_served = folder.parent / "outlook.served"
-    subprocess.run([outlook_writer, str(folder / "Outlook" / "report.msg"), str(outlook_served)], check=True,
-                   timeout=60)
+    subprocess.run([outlook_writer, str(folder / "Outlook" / "report.msg"), str(outlook_served)],
+                   check=True, timeout=60)
     if with_unreadable:
         locked = folder / UNREADABLE
         locked.write_bytes(b"Subject: nobody may read this\n\nsecret\n")
@@ -237,19 +240,21 @@ def start_thunderbird(tb_profile, root, port):
     log = root / "thunderbird.log"
     inbox = Path(tb_profile.make(str(profile), "127.0.0.1", port, USER, PASSWORD, str(log)))
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / "xdg"), MOZ_HEADLESS="1", MOZ_DISABLE_AUTO_SAFE_MODE="1",
-               MOZ_CRASHREPORTER_DISABLE="1", MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
+    env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / "xdg"), MOZ_HEADLESS="1",
+               MOZ_DISABLE_AUTO_SAFE_MODE="1", MOZ_CRASHREPORTER_DISABLE="1",
+               MOZ_REMOTE_SETTINGS_DEVTOOLS="1")
+    command = ["thunderbird", "--headless", "--no-remote", "-profile", str(profile)]
     with open(log, "ab") as output:
-        process = subprocess.Popen(["thunderbird", "--headless", "--no-remote", "-profile", str(profile)],
-                                   stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
-                                   start_new_session=True)
+        process = subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT,
+                                   stdin=subprocess.DEVNULL, env=env, start_new_session=True)
     return process, inbox, log
 
 
 def run(program, project_root, outlook_writer, deadline):
     tools = find_profile_tool(project_root)
     if tools is None:
-        skip("no tb_profile.py: set MAILFERRY_CLIENT_TOOLS or put shared/clients beside the project")
+        skip("no tb_profile.py: set MAILFERRY_CLIENT_TOOLS or put shared/clients beside the "
+             "project")
     if shutil.which("thunderbird") is None:
         skip("thunderbird is not installed (apt-get install thunderbird)")
     sys.path.insert(0, str(tools))
@@ -283,18 +288,21 @@ def run(program, project_root, outlook_writer, deadline):
             while b"MAILFERRY STARTED" not in bridge.log()[0]:
                 if bridge.process.poll() is not None or time.monotonic() > deadline:
                     out, err = bridge.log()
-                    raise AssertionError("the bridge did not start:\n%s%s" % (out.decode(), err.decode()))
+                    raise AssertionError("the bridge did not start:\n%s%s"
+                                         % (out.decode(), err.decode()))
                 time.sleep(0.1)
             thunderbird, inbox, tb_log = start_thunderbird(tb_profile, root, port)
             failure = wait_for_import(bridge, thunderbird, inbox, len(served), deadline)
             end_group(thunderbird)
             if failure:
                 out, err = bridge.log()
-                raise AssertionError("%s\n--- bridge log:\n%s%s--- Thunderbird log (end):\n%s" % (
-                    failure, out.decode(), err.decode(), tb_log.read_bytes()[-3000:].decode(errors="replace")))
+                tb_end = tb_log.read_bytes()[-3000:].decode(errors="replace")
+                raise AssertionError("%s\n--- bridge log:\n%s%s--- Thunderbird log (end):\n%s"
+                                     % (failure, out.decode(), err.decode(), tb_end))
             status = bridge.stop(deadline)
             out, err = bridge.log()
-            return check(inbox.read_bytes() if inbox.exists() else b"", served, status, out, err, with_unreadable)
+            stored = inbox.read_bytes() if inbox.exists() else b""
+            return check(stored, served, status, out, err, with_unreadable)
         finally:
             if thunderbird is not None:
                 end_group(thunderbird)
@@ -318,18 +326,21 @@ def check(inbox, served, status, out, err, with_unreadable):
     if sorted(received) != sorted(expected):
         missing = [m for m in expected if m not in received]
         extra = [m for m in received if m not in expected]
-        problems.append("the Inbox differs from what the bridge serves:\nmissing: %r\nunexpected: %r"
-                        % (missing, extra))
+        problems.append("the Inbox differs from what the bridge serves:\n"
+                        "missing: %r\nunexpected: %r" % (missing, extra))
     uidls = [uidl for _, uidl in stored]
     if uidls != served_uidls(out):
-        problems.append("the Inbox's X-UIDL headers %r are not the bridge's unique-ids in order" % uidls)
+        problems.append("the Inbox's X-UIDL headers %r are not the bridge's unique-ids in order"
+                        % uidls)
     sent = "\nSent %d of %d messages\n" % (len(expected), len(expected))
     if sent not in out:
         problems.append("the bridge did not log %r" % sent.strip())
     if with_unreadable:
-        if not re.search(r"/%s: left out: cannot be read: Permission denied\n" % re.escape(UNREADABLE), err):
+        left_out = r"/%s: left out: cannot be read: Permission denied\n" % re.escape(UNREADABLE)
+        if not re.search(left_out, err):
             problems.append("the unreadable file was not reported as left out")
-        if "%d messages ready" % len(expected) not in err or "1 file cannot be read and was left out." not in err:
+        outcome = "%d messages ready" % len(expected)
+        if outcome not in err or "1 file cannot be read and was left out." not in err:
             problems.append("the outcome does not count the unreadable file apart")
     if status != 0 or not out.rstrip().endswith("MAILFERRY STOPPED"):
         problems.append("the bridge did not stop cleanly on SIGTERM: status %r" % status)
