@@ -229,8 +229,9 @@ TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
     // The next line the log gets starts on a line of its own.
     Pop3Session next(bridge.Port());
     ASSERT_TRUE(bridge.WaitForLog("- connected", 2));
-    EXPECT_TRUE(bridge.Log().endsWith(
-        QStringLiteral("EMessage: Connection Closed Gracefully.\r\n- connected")));
+    EXPECT_TRUE(bridge.Log().contains(QRegularExpression(
+        QStringLiteral("EMessage: Connection Closed Gracefully\\.\r\n- connected from 127\\.0\\.0\\.1:\\d+$"))))
+        << bridge.Log().toStdString();
     EXPECT_TRUE(bridge.Serving());
     bridge.ClickStop();
 }
