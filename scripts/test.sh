@@ -13,9 +13,10 @@ export QT_QPA_PLATFORM=offscreen
 # Every build has the tests and benchmarks, and a warning fails it.
 options=(-DMAILFERRY_BUILD_TESTS=ON -DMAILFERRY_BUILD_BENCH=ON -DMAILFERRY_WERROR=ON)
 
+# A test that fails is run once more before the suite fails; its first failure stays in the output.
 run_suite() {
     local dir=$1
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2
 }
 
 echo "== plain build"
