@@ -53,8 +53,12 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
     user_ = AddValue("User", QStringLiteral("User name:"));
     AddValue("Security", QStringLiteral("Connection security:"))->setText(kNoEncryption);
     AddValue("Authentication", QStringLiteral("Authentication:"))->setText(kNormalPassword);
+    imapPort_ = AddValue("ImapPort", QStringLiteral("IMAP port:"));
     values_->setColumnStretch(1, 1);
     column->addWidget(valueGroup);
+    imapNote_ = Named(new QLabel(this), QStringLiteral("lblImapNote"));
+    imapNote_->setWordWrap(true);
+    column->addWidget(imapNote_);
 
     clients_ = Named(new QTabWidget(this), QStringLiteral("tabClients"));
     thunderbird_ = AddText("Thunderbird", QStringLiteral("Thunderbird"), false);
@@ -84,6 +88,14 @@ QLineEdit* ClientSetupDialog::AddValue(const char* name, const QString& caption)
                                   [value] { return value->text(); }),
                        row, 2);
     return value;
+}
+
+void ClientSetupDialog::ShowValueRow(QLineEdit* value, bool shown)
+{
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    values_->getItemPosition(values_->indexOf(value), &row, &column, &rowSpan, &columnSpan);
+    for (int part = 0; part < values_->columnCount(); ++part)
+        values_->itemAtPosition(row, part)->widget()->setVisible(shown);
 }
 
 QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab, bool copyable)
@@ -116,6 +128,10 @@ void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
         ->setEnabled(ReachableFromOtherComputers(setup));
     port_->setText(QString::number(setup.port));
     user_->setText(setup.user);
+    imapPort_->setText(setup.imapPort ? QString::number(*setup.imapPort) : QString());
+    ShowValueRow(imapPort_, setup.imapPort.has_value());
+    imapNote_->setText(ImapNote(setup));
+    imapNote_->setVisible(setup.imapPort.has_value());
     thunderbird_->setPlainText(ThunderbirdSteps(setup));
     evolution_->setPlainText(EvolutionSteps(setup));
     outlook_->setPlainText(OutlookSteps(setup));

@@ -8,6 +8,7 @@
 #include "app/client_setup_text.h"
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -23,6 +24,7 @@ public:
 
 private:
     QLineEdit* AddValue(const char* name, const QString& caption);
+    void ShowValueRow(QLineEdit* value, bool shown);
     QPlainTextEdit* AddText(const char* name, const QString& tab, bool copyable);
 
     QGridLayout* values_;
@@ -31,6 +33,8 @@ private:
     QLineEdit* otherServer_;
     QLineEdit* port_;
     QLineEdit* user_;
+    QLineEdit* imapPort_;
+    QLabel* imapNote_;
     QPlainTextEdit* thunderbird_;
     QPlainTextEdit* evolution_;
     QPlainTextEdit* outlook_;

@@ -48,6 +48,15 @@ QString OtherComputersServer(const ClientSetup& setup)
     return setup.networkAddress;
 }
 
+QString ImapNote(const ClientSetup& setup)
+{
+    if (!setup.imapPort) return {};
+    return QStringLiteral("To keep the folders, choose IMAP in place of POP3: server %1, port %2, "
+                          "the other values as for POP3.")
+        .arg(kLocalServer)
+        .arg(*setup.imapPort);
+}
+
 QString ThunderbirdSteps(const ClientSetup& setup)
 {
     return Filled(QStringLiteral(

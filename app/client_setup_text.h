@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace app {
 
 inline const QString kLocalServer = QStringLiteral("127.0.0.1");
@@ -16,12 +18,16 @@ struct ClientSetup {
     bool onlyThisComputer = true;
     int port = 0;
     QString user;
+    std::optional<int> imapPort;  // when IMAP is served too
 };
 
 // The server a client on another computer enters, or why there is none.
 QString OtherComputersServer(const ClientSetup& setup);
 // Whether OtherComputersServer is an address to enter.
 bool ReachableFromOtherComputers(const ClientSetup& setup);
+
+// How to keep the folders with IMAP; empty when IMAP is not served.
+QString ImapNote(const ClientSetup& setup);
 
 QString ThunderbirdSteps(const ClientSetup& setup);
 QString EvolutionSteps(const ClientSetup& setup);

@@ -17,8 +17,10 @@ void TForm2::chbOnlyThisComputerToggled()
 void TForm2::ShowClientSetup()
 {
     if (!clientSetup_) clientSetup_ = new app::ClientSetupDialog(this);
+    const std::optional<int> imapPort =
+        chbServeImap->isChecked() ? std::optional<int>(spnImapPort->value()) : std::nullopt;
     clientSetup_->ShowSetup({edtIP->text(), chbOnlyThisComputer->isChecked(), spnPort->value(),
-                             edtUserName->text()});
+                             edtUserName->text(), imapPort});
 }
 
 void TForm2::About1Click() { app::ShowAbout(this); }

@@ -18,11 +18,20 @@ const QString kStopOnDisconnect = QStringLiteral("stopOnDisconnect");
 const QString kUserName = QStringLiteral("userName");
 const QString kPort = QStringLiteral("port");
 const QString kOnlyThisComputer = QStringLiteral("onlyThisComputer");
+const QString kServeImap = QStringLiteral("serveImap");
+const QString kImapPort = QStringLiteral("imapPort");
 const QString kGeometry = QStringLiteral("window/geometry");
 
 void LoadTicked(const QSettings& settings, const QString& key, QCheckBox& box)
 {
     box.setChecked(settings.value(key, box.isChecked()).toBool());
+}
+
+void LoadPort(const QSettings& settings, const QString& key, QSpinBox& port)
+{
+    bool isNumber = false;
+    const int value = settings.value(key).toInt(&isNumber);
+    if (isNumber && value >= port.minimum() && value <= port.maximum()) port.setValue(value);
 }
 
 }  // namespace
@@ -42,10 +51,9 @@ void LoadWindowSettings(const QSettings& settings, TForm2& window)
     LoadTicked(settings, kOnlyThisComputer, *window.chbOnlyThisComputer);
     if (settings.contains(kUserName))
         window.edtUserName->setText(settings.value(kUserName).toString());
-    bool isNumber = false;
-    const int port = settings.value(kPort).toInt(&isNumber);
-    if (isNumber && port >= window.spnPort->minimum() && port <= window.spnPort->maximum())
-        window.spnPort->setValue(port);
+    LoadPort(settings, kPort, *window.spnPort);
+    LoadTicked(settings, kServeImap, *window.chbServeImap);
+    LoadPort(settings, kImapPort, *window.spnImapPort);
     window.restoreGeometry(settings.value(kGeometry).toByteArray());
 }
 
@@ -58,6 +66,8 @@ void SaveWindowSettings(QSettings& settings, const TForm2& window)
     settings.setValue(kOnlyThisComputer, window.chbOnlyThisComputer->isChecked());
     settings.setValue(kUserName, window.edtUserName->text());
     settings.setValue(kPort, window.spnPort->value());
+    settings.setValue(kServeImap, window.chbServeImap->isChecked());
+    settings.setValue(kImapPort, window.spnImapPort->value());
     settings.setValue(kGeometry, window.saveGeometry());
     settings.sync();
 }

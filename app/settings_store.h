@@ -1,8 +1,9 @@
 #pragma once
 // The window's choices kept between runs with QSettings, in the desktop's usual place
 // ($XDG_CONFIG_HOME/mailferry/mailferry.conf, ~/.config when unset): the folder, the file type,
-// the search and stop options, the user name, the port, "Only this computer" and the window's
-// size and place. The password never goes there: anyone who reads the file would have it.
+// the search and stop options, the user name, the port, "Only this computer", whether IMAP is
+// served and on which port, and the window's size and place. The password never goes there:
+// anyone who reads the file would have it.
 // Window thread only, all of them.
 
 #include <QSettings>

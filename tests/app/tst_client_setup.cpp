@@ -27,8 +27,10 @@ namespace {
 
 using TextBuilder = std::function<QString(const app::ClientSetup&)>;
 
-const app::ClientSetup kShared{QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("alice")};
-const app::ClientSetup kLocalOnly{QStringLiteral("192.0.2.7"), true, 1110, QStringLiteral("bob")};
+const app::ClientSetup kShared{QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("alice"),
+                               {}};
+const app::ClientSetup kLocalOnly{QStringLiteral("192.0.2.7"), true, 1110, QStringLiteral("bob"),
+                                  {}};
 
 template <typename Control>
 Control* Child(const QWidget& parent, const char* name)
@@ -51,6 +53,7 @@ private slots:
     void texts();
     void otherComputersServer_data();
     void otherComputersServer();
+    void imapNote();
     void fieldNamesInTheUserNameStay();
     void fetchmailReadsItsConfiguration();
     void dialogShowsTheWindowsSettings();
@@ -110,7 +113,7 @@ void ClientSetupTest::otherComputersServer_data()
     QTest::newRow("network open") << kShared << "192.0.2.7" << true;
     QTest::newRow("only this computer") << kLocalOnly
                                         << "none while \"Only this computer\" is ticked" << false;
-    QTest::newRow("address unknown") << app::ClientSetup{QString(), false, 110, "u"}
+    QTest::newRow("address unknown") << app::ClientSetup{QString(), false, 110, "u", {}}
                                      << "this computer's address (not known)" << false;
 }
 
@@ -124,9 +127,19 @@ void ClientSetupTest::otherComputersServer()
     QCOMPARE(app::ReachableFromOtherComputers(setup), reachable);
 }
 
+void ClientSetupTest::imapNote()
+{
+    app::ClientSetup withImap = kShared;
+    withImap.imapPort = 2143;
+    QCOMPARE(app::ImapNote(withImap), QStringLiteral("To keep the folders, choose IMAP in place of "
+                                                     "POP3: server 127.0.0.1, port 2143, the other "
+                                                     "values as for POP3."));
+    QVERIFY(app::ImapNote(kShared).isEmpty());
+}
+
 void ClientSetupTest::fieldNamesInTheUserNameStay()
 {
-    const app::ClientSetup setup{QString(), true, 110, QStringLiteral("{port}{server}")};
+    const app::ClientSetup setup{QString(), true, 110, QStringLiteral("{port}{server}"), {}};
     QVERIFY(app::MpopConfig(setup).contains(QLatin1String("\nuser {port}{server}\n")));
     QVERIFY(app::FetchmailConfig(setup).contains(QLatin1String("user \"{port}{server}\"")));
 }
@@ -170,7 +183,8 @@ void ClientSetupTest::dialogShowsTheWindowsSettings()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    const app::ClientSetup shown{QStringLiteral("192.0.2.7"), true, 3110, QStringLiteral("carol")};
+    const app::ClientSetup shown{QStringLiteral("192.0.2.7"), true, 3110, QStringLiteral("carol"),
+                                 {}};
     QCOMPARE(Child<QLineEdit>(*dialog, "edtLocalServer")->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(Child<QLineEdit>(*dialog, "edtOtherServer")->text(), app::OtherComputersServer(shown));
     QVERIFY(!Child<QPushButton>(*dialog, "btnCopyOtherServer")->isEnabled());
@@ -181,17 +195,26 @@ void ClientSetupTest::dialogShowsTheWindowsSettings()
     QCOMPARE(Child<QPlainTextEdit>(*dialog, "txtFetchmail")->toPlainText(),
              app::FetchmailConfig(shown));
     QCOMPARE(Child<QPlainTextEdit>(*dialog, "txtOutlook")->toPlainText(), app::OutlookSteps(shown));
+    QVERIFY(Child<QLineEdit>(*dialog, "edtImapPort")->isHidden());
+    QVERIFY(Child<QPushButton>(*dialog, "btnCopyImapPort")->isHidden());
+    QVERIFY(Child<QLabel>(*dialog, "lblImapNote")->isHidden());
 
     // Opened again, from the menu or the log's link, the same dialog shows the settings of now.
     dialog->close();
     window.chbOnlyThisComputer->setChecked(false);
     window.spnPort->setValue(4110);
+    window.chbServeImap->setChecked(true);
+    window.spnImapPort->setValue(4143);
     window.ShowClientSetup();
     QCOMPARE(window.findChildren<app::ClientSetupDialog*>().size(), 1);
     QVERIFY(dialog->isVisible());
     QCOMPARE(Child<QLineEdit>(*dialog, "edtOtherServer")->text(), QStringLiteral("192.0.2.7"));
     QVERIFY(Child<QPushButton>(*dialog, "btnCopyOtherServer")->isEnabled());
     QCOMPARE(Child<QLineEdit>(*dialog, "edtPort")->text(), QStringLiteral("4110"));
+    QVERIFY(Child<QLineEdit>(*dialog, "edtImapPort")->isVisible());
+    QCOMPARE(Child<QLineEdit>(*dialog, "edtImapPort")->text(), QStringLiteral("4143"));
+    QVERIFY(Child<QLabel>(*dialog, "lblImapNote")->isVisible());
+    QVERIFY(Child<QLabel>(*dialog, "lblImapNote")->text().contains(QLatin1String("port 4143")));
 }
 
 // Once serving, the line beneath the list says what is served where and opens the set-up.
@@ -224,7 +247,8 @@ void ClientSetupTest::copyButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("copied");
 
-    const app::ClientSetup shown{QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("dave")};
+    const app::ClientSetup shown{QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("dave"),
+                                 2143};
     QTest::newRow("server here") << "btnCopyLocalServer" << "127.0.0.1";
     QTest::newRow("server elsewhere") << "btnCopyOtherServer" << "192.0.2.7";
     QTest::newRow("port") << "btnCopyPort" << "2110";
@@ -234,6 +258,7 @@ void ClientSetupTest::copyButtons_data()
     QTest::newRow("fetchmail") << "btnCopyFetchmail" << app::FetchmailConfig(shown);
     QTest::newRow("getmail") << "btnCopyGetmail" << app::GetmailConfig(shown);
     QTest::newRow("mpop") << "btnCopyMpop" << app::MpopConfig(shown);
+    QTest::newRow("IMAP port") << "btnCopyImapPort" << "2143";
 }
 
 void ClientSetupTest::copyButtons()
@@ -242,7 +267,7 @@ void ClientSetupTest::copyButtons()
     QFETCH(QString, copied);
 
     app::ClientSetupDialog dialog(nullptr);
-    dialog.ShowSetup({QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("dave")});
+    dialog.ShowSetup({QStringLiteral("192.0.2.7"), false, 2110, QStringLiteral("dave"), 2143});
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QGuiApplication::clipboard()->clear();
     Child<QPushButton>(dialog, qPrintable(button))->click();

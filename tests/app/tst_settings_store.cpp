@@ -71,6 +71,8 @@ void SettingsStoreTest::keptFromOneRunToTheNext()
         window.edtUserName->setText(QStringLiteral("alice"));
         window.edtPassword->setText(kSecret);
         window.spnPort->setValue(2110);
+        window.chbServeImap->setChecked(true);
+        window.spnImapPort->setValue(2143);
         window.setGeometry(place);
         QTRY_COMPARE(window.geometry(), place);
         if (byMenu)
@@ -94,6 +96,9 @@ void SettingsStoreTest::keptFromOneRunToTheNext()
     QCOMPARE(window.edtUserName->text(), QStringLiteral("alice"));
     QCOMPARE(window.edtPassword->text(), QString());
     QCOMPARE(window.spnPort->value(), 2110);
+    QVERIFY(window.chbServeImap->isChecked());
+    QVERIFY(window.spnImapPort->isEnabled());
+    QCOMPARE(window.spnImapPort->value(), 2143);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.geometry().size(), place.size());
@@ -112,6 +117,8 @@ void SettingsStoreTest::firstRunKeepsTheWindowsOwn()
     QCOMPARE(window.chbOnlyThisComputer->isChecked(), designed.chbOnlyThisComputer->isChecked());
     QCOMPARE(window.edtUserName->text(), designed.edtUserName->text());
     QCOMPARE(window.spnPort->value(), designed.spnPort->value());
+    QCOMPARE(window.chbServeImap->isChecked(), designed.chbServeImap->isChecked());
+    QCOMPARE(window.spnImapPort->value(), designed.spnImapPort->value());
     QCOMPARE(window.size(), designed.size());
     QVERIFY(!QFile::exists(config.FilePath()));
 }
@@ -123,6 +130,7 @@ void SettingsStoreTest::unusableValuesKeepTheWindowsOwn()
         auto settings = app::UserSettings();
         settings->setValue(QStringLiteral("fileType"), QStringLiteral("*.TXT"));
         settings->setValue(QStringLiteral("port"), QStringLiteral("not a number"));
+        settings->setValue(QStringLiteral("imapPort"), 0);
         settings->setValue(QStringLiteral("window/geometry"), QByteArray("garbage"));
     }
     TForm2 designed;
@@ -130,6 +138,7 @@ void SettingsStoreTest::unusableValuesKeepTheWindowsOwn()
     window.RememberSettings(app::UserSettings());
     QCOMPARE(window.ComboBox1->currentText(), QStringLiteral("*.EML"));
     QCOMPARE(window.spnPort->value(), designed.spnPort->value());
+    QCOMPARE(window.spnImapPort->value(), designed.spnImapPort->value());
     QCOMPARE(window.size(), designed.size());
 
     auto settings = app::UserSettings();

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """mailferry serve as a user runs it without any display: the real program serving a folder to
-poplib and fetchmail, its log on standard output, its stops and its exit status, and every
+poplib, fetchmail and imaplib, its log on standard output, its stops and its exit status, and every
 failure's one line on standard error.
 usage: serve_test.py PROGRAM CLIENTS_FOLDER"""
 
+import imaplib
 import os
 import poplib
 import queue
@@ -163,6 +164,31 @@ class ServeTest(unittest.TestCase):
             else:
                 self.assertEqual(got, want, out.decode())
         self.assertIn(b"3 messages ready", err)
+
+    def test_imap_keeps_the_folders_and_fetches_every_message_byte_for_byte(self):
+        imap_port = free_port()
+        serving = self.serve("--password-file", str(self.password_file),
+                             "--imap-port", str(imap_port))
+        started = serving.wait_for_line(r"MAILFERRY STARTED IMAP at Port:%d$" % imap_port)
+        self.assertIsNotNone(started)
+        client = imaplib.IMAP4("127.0.0.1", imap_port, timeout=WAIT)
+        client.login("mailferry", PASSWORD)
+        status, listed = client.list()
+        self.assertEqual(status, "OK")
+        self.assertEqual(sorted(line.decode().rsplit(" ", 1)[1].strip('"') for line in listed),
+                         ["INBOX", "sub"])
+        for mailbox, names in (("INBOX", ("a.eml", "c.eml")), ("sub", ("sub/b.eml",))):
+            status, count = client.select(mailbox, readonly=True)
+            self.assertEqual((status, int(count[0])), ("OK", len(names)))
+            status, parts = client.fetch("1:*", "(BODY.PEEK[])")
+            self.assertEqual(status, "OK")
+            received = sorted(part[1] for part in parts if isinstance(part, tuple))
+            self.assertEqual(received, sorted(MESSAGES[name] for name in names))
+        client.logout()
+        serving.process.send_signal(signal.SIGTERM)
+        _, out, _ = serving.finish()
+        self.assertIn(b"IMAP: 2 messages fetched whole from INBOX, 1 from sub", out)
+        self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
 
     def test_fetchmail_downloads_everything(self):
         serving = self.serve("--password-file", str(self.password_file), "--user", "importer")
