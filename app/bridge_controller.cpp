@@ -148,14 +148,28 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     }
     imap_.SetDefaultPort(*settings.ImapPort);
     imap_.SetLoopbackOnly(settings.LoopbackOnly);
-    imap_.SetMailboxes(imap::MailboxesOf(list_.Read()->Entries, settings.SearchedFolder));
+    const source::MessageList::Snapshot listed = list_.Read();
+    std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
+    for (std::size_t i = 0; i < listed->Entries.size(); ++i)
+        numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
+    imapNumbers_.clear();
+    for (const imap::Mailbox& mailbox : mailboxes) {
+        std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];
+        for (const source::MessageEntry& entry : mailbox.Entries) numbers.push_back(numberOf[entry.UniqueId]);
+    }
+    imap_.SetMailboxes(std::move(mailboxes));
     imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {
         return user == account.UserName && account.PasswordMatches(password);
     };
     imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
         PostAddLine("- IMAP login failed for user \"" + PrintableText(user) + "\" from " + peer);
     };
-    imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t) {
+    // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
+    imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
+        const auto numbers = imapNumbers_.find(mailbox);
+        if (numbers != imapNumbers_.end() && index < numbers->second.size())
+            maildrop_.MarkSentElsewhere(numbers->second[index]);
         const std::lock_guard lock(imapFetchesMutex_);
         ++imapFetches_[mailbox];
     };

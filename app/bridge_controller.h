@@ -135,6 +135,9 @@ private:
     app::Maildrop maildrop_;  // connection threads, but for what it says of itself
     std::mutex imapFetchesMutex_;
     std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox
+    // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then
+    // only read.
+    std::map<std::string, std::vector<std::int32_t>> imapNumbers_;
     // Last, so that they go first: no connection thread outlives the maildrop or the queue.
     pop3::TIdPOP3Server server_;
     imap::ImapServer imap_;

@@ -63,6 +63,8 @@ public:
     // Any thread: whether the connection sent a message; forgets it.
     bool TakeSent(const pop3::TIdPOP3ServerContext& connection) { return downloads_.TakeSent(connection); }
     const RunReport& Report() const { return report_; }
+    // Any thread: message number went out whole by another service (IMAP).
+    void MarkSentElsewhere(std::int32_t number) { report_.MarkSent(number); }
 
     // Connection threads.
     void CheckUser(pop3::TIdPOP3ServerContext& context);

@@ -73,6 +73,8 @@ void ImapFoldersTest::clientSeesTheFolderTree()
     QVERIFY2(bridge.Log().contains(QStringLiteral("IMAP: 2 messages fetched whole from Customers/2019, 1 from "
                                                   "INBOX, 1 from Personal")),
              qPrintable(bridge.Log()));
+    // What IMAP fetched whole counts in the run's report like what POP3 sent.
+    QVERIFY2(bridge.Log().contains(QStringLiteral("Sent 4 of 4 messages")), qPrintable(bridge.Log()));
 }
 
 QTEST_MAIN(ImapFoldersTest)

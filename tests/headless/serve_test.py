@@ -186,8 +186,11 @@ class ServeTest(unittest.TestCase):
             self.assertEqual(received, sorted(MESSAGES[name] for name in names))
         client.logout()
         serving.process.send_signal(signal.SIGTERM)
-        _, out, _ = serving.finish()
+        status, out, _ = serving.finish()
         self.assertIn(b"IMAP: 2 messages fetched whole from INBOX, 1 from sub", out)
+        # Fetched whole over IMAP counts as sent: the run is a complete download.
+        self.assertIn(b"Sent 3 of 3 messages", out)
+        self.assertEqual(status, 0)
         self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
 
     def test_fetchmail_downloads_everything(self):
