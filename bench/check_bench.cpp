@@ -7,23 +7,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/peak_memory.h"
+#include "bench/peer_program.h"
+#include "bench/timing.h"
 #include "source/message_list.h"
 
 namespace {
@@ -74,26 +72,9 @@ void Populate(const std::string& root, const Corpus& corpus)
     }
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 void ReadAllWithFind(const QString& folder)
 {
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"),
-               {folder, QStringLiteral("-iname"), QStringLiteral("*.eml"), QStringLiteral("-exec"),
-                QStringLiteral("cat"), QStringLiteral("{}"), QStringLiteral("+")});
-    if (!find.waitForFinished(-1) || find.exitCode() != 0) throw std::runtime_error("find failed");
+    bench::RunQuietly({"find", folder.toStdString(), "-iname", "*.eml", "-exec", "cat", "{}", "+"});
 }
 
 // Searches and checks that every file was served.
@@ -130,8 +111,8 @@ std::size_t Measure(const Corpus& corpus)
     SearchAll(window, tree.path(), files);
     const std::size_t peakGrowth = memory.PeakBytes() - memory.StartBytes();
 
-    const double findSeconds = BestSeconds([&] { ReadAllWithFind(tree.path()); });
-    const double searchSeconds = BestSeconds([&] { SearchAll(window, tree.path(), files); });
+    const double findSeconds = bench::BestSeconds(kRuns, [&] { ReadAllWithFind(tree.path()); });
+    const double searchSeconds = bench::BestSeconds(kRuns, [&] { SearchAll(window, tree.path(), files); });
     const double ratio = searchSeconds / findSeconds;
     std::printf("%s (%.0f MiB), window shows \"%s\"\n", corpus.Name,
                 Mebibytes(corpus.FileBytes * static_cast<std::size_t>(files)),

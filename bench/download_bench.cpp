@@ -63,19 +63,9 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double MiBPerSecond(const bench::DownloadFigures& figures)
-{
-    return static_cast<double>(figures.Bytes) / MiB / figures.Seconds;
-}
-
-double MessagesPerSecond(const bench::DownloadFigures& figures)
-{
-    return static_cast<double>(figures.Retrievals) / figures.Seconds;
-}
-
 double Ratio(const Measured& measured)
 {
-    return MiBPerSecond(measured.Bridge) / MiBPerSecond(measured.Ceiling);
+    return bench::MiBPerSecond(measured.Bridge) / bench::MiBPerSecond(measured.Ceiling);
 }
 
 bench::Download DownloadOf(const Run& run, int port, std::size_t replyBytes)
@@ -155,8 +145,8 @@ void PrintFigures(const Run& run, const Measured& measured)
                 run.MessageSize / KiB, run.Clients);
     for (const auto& [name, figures] : {std::pair{"bridge ", &measured.Bridge},
                                         std::pair{"ceiling", &measured.Ceiling}})
-        std::printf("  %s %9.1f MiB/s %10.0f messages/s  (%.3f s)\n", name, MiBPerSecond(*figures),
-                    MessagesPerSecond(*figures), figures->Seconds);
+        std::printf("  %s %9.1f MiB/s %10.0f messages/s  (%.3f s)\n", name, bench::MiBPerSecond(*figures),
+                    bench::MessagesPerSecond(*figures), figures->Seconds);
     std::printf("  ratio %.2f\n", Ratio(measured));
 }
 
@@ -170,7 +160,7 @@ void PrintPeakMemory(const Run& run, const Measured& measured)
 
 void PrintMessageRateGoal(const Measured& measured)
 {
-    const double rate = MessagesPerSecond(measured.Bridge);
+    const double rate = bench::MessagesPerSecond(measured.Bridge);
     std::printf("  goal >= %.0f messages/s: %s\n", kMessagesPerSecondGoal,
                 Verdict(rate >= kMessagesPerSecondGoal));
 }

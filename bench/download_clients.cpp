@@ -4,6 +4,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -90,6 +91,22 @@ DownloadFigures DownloadAll(const Download& download)
     figures.Seconds = std::chrono::duration<double>(times[1] - times[0]).count();
     figures.Retrievals = static_cast<std::int64_t>(download.Clients) * download.Messages;
     return figures;
+}
+
+double MessagesPerSecond(const DownloadFigures& figures)
+{
+    return static_cast<double>(figures.Retrievals) / figures.Seconds;
+}
+
+double MiBPerSecond(const DownloadFigures& figures)
+{
+    return static_cast<double>(figures.Bytes) / (1024.0 * 1024.0) / figures.Seconds;
+}
+
+void PrintSide(const char* name, const DownloadFigures& figures)
+{
+    std::printf("  %-5s %8.0f messages/s %8.1f MiB/s  (%.3f s)\n", name, MessagesPerSecond(figures),
+                MiBPerSecond(figures), figures.Seconds);
 }
 
 }  // namespace bench

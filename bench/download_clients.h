@@ -27,4 +27,10 @@ struct DownloadFigures {
 // quits. Throws the first client's failure, after every client has ended.
 DownloadFigures DownloadAll(const Download& download);
 
+double MessagesPerSecond(const DownloadFigures& figures);
+double MiBPerSecond(const DownloadFigures& figures);
+
+// One side's figures on a line of their own, indented under a heading: messages/s, MiB/s, seconds.
+void PrintSide(const char* name, const DownloadFigures& figures);
+
 }  // namespace bench

@@ -5,16 +5,11 @@
 // grow with the file beyond the index itself.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -22,10 +17,10 @@
 #include <vector>
 
 #include "bench/peak_memory.h"
+#include "bench/peer_program.h"
+#include "bench/timing.h"
 #include "base/unique_fd.h"
 #include "source/mbox_index.h"
-
-extern char** environ;
 
 namespace {
 
@@ -118,57 +113,16 @@ std::size_t Index(const std::string& path)
     return source::IndexMbox(file.Get()).size();
 }
 
-// What the program writes to its standard output; throws unless it exits with 0.
-std::string OutputOf(std::vector<std::string> arguments)
-{
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-    const base::UniqueFd readEnd(pipeFds[0]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (failed) throw std::runtime_error("cannot start " + arguments[0]);
-    std::string output;
-    char piece[256];
-    for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;)
-        output.append(piece, static_cast<std::size_t>(got));
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed");
-    return output;
-}
-
 std::size_t GrepCount(const std::string& path)
 {
-    return std::stoul(OutputOf({"grep", "-c", "^From ", path}));
-}
-
-double BestSeconds(const std::function<void()>& run)
-{
-    run();  // warms the cache
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    return std::stoul(bench::OutputOf({"grep", "-c", "^From ", path}));
 }
 
 // In this program started afresh (so that no memory freed earlier is reused): the resident bytes
 // that indexing the file adds.
 std::size_t IndexingPeakBytes(const std::string& path)
 {
-    return std::stoul(OutputOf({"/proc/self/exe", kPeakArgument, path}));
+    return std::stoul(bench::OutputOf({"/proc/self/exe", kPeakArgument, path}));
 }
 
 int PrintIndexingPeak(const std::string& path)
@@ -193,8 +147,8 @@ int main(int argc, char** argv)
         std::printf("mbox: %d messages, %.0f MiB\n", kLargeMessages, largeBytes / MiB);
 
         std::size_t indexed = 0, counted = 0;
-        const double index = BestSeconds([&] { indexed = Index(large); });
-        const double grep = BestSeconds([&] { counted = GrepCount(large); });
+        const double index = bench::BestSeconds(kRuns, [&] { indexed = Index(large); });
+        const double grep = bench::BestSeconds(kRuns, [&] { counted = GrepCount(large); });
         if (indexed != static_cast<std::size_t>(kLargeMessages) || counted != indexed) {
             throw std::runtime_error("the index found " + std::to_string(indexed) +
                                      " messages, grep " + std::to_string(counted));

@@ -13,15 +13,11 @@
 #include <QApplication>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -31,12 +27,13 @@
 #include "app/entry_kinds.h"
 #include "app/main_window.h"
 #include "base/unique_fd.h"
+#include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/peak_memory.h"
+#include "bench/peer_program.h"
+#include "bench/timing.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -143,46 +140,6 @@ std::size_t RetrReplyBytes(std::size_t size)
     return ("+OK " + std::to_string(octets) + " octets\r\n").size() + octets + 3;
 }
 
-std::string OutputOf(std::vector<std::string> arguments)
-{
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-    const base::UniqueFd readEnd(pipeFds[0]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (failed) throw std::runtime_error("cannot start " + arguments[0]);
-    std::string output;
-    char piece[256];
-    for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;)
-        output.append(piece, static_cast<std::size_t>(got));
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed");
-    return output;
-}
-
-double BestSeconds(int runs, const std::function<void()>& run)
-{
-    run();  // warms the cache
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 void Require(bool holds, const std::string& what)
 {
     if (!holds) throw std::runtime_error(what);
@@ -193,10 +150,10 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
     const QString folderText = QString::fromStdString(folder.string());
     std::size_t counted = 0, listed = 0;
     const double grep =
-        BestSeconds(kListingRuns, [&] { counted = std::stoul(OutputOf({"grep", "-c", "^From ", mbox})); });
-    const double listing = BestSeconds(
+        bench::BestSeconds(kListingRuns, [&] { counted = std::stoul(bench::OutputOf({"grep", "-c", "^From ", mbox})); });
+    const double listing = bench::BestSeconds(
         kListingRuns, [&] { listed = app::ListEntries(folder.string(), "mbox files", true).size(); });
-    const double search = BestSeconds(kSearchRuns, [&] {
+    const double search = bench::BestSeconds(kSearchRuns, [&] {
         bench::Search(window, folderText, "mbox files");
         Require(window.MessageList().Count() == messages, "the search listed " +
                                                               std::to_string(window.MessageList().Count()));
@@ -219,7 +176,7 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
 double ReadAllSeconds(const fs::path& folder, const std::string& fileType, std::size_t& bytes)
 {
     const auto sources = app::ListEntries(folder.string(), fileType, true);
-    return BestSeconds(kListingRuns, [&] {
+    return bench::BestSeconds(kListingRuns, [&] {
         bytes = 0;
         std::string piece;
         for (const auto& source : sources) {
@@ -243,29 +200,6 @@ void MeasureReading(const fs::path& mboxFolder, const fs::path& emlFolder)
                 eml * 1e3, mbox / eml);
 }
 
-bench::DownloadFigures DownloadOnce(TForm2& window, const fs::path& folder, const QString& fileType,
-                                    int messages, std::size_t replyBytes)
-{
-    const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), messages,
-                                        kAccount, fileType);
-    const bench::DownloadFigures figures =
-        bench::DownloadAll({port, 1, messages, replyBytes, kAccount.User.toStdString(),
-                            kAccount.Password.toStdString()});
-    bench::StopBridge(window);
-    return figures;
-}
-
-double MessagesPerSecond(const bench::DownloadFigures& figures)
-{
-    return static_cast<double>(figures.Retrievals) / figures.Seconds;
-}
-
-void PrintSide(const char* name, const bench::DownloadFigures& figures)
-{
-    std::printf("  %-5s %8.0f messages/s %8.1f MiB/s  (%.2f s)\n", name, MessagesPerSecond(figures),
-                static_cast<double>(figures.Bytes) / MiB / figures.Seconds, figures.Seconds);
-}
-
 void MeasureDownload(TForm2& window, const fs::path& mboxFolder, const fs::path& emlFolder,
                      int messages)
 {
@@ -275,17 +209,17 @@ void MeasureDownload(TForm2& window, const fs::path& mboxFolder, const fs::path&
     // warming of the machine.
     for (int i = 0; i < kDownloadRuns; ++i) {
         bench::DownloadFigures mboxRun, emlRun;
-        if (i % 2 == 0) mboxRun = DownloadOnce(window, mboxFolder, "mbox files", messages, reply);
-        emlRun = DownloadOnce(window, emlFolder, "*.EML", messages, reply);
-        if (i % 2 == 1) mboxRun = DownloadOnce(window, mboxFolder, "mbox files", messages, reply);
+        if (i % 2 == 0) mboxRun = bench::DownloadThroughBridge(window, mboxFolder, "mbox files", messages, reply, kAccount);
+        emlRun = bench::DownloadThroughBridge(window, emlFolder, "*.EML", messages, reply, kAccount);
+        if (i % 2 == 1) mboxRun = bench::DownloadThroughBridge(window, mboxFolder, "mbox files", messages, reply, kAccount);
         if (i == 0 || mboxRun.Seconds < mbox.Seconds) mbox = mboxRun;
         if (i == 0 || emlRun.Seconds < eml.Seconds) eml = emlRun;
     }
     std::printf("download of %d messages (%.1f KiB on the wire each), one client, fastest of %d\n",
                 messages, static_cast<double>(reply) / 1024, kDownloadRuns);
-    PrintSide("mbox", mbox);
-    PrintSide(".eml", eml);
-    const double ratio = MessagesPerSecond(mbox) / MessagesPerSecond(eml);
+    bench::PrintSide("mbox", mbox);
+    bench::PrintSide(".eml", eml);
+    const double ratio = bench::MessagesPerSecond(mbox) / bench::MessagesPerSecond(eml);
     std::printf("  ratio mbox / .eml %.2f  (goal >= %.2f: %s)\n", ratio, kDownloadGoal,
                 ratio >= kDownloadGoal ? "met" : "MISSED");
 }
@@ -313,7 +247,7 @@ void MeasureMemory(const fs::path& root, int messages)
         fs::create_directories(folder);
         WriteMbox(folder / "Archive.mbox", messages, size);
         const double fileBytes = static_cast<double>(fs::file_size(folder / "Archive.mbox"));
-        const double peak = static_cast<double>(std::stoul(OutputOf(
+        const double peak = static_cast<double>(std::stoul(bench::OutputOf(
             {"/proc/self/exe", kPeakArgument, folder.string(), std::to_string(messages),
              std::to_string(size)})));
         fs::remove_all(folder);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
@@ -73,29 +74,6 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
     return drops;
 }
 
-bench::DownloadFigures DownloadOnce(TForm2& window, const fs::path& folder, const QString& fileType,
-                                    int messages, std::size_t replyBytes)
-{
-    const int port = bench::StartBridge(window, QString::fromStdString(folder.string()), messages,
-                                        kAccount, fileType);
-    const bench::DownloadFigures figures =
-        bench::DownloadAll({port, 1, messages, replyBytes, kAccount.User.toStdString(),
-                            kAccount.Password.toStdString()});
-    bench::StopBridge(window);
-    return figures;
-}
-
-double MessagesPerSecond(const bench::DownloadFigures& figures)
-{
-    return static_cast<double>(figures.Retrievals) / figures.Seconds;
-}
-
-void PrintSide(const char* name, const bench::DownloadFigures& figures)
-{
-    std::printf("  %-5s %8.0f messages/s %8.1f MiB/s  (%.3f s)\n", name, MessagesPerSecond(figures),
-                static_cast<double>(figures.Bytes) / MiB / figures.Seconds, figures.Seconds);
-}
-
 void Run(int messages)
 {
     const testsupport::TempDir root;
@@ -107,9 +85,11 @@ void Run(int messages)
     // The two sides take turns, so a busy moment of the machine falls on both alike.
     for (int i = 0; i < kRepeats; ++i) {
         const auto msgRun =
-            DownloadOnce(window, drops.Outlook, "*.MSG", messages, drops.RetrReply.size());
+            bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
+                                                       drops.RetrReply.size(), kAccount);
         const auto emlRun =
-            DownloadOnce(window, drops.Eml, "*.EML", messages, drops.RetrReply.size());
+            bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
+                                                       drops.RetrReply.size(), kAccount);
         if (i == 0 || msgRun.Seconds < outlook.Seconds) outlook = msgRun;
         if (i == 0 || emlRun.Seconds < eml.Seconds) eml = emlRun;
     }
@@ -118,9 +98,9 @@ void Run(int messages)
         "each; %.1f KiB on the wire), one client, fastest of %d\n",
         messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
         static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
-    PrintSide(".msg", outlook);
-    PrintSide(".eml", eml);
-    const double ratio = MessagesPerSecond(outlook) / MessagesPerSecond(eml);
+    bench::PrintSide(".msg", outlook);
+    bench::PrintSide(".eml", eml);
+    const double ratio = bench::MessagesPerSecond(outlook) / bench::MessagesPerSecond(eml);
     std::printf("  ratio .msg / .eml %.2f\n", ratio);
     std::printf("  goal ratio >= %.2f: %s\n", kRatioGoal, ratio >= kRatioGoal ? "met" : "MISSED");
 }

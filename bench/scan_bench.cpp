@@ -2,23 +2,18 @@
 // `find DIR -iname '*.eml'` in the same run, warm cache, best of a few runs, and prints the ratio.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/peer_program.h"
+#include "bench/timing.h"
 #include "source/folder_scan.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,35 +77,6 @@ int Populate(const std::string& folder, int depth, int& serial)
     return matching;
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    run();  // warms the cache
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-void RunFind(const std::string& folder)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program = "find", iname = "-iname", mask = "*.eml", dir = folder;
-    char* argv[] = {program.data(), dir.data(), iname.data(), mask.data(), nullptr};
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, "find", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("cannot start find");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("find failed");
-}
-
 }  // namespace
 
 int main()
@@ -122,9 +88,9 @@ int main()
         std::printf("tree: %d files, %d matching \"*.EML\", in %s\n", serial, matching, tree.Root().c_str());
 
         std::size_t listed = 0;
-        const double walk = BestSeconds([&] { listed = source::ListSourceFiles(tree.Root(), "*.EML", true).size(); });
+        const double walk = bench::BestSeconds(kRuns, [&] { listed = source::ListSourceFiles(tree.Root(), "*.EML", true).size(); });
         if (listed != static_cast<std::size_t>(matching)) throw std::runtime_error("the walk missed files");
-        const double find = BestSeconds([&] { RunFind(tree.Root()); });
+        const double find = bench::BestSeconds(kRuns, [&] { bench::RunQuietly({"find", tree.Root(), "-iname", "*.eml"}); });
 
         const double ratio = walk / find;
         std::printf("ListSourceFiles: %.1f ms\nfind -iname:     %.1f ms\nratio: %.2f (goal <= %.1f) %s\n",

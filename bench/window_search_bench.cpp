@@ -4,22 +4,20 @@
 // the ratio.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/status_bar.h"
 #include "bench/bridge_driver.h"
+#include "bench/peer_program.h"
+#include "bench/timing.h"
 
 namespace {
 
@@ -48,27 +46,6 @@ void Populate(const std::string& folder, int depth, int& serial)
     }
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    run();  // warms the cache
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
-void RunFind(const QString& folder)
-{
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.eml")});
-    if (!find.waitForFinished(-1) || find.exitCode() != 0) throw std::runtime_error("find failed");
-}
-
 QString SearchInWindow(TForm2& window, const QString& folder)
 {
     bench::Search(window, folder);
@@ -90,8 +67,10 @@ int main(int argc, char** argv)
         TForm2 window;
         window.show();
         QString status;
-        const double findSeconds = BestSeconds([&] { RunFind(tree.path()); });
-        const double windowSeconds = BestSeconds([&] { status = SearchInWindow(window, tree.path()); });
+        const double findSeconds = bench::BestSeconds(kRuns, [&] {
+            bench::RunQuietly({"find", tree.path().toStdString(), "-iname", "*.eml"});
+        });
+        const double windowSeconds = bench::BestSeconds(kRuns, [&] { status = SearchInWindow(window, tree.path()); });
         const double ratio = windowSeconds / findSeconds;
         std::printf("files: %d, window shows \"%s\"\n", serial, qPrintable(status));
         std::printf("find -iname '*.eml': %.3f s\n", findSeconds);

@@ -39,15 +39,6 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable()
     return table;
 }
 
-// The format's CRC-32: the usual table, but starting from zero with no final inversion.
-std::uint32_t Crc(std::string_view bytes)
-{
-    static constexpr std::array<std::uint32_t, 256> kTable = MakeCrcTable();
-    std::uint32_t crc = 0;
-    for (const char byte : bytes) crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
 std::string Expand(std::string_view data, std::size_t outputLimit)
 {
     std::array<char, kDictionarySize> dictionary{};
@@ -87,6 +78,14 @@ std::string Expand(std::string_view data, std::size_t outputLimit)
 
 }  // namespace
 
+std::uint32_t CompressedRtfCrc(std::string_view contents)
+{
+    static constexpr std::array<std::uint32_t, 256> kTable = MakeCrcTable();
+    std::uint32_t crc = 0;
+    for (const char byte : contents) crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
 std::string DecompressRtf(std::string_view compressed)
 {
     if (compressed.size() < kHeaderSize) throw ReadError("the compressed RTF body is cut off");
@@ -99,7 +98,7 @@ std::string DecompressRtf(std::string_view compressed)
     contents = contents.substr(0, compressedSize - (kHeaderSize - 4));
     if (kind == kUncompressed) return std::string(contents.substr(0, rawSize));
     if (kind != kCompressed) throw ReadError("the RTF body is compressed in an unknown way");
-    if (Crc(contents) != crc) throw ReadError("the compressed RTF body fails its checksum");
+    if (CompressedRtfCrc(contents) != crc) throw ReadError("the compressed RTF body fails its checksum");
     return Expand(contents, std::min<std::size_t>(rawSize, contents.size() * kGrowthLimit + 4096));
 }
 

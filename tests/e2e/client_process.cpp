@@ -28,4 +28,14 @@ QString ClientScript(const QString& name)
     return QStringLiteral(MAILFERRY_E2E_CLIENTS "/") + name;
 }
 
+std::map<int, qint64> ListedSizes(const QByteArray& clientOutput)
+{
+    std::map<int, qint64> sizes;
+    for (const QByteArray& line : clientOutput.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 2) sizes[fields[0].toInt()] = fields[1].toLongLong();
+    }
+    return sizes;
+}
+
 }  // namespace e2e

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace e2e {
 
 struct ClientRun {
@@ -18,5 +20,8 @@ ClientRun RunClient(const QString& program, const QStringList& arguments);
 
 // The scripts next to these tests.
 QString ClientScript(const QString& name);
+
+// The "n size" lines of a poplib client's LIST answer in its output, as n → size.
+std::map<int, qint64> ListedSizes(const QByteArray& clientOutput);
 
 }  // namespace e2e

@@ -234,17 +234,6 @@ std::string FileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// "n size" lines of a poplib client's LIST answer.
-std::map<int, qint64> ListedSizes(const QByteArray& clientOutput)
-{
-    std::map<int, qint64> sizes;
-    for (const QByteArray& line : clientOutput.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(' ');
-        if (fields.size() == 2) sizes[fields[0].toInt()] = fields[1].toLongLong();
-    }
-    return sizes;
-}
-
 // The unique-ids of the window's list, by label.
 std::map<std::string, std::string> UniqueIds(testsupport::BridgeWindow& bridge, const fs::path& folder)
 {
@@ -349,7 +338,7 @@ void ArchivesTest::everyKindArrivesAsItShould()
     QVERIFY2(run.exitCode == 0, run.output.constData());
 
     const std::string lineEnd = client == Client::Poplib ? "\r\n" : "\n";
-    const std::map<int, qint64> listSizes = ListedSizes(run.output);
+    const std::map<int, qint64> listSizes = e2e::ListedSizes(run.output);
     int partialNumber = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
@@ -497,7 +486,7 @@ void ArchivesTest::messagePastTwoGibibytesIsServedWhole()
          testsupport::kUser, testsupport::kPassword,
          QString::fromStdString(received.Path().string()), "2", "3"});
     QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
-    const std::map<int, qint64> listSizes = ListedSizes(run.output);
+    const std::map<int, qint64> listSizes = e2e::ListedSizes(run.output);
     QCOMPARE(listSizes.at(1), firstSize);
     for (int number = 2; number <= 3; ++number) {
         const std::string should = Arrival(served[static_cast<std::size_t>(number - 2)], "\r\n");

@@ -336,17 +336,6 @@ qint64 OctetsWithCrLf(const QByteArray& received, bool lineFeedsOnly)
     return received.size() + (lineFeedsOnly ? received.count('\n') : 0);
 }
 
-// "n size" lines of the poplib client's LIST answer.
-std::map<int, qint64> ListedSizes(const QByteArray& clientOutput)
-{
-    std::map<int, qint64> sizes;
-    for (const QByteArray& line : clientOutput.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(' ');
-        if (fields.size() == 2) sizes[fields[0].toInt()] = fields[1].toLongLong();
-    }
-    return sizes;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Client)
@@ -410,7 +399,7 @@ void OutlookMessagesTest::clientReceivesTheMailEachFileHolds()
     const QJsonArray readings = ReadingsOf(files, received.Path() / "readings.json");
     QCOMPARE(readings.size(), static_cast<qsizetype>(listed.size()));
 
-    const std::map<int, qint64> listSizes = ListedSizes(run.output);
+    const std::map<int, qint64> listSizes = e2e::ListedSizes(run.output);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         const QString name =

@@ -3,10 +3,11 @@
 #include <glib.h>
 #include <gsf/gsf.h>
 
-#include <array>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
+
+#include "msg/compressed_rtf.h"
 
 namespace msgfixture {
 namespace {
@@ -131,17 +132,6 @@ std::string WriteFile(Fill fill)
     return file;
 }
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
 }  // namespace
 
 Properties& Properties::Long(std::uint16_t id, std::uint32_t value)
@@ -215,11 +205,8 @@ std::string CompressRtf(std::string_view rtf)
         contents += static_cast<char>((end & 0xF) << 4);
         break;
     }
-    static constexpr std::array<std::uint32_t, 256> kTable = MakeCrcTable();
-    std::uint32_t crc = 0;
-    for (const char byte : contents) crc = kTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
     return LittleEndian(contents.size() + 12, 4) + LittleEndian(rtf.size(), 4) +
-           LittleEndian(0x75465A4C, 4) + LittleEndian(crc, 4) + contents;
+           LittleEndian(0x75465A4C, 4) + LittleEndian(msg::CompressedRtfCrc(contents), 4) + contents;
 }
 
 MessageSpec TypicalMessage(int number, std::size_t attachmentSize)

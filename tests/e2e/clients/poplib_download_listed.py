@@ -5,23 +5,19 @@ usage: poplib_download_listed.py PORT USER PASSWORD OUTDIR
 Writes OUTDIR/N for message N: the lines poplib received (dot-stuffing undone), each ended by CR LF.
 Prints one line "N SIZE" per message of the LIST answer. Exits non-zero on any error.
 """
-import os
-import poplib
 import sys
+
+from poplib_client import log_in, save_message
 
 
 def main():
     port, user, password, outdir = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-    client = poplib.POP3("127.0.0.1", port, timeout=30)
-    client.user(user)
-    client.pass_(password)
+    client = log_in(port, user, password)
     _, listing, _ = client.list()
     for line in listing:
         print(line.decode("ascii"))
     for number in range(1, len(listing) + 1):
-        _, lines, _ = client.retr(number)
-        with open(os.path.join(outdir, str(number)), "wb") as out:
-            out.write(b"".join(line + b"\r\n" for line in lines))
+        save_message(client, number, outdir)
     client.quit()
 
 

@@ -10,13 +10,13 @@ ends included, doubled dots undone, the closing "." left out); a refused RETR pr
 import poplib
 import sys
 
+from poplib_client import log_in
+
 
 def main():
     port, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     mode = sys.argv[4] if len(sys.argv) > 4 else "sizes"
-    client = poplib.POP3("127.0.0.1", port, timeout=30)
-    client.user(user)
-    client.pass_(password)
+    client = log_in(port, user, password)
     count, size = client.stat()
     print(f"stat {count} {size}")
     for line in client.uidl()[1]:

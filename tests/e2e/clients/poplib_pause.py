@@ -9,12 +9,12 @@ after which it quits as a client does.
 import poplib
 import sys
 
+from poplib_client import log_in
+
 
 def main():
     port, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    client = poplib.POP3("127.0.0.1", port, timeout=30)
-    client.user(user)
-    client.pass_(password)
+    client = log_in(port, user, password)
     count, _ = client.stat()
     for number in range(1, count + 1):
         try:

@@ -1,0 +1,17 @@
+#include "bench/bridge_download.h"
+
+namespace bench {
+
+DownloadFigures DownloadThroughBridge(TForm2& window, const std::filesystem::path& folder,
+                                      const QString& fileType, int messages,
+                                      std::size_t replyBytes, const BridgeAccount& account)
+{
+    const int port =
+        StartBridge(window, QString::fromStdString(folder.string()), messages, account, fileType);
+    const DownloadFigures figures = DownloadAll(
+        {port, 1, messages, replyBytes, account.User.toStdString(), account.Password.toStdString()});
+    StopBridge(window);
+    return figures;
+}
+
+}  // namespace bench

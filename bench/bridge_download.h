@@ -1,0 +1,23 @@
+#pragma once
+// One whole download through the window's bridge, as the download benchmarks time it. Window
+// thread.
+
+#include <QString>
+
+#include <cstddef>
+#include <filesystem>
+
+#include "bench/bridge_driver.h"
+#include "bench/download_clients.h"
+
+class TForm2;
+
+namespace bench {
+
+// Starts the bridge on folder's `messages` entries of fileType, lets one client retrieve every
+// message (each reply replyBytes on the wire), stops the bridge and returns the client's figures.
+DownloadFigures DownloadThroughBridge(TForm2& window, const std::filesystem::path& folder,
+                                      const QString& fileType, int messages,
+                                      std::size_t replyBytes, const BridgeAccount& account);
+
+}  // namespace bench
