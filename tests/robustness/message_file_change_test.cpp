@@ -59,11 +59,17 @@ QString CannotOpenLine(const std::string& path, const std::string& reason)
 }
 
 // The test framework's watchdog waits on a condition variable and holds no lock that a forked
-// child could inherit; any other thread would.
+// child could inherit, and the thread sanitizer's background thread, started with the first
+// thread, is stopped by the sanitizer for the fork; any other thread could hold a lock.
 bool OnlyThisThreadRuns()
 {
+#if defined(__SANITIZE_THREAD__)
+    constexpr std::size_t kSanitizerThreads = 1;
+#else
+    constexpr std::size_t kSanitizerThreads = 0;
+#endif
     const bool watchdog = DescribeThreads().find("QtTest Watchdog; ") != std::string::npos;
-    return CountThreads() == (watchdog ? 2u : 1u);
+    return CountThreads() == 1 + kSanitizerThreads + (watchdog ? 1 : 0);
 }
 
 struct ChangeCase {
