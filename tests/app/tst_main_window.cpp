@@ -47,7 +47,7 @@ QString ShownText(const QWidget* control)
     return {};
 }
 
-// The shown controls placed directly in area, by their names.
+// The shown controls placed directly in area.
 QList<QWidget*> VisibleChildren(const QWidget* area)
 {
     QList<QWidget*> shown;
