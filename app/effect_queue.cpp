@@ -12,7 +12,7 @@ void EffectQueue::Post(Effect effect)
         drainScheduled_ = true;
     }
     // One queued call per burst: the window's event loop drains everything posted up to then.
-    if (schedule) QMetaObject::invokeMethod(this, &EffectQueue::DrainBatch, Qt::QueuedConnection);
+    if (schedule) QMetaObject::invokeMethod(this, "DrainBatch", Qt::QueuedConnection);
 }
 
 bool EffectQueue::TakeNext(Effect& effect)
@@ -49,5 +49,5 @@ void EffectQueue::DrainBatch()
         drainScheduled_ = more;
     }
     // Queued behind what the loop already has: input and timers come before the next batch.
-    if (more) QMetaObject::invokeMethod(this, &EffectQueue::DrainBatch, Qt::QueuedConnection);
+    if (more) QMetaObject::invokeMethod(this, "DrainBatch", Qt::QueuedConnection);
 }

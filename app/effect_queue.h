@@ -28,7 +28,9 @@ public:
 
 private:
     // Event loop: the effects posted before it began, then the loop's own events before the rest.
-    void DrainBatch();
+    // Invoked by name, so that the toolkit makes the queued call itself: the effects then pass
+    // from thread to thread only through mutex_, which the thread sanitizer sees.
+    Q_INVOKABLE void DrainBatch();
     bool TakeNext(Effect& effect);
 
     std::mutex mutex_;

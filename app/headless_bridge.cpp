@@ -51,7 +51,7 @@ public:
         callbacks.Finished = [this](SearchOutcome outcome) { Guarded([&] { Serve(std::move(outcome)); }); };
         callbacks.Failed = [this](std::string message) { Fail(QString::fromStdString(message)); };
         search_ = std::make_unique<SearchJob>(
-            *this,
+            searchDeliveries_,
             SearchRequest{QFile::encodeName(options_.folder).toStdString(), options_.fileType.toStdString(),
                           options_.recursive},
             std::move(callbacks));
@@ -153,6 +153,7 @@ private:
     StreamLog log_{stdout};
     source::MessageList list_;
     BridgeController controller_;
+    EffectQueue searchDeliveries_;  // made before the job that posts to it
     std::unique_ptr<SearchJob> search_;
     bool served_ = false;
     StopSignals signals_;

@@ -258,6 +258,8 @@ private:
     app::MessageListModel* messageListModel_;
     bool activated_ = false;
     WindowState state_ = WindowState::Idle;
+    // What the search finds, on its way to this thread; made before the job that posts to it.
+    EffectQueue searchDeliveries_;
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
     std::int64_t checkedOctets_ = 0;

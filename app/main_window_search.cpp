@@ -68,7 +68,8 @@ void TForm2::btnSearchClick()
     };
     callbacks.Failed = [this](std::string message) { RunHandler([&] { FailSearch(message); }); };
     search_ = std::make_unique<app::SearchJob>(
-        *this, app::SearchRequest{folder, ComboBox1->currentText().toStdString(), chbSearchInSubDirs->isChecked()},
+        searchDeliveries_,
+        app::SearchRequest{folder, ComboBox1->currentText().toStdString(), chbSearchInSubDirs->isChecked()},
         std::move(callbacks));
 }
 

@@ -69,8 +69,8 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
 
 }  // namespace
 
-SearchJob::SearchJob(QObject& context, SearchRequest request, SearchCallbacks callbacks)
-    : context_(context),
+SearchJob::SearchJob(EffectQueue& deliveries, SearchRequest request, SearchCallbacks callbacks)
+    : deliveries_(deliveries),
       request_(std::move(request)),
       callbacks_(std::move(callbacks)),
       thread_([this](std::stop_token stop) { Run(stop); })
@@ -89,9 +89,9 @@ void SearchJob::Deliver(std::function<void()> call)
     // The stop is asked for on the window's thread, which is also where the call runs, so a call
     // that finds no stop requested belongs to the job the window still has. Each call holds its
     // own copy of its callback, so it may end the job.
-    QMetaObject::invokeMethod(&context_, [stop, call = std::move(call)] {
+    deliveries_.Post([stop, call = std::move(call)] {
         if (!stop.stop_requested()) call();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void SearchJob::Run(std::stop_token stop)

@@ -1,9 +1,7 @@
 #pragma once
 // A search on its own thread: the folder's listing, then the check of every listed entry. The
 // window stays responsive and can abort at any moment; what the job finds reaches the window's
-// thread through queued calls on the context object.
-
-#include <QObject>
+// thread through an effect queue that outlives the job.
 
 #include <functional>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/effect_queue.h"
 #include "app/entry_check.h"
 
 namespace app {
@@ -46,9 +45,9 @@ struct SearchCallbacks {
 
 class SearchJob {
 public:
-    // Window thread. The callbacks run on context's thread, never after the job is destroyed;
-    // one of them may destroy it.
-    SearchJob(QObject& context, SearchRequest request, SearchCallbacks callbacks);
+    // Window thread. The callbacks run on the thread that drains deliveries, never after the job
+    // is destroyed; one of them may destroy it.
+    SearchJob(EffectQueue& deliveries, SearchRequest request, SearchCallbacks callbacks);
     // Window thread: stops the job and waits for its thread.
     ~SearchJob();
     SearchJob(const SearchJob&) = delete;
@@ -57,10 +56,10 @@ public:
 private:
     void Run(std::stop_token stop);
     void Check(const Sources& sources, std::stop_token stop);
-    // Job thread: runs call on the context's thread unless the job was stopped by then.
+    // Job thread: runs call on the deliveries' thread unless the job was stopped by then.
     void Deliver(std::function<void()> call);
 
-    QObject& context_;
+    EffectQueue& deliveries_;
     const SearchRequest request_;
     const SearchCallbacks callbacks_;
     std::jthread thread_;  // last: it starts once everything else is made

@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "app/local_address.h"
@@ -22,7 +25,13 @@
 #include "app/port_default.h"
 #include "app/process_log.h"
 #include "app/status_bar.h"
+#include "tests/support/bridge_window.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/pop3_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,6 +45,15 @@ QString ShownText(const QWidget* control)
     if (auto* spin = qobject_cast<const QSpinBox*>(control)) return QString::number(spin->value());
     if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) return memo->toPlainText();
     return {};
+}
+
+// The shown controls placed directly in area.
+QList<QWidget*> VisibleChildren(const QWidget* area)
+{
+    QList<QWidget*> shown;
+    for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) shown.append(child);
+    return shown;
 }
 
 void ShowAndActivate(TForm2& window)
@@ -52,12 +70,15 @@ class MainWindowTest : public QObject {
 private slots:
     void controls_data();
     void controls();
-    void optionsGroupPlaces_data();
-    void optionsGroupPlaces();
     void options();
     void windowParts();
     void statusBar();
     void layout();
+    void controlsDoNotOverlap_data();
+    void controlsDoNotOverlap();
+    void captionsAreWhole();
+    void controlsInEachState_data();
+    void controlsInEachState();
     void tabOrder();
     void startsWithFocusInFolderAndShowsAddress();
     void showPassword();
@@ -104,8 +125,14 @@ void MainWindowTest::controls_data()
                              << true;
     row("chbOnlyThisComputer", "QCheckBox", "Only this computer", true);
     row("lblNetworkWarning", "QLabel", "Other computers on the network can connect.", true);
+    row("chbServeImap", "QCheckBox", "Also serve IMAP\n(keeps folders)", true);
+    row("LabelImapPort", "QLabel", "IMAP port:", true);
+    QTest::newRow("spnImapPort") << "spnImapPort" << "QSpinBox"
+                                 << QString::number(app::DefaultImapPort(app::ProcessPortPrivileges()))
+                                 << false;
     row("GroupBox2", "QGroupBox", " Source files ", true);
     row("lblFolderProblem", "QLabel", "", true);
+    row("lblOutcome", "QLabel", "", true);
     row("ListBox1", "QListView", "", true);
     row("Splitter1", "QSplitter", "", true);
     row("pnlBottom", "QWidget", "", true);
@@ -128,31 +155,6 @@ void MainWindowTest::controls()
     QVERIFY2(control->inherits(kind.toLatin1()), control->metaObject()->className());
     QCOMPARE(ShownText(control), text);
     QCOMPARE(control->isEnabled(), enabled);
-}
-
-void MainWindowTest::optionsGroupPlaces_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
-
-    QTest::newRow("ComboBox1") << "ComboBox1" << QRect(62, 22, 69, 21);
-    QTest::newRow("chbSearchInSubDirs") << "chbSearchInSubDirs" << QRect(10, 48, 107, 15);
-    QTest::newRow("chbStopOnDisconnect") << "chbStopOnDisconnect" << QRect(10, 68, 121, 17);
-    QTest::newRow("Edit2") << "Edit2" << QRect(10, 109, 121, 21);
-    QTest::newRow("Edit1") << "Edit1" << QRect(10, 133, 121, 21);
-    QTest::newRow("edtIP") << "edtIP" << QRect(10, 157, 121, 21);
-    QTest::newRow("chbOnlyThisComputer") << "chbOnlyThisComputer" << QRect(10, 280, 121, 17);
-}
-
-void MainWindowTest::optionsGroupPlaces()
-{
-    QFETCH(QString, name);
-    QFETCH(QRect, place);
-
-    TForm2 window;
-    const auto* control = window.GroupBox1->findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), place);
 }
 
 void MainWindowTest::options()
@@ -217,16 +219,34 @@ void MainWindowTest::windowParts()
 void MainWindowTest::statusBar()
 {
     TForm2 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const app::TStatusBar& bar = *window.StatusBar1;
     QCOMPARE(bar.PanelCount(), 3);
-    const int widths[] = {150, 100, 150};
-    for (int panel = 0; panel < 3; ++panel) {
-        QCOMPARE(bar.PanelText(panel), QString());
-        QCOMPARE(bar.PanelRect(panel).width(), widths[panel]);
+    for (int panel = 0; panel < 3; ++panel) QCOMPARE(bar.PanelText(panel), QString());
+    QCOMPARE(bar.PanelReadingOrder(app::ItemsPanel), Qt::LeftToRight);
+    QCOMPARE(bar.PanelReadingOrder(app::ProgressLabelPanel), Qt::RightToLeft);
+    QCOMPARE(bar.PanelReadingOrder(app::ProgressPanel), window.layoutDirection());
+
+    // The longest texts the window writes into each panel are shown whole, inside the panel's
+    // two-pixel text margins.
+    const QFontMetrics metrics(bar.font());
+    const auto fits = [&](app::StatusPanel panel, const QString& text) {
+        const int room = bar.PanelRect(panel).width() - 4;
+        const int needed = metrics.horizontalAdvance(text);
+        return needed <= room ? QByteArray()
+                              : text.toUtf8() + " needs " + QByteArray::number(needed) +
+                                    " pixels, the panel has " + QByteArray::number(room);
+    };
+    for (const QString& text : {QStringLiteral("Checking 99999 of 99999"),
+                                QStringLiteral("Items: 999999"), QStringLiteral("Searching...")}) {
+        const QByteArray problem = fits(app::ItemsPanel, text);
+        QVERIFY2(problem.isEmpty(), problem.constData());
     }
-    QCOMPARE(bar.PanelReadingOrder(0), Qt::LeftToRight);
-    QCOMPARE(bar.PanelReadingOrder(1), Qt::RightToLeft);
-    QCOMPARE(bar.PanelReadingOrder(2), window.layoutDirection());
+    for (const QString& text : {QStringLiteral("  Progress"), QStringLiteral("  Stopping…")}) {
+        const QByteArray problem = fits(app::ProgressLabelPanel, text);
+        QVERIFY2(problem.isEmpty(), problem.constData());
+    }
 
     QCOMPARE(window.ProgressBar1->parentWidget(), window.StatusBar1);
     QVERIFY(window.ProgressBar1->isHidden());
@@ -240,36 +260,207 @@ void MainWindowTest::layout()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.centralWidget()->width(), 629);
-    QCOMPARE(window.pnlTop->height(), 30);
-    QCOMPARE(window.StatusBar1->height(), 20);
-    QCOMPARE(window.pnlBottom->height(), 132);
-    QCOMPARE(window.Splitter1->handleWidth(), 6);
     QCOMPARE(window.Splitter1->orientation(), Qt::Vertical);
     QCOMPARE(window.Splitter1->widget(0), window.pnlSecond);
     QCOMPARE(window.Splitter1->widget(1), window.pnlBottom);
-    QCOMPARE(window.GroupBox1->width(), 140);
 
-    // The three buttons sit right-aligned, in their order, the folder edit takes the rest.
-    const QPushButton* buttons[] = {window.btnSearch, window.btnStartServer, window.btnStopServer};
-    for (const QPushButton* button : buttons) QCOMPARE(button->size(), QSize(75, 24));
-    QCOMPARE(window.btnStopServer->geometry().right(), window.pnlTop->width() - 1 - 3);
-    QVERIFY(window.btnSearch->x() < window.btnStartServer->x());
-    QVERIFY(window.btnStartServer->x() < window.btnStopServer->x());
-    QCOMPARE(window.edtSourceDir->x(), 3);
-    QVERIFY(window.edtSourceDir->geometry().right() < window.btnSearch->x());
+    // Top to bottom: the folder row, the options and source files, the log, the status bar.
+    const auto top = [&](const QWidget* part) { return part->mapTo(&window, QPoint()).y(); };
+    const auto bottom = [&](const QWidget* part) { return top(part) + part->height(); };
+    QVERIFY(bottom(window.pnlTop) <= top(window.pnlSecond));
+    QVERIFY(bottom(window.pnlSecond) <= top(window.pnlBottom));
+    QVERIFY(bottom(window.pnlBottom) <= top(window.StatusBar1));
+    QVERIFY(bottom(window.StatusBar1) <= window.height());
 
-    // Options at the right, source files left of them; the log lies under the label.
+    // The buttons sit right-aligned in their order, the folder edit takes the rest.
+    QVERIFY(window.edtSourceDir->geometry().right() < window.btnBrowse->x());
+    QVERIFY(window.btnBrowse->geometry().right() < window.btnSearch->x());
+    QVERIFY(window.btnSearch->geometry().right() < window.btnStartServer->x());
+    QVERIFY(window.btnStartServer->geometry().right() < window.btnStopServer->x());
+    QVERIFY(window.pnlTop->width() - window.btnStopServer->geometry().right() < 10);
+    QVERIFY(window.edtSourceDir->width() > window.width() / 3);
+
+    // Options at the right, source files left of them; the log lies under its label.
     QVERIFY(window.GroupBox2->geometry().right() < window.GroupBox1->x());
-    QVERIFY(window.Label1->geometry().bottom() < window.memLog->parentWidget()->mapTo(
-                                                      window.pnlBottom, window.memLog->pos()).y());
-    QVERIFY(window.StatusBar1->mapTo(&window, QPoint()).y() >
-            window.pnlBottom->mapTo(&window, QPoint()).y());
+    QVERIFY(bottom(window.Label1) <= top(window.memLog));
 
     // A taller window gives its height to the source files; the log keeps its own.
+    const int listHeight = window.pnlSecond->height();
+    const int logHeight = window.pnlBottom->height();
     window.resize(window.width(), window.height() + 100);
-    QTRY_COMPARE(window.pnlSecond->height(), 394 + 100);
-    QCOMPARE(window.pnlBottom->height(), 132);
+    QTRY_COMPARE(window.pnlSecond->height(), listHeight + 100);
+    QCOMPARE(window.pnlBottom->height(), logHeight);
+    // A wider one gives its width to the folder edit and the source files; the options keep theirs.
+    const int folderWidth = window.edtSourceDir->width();
+    const int filesWidth = window.GroupBox2->width();
+    const int optionsWidth = window.GroupBox1->width();
+    window.resize(window.width() + 100, window.height());
+    QTRY_COMPARE(window.edtSourceDir->width(), folderWidth + 100);
+    QCOMPARE(window.GroupBox2->width(), filesWidth + 100);
+    QCOMPARE(window.GroupBox1->width(), optionsWidth);
+}
+
+void MainWindowTest::controlsDoNotOverlap_data()
+{
+    QTest::addColumn<bool>("onlyThisComputer");
+    QTest::newRow("warning hidden") << true;
+    QTest::newRow("warning shown") << false;
+}
+
+void MainWindowTest::controlsDoNotOverlap()
+{
+    QFETCH(bool, onlyThisComputer);
+
+    TForm2 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.chbOnlyThisComputer->setChecked(onlyThisComputer);
+    QCOMPARE(window.lblNetworkWarning->isVisible(), !onlyThisComputer);
+    for (const QWidget* area : {window.pnlTop, static_cast<QWidget*>(window.GroupBox1)}) {
+        const QList<QWidget*> controls = VisibleChildren(area);
+        QVERIFY(controls.size() > 3);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QVERIFY2(area->rect().contains(controls[i]->geometry()),
+                     controls[i]->objectName().toLatin1());
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                const QByteArray pair = controls[i]->objectName().toLatin1() + " and " +
+                                        controls[j]->objectName().toLatin1();
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()), pair);
+            }
+        }
+    }
+}
+
+void MainWindowTest::captionsAreWhole()
+{
+    TForm2 window;
+    window.chbOnlyThisComputer->setChecked(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;
+        const QByteArray name = control->objectName().toLatin1();
+        if (auto* label = qobject_cast<const QLabel*>(control); label && label->wordWrap()) {
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        } else if (auto* button = qobject_cast<const QPushButton*>(control)) {
+            // A push button's size hint has a least width of the style's; what matters is that
+            // the caption fits inside the frame and the style's margins.
+            const QStyle& style = *button->style();
+            const int room = button->width() - 2 * style.pixelMetric(QStyle::PM_ButtonMargin) -
+                             2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth);
+            const int needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+            QVERIFY2(needed <= room, name + " needs " + QByteArray::number(needed) + ", has " +
+                                         QByteArray::number(room));
+        } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+            // Its size hint has room for a focus frame; the caption has to fit beside the tick.
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QSize room =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).size();
+            const QSize needed = box->fontMetrics().size(Qt::TextShowMnemonic, box->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     name + " needs " + QByteArray::number(needed.width()) + "x" +
+                         QByteArray::number(needed.height()));
+        } else if (qobject_cast<const QLabel*>(control)) {
+            const QSize needed = control->sizeHint();
+            QVERIFY2(needed.width() <= control->width() && needed.height() <= control->height(),
+                     name + " needs " + QByteArray::number(needed.width()) + "x" +
+                         QByteArray::number(needed.height()));
+        }
+    }
+    // The read-only server addresses show their whole text, the longest address included.
+    const auto textFits = [](const QLineEdit* edit, const QString& text) {
+        return edit->fontMetrics().horizontalAdvance(text) < edit->width() - 4;
+    };
+    QVERIFY(textFits(window.Edit2, window.Edit2->text()));
+    QVERIFY(textFits(window.Edit1, window.Edit1->text()));
+    QVERIFY(textFits(window.edtIP, QStringLiteral("255.255.255.255")));
+    // The ports show every value up to the highest.
+    for (const QSpinBox* port : {window.spnPort, window.spnImapPort})
+        QVERIFY2(port->sizeHint().width() <= port->width(), port->objectName().toLatin1());
+}
+
+void MainWindowTest::controlsInEachState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("searchCaption");
+    QTest::addColumn<QString>("stopCaption");
+
+    const QString search = QStringLiteral("Search");
+    const QString stop = QStringLiteral("Stop Bridge");
+    QTest::newRow("idle, no folder") << "idle" << false << false << false << true << search << stop;
+    QTest::newRow("idle, folder listed")
+        << "listed" << true << true << false << true << search << stop;
+    QTest::newRow("searching")
+        << "searching" << true << false << false << false << QStringLiteral("Abort") << stop;
+    QTest::newRow("serving") << "serving" << false << false << true << false << search << stop;
+    QTest::newRow("stop requested")
+        << "stop requested" << false << false << true << false << search
+        << QStringLiteral("Stop Now");
+}
+
+void MainWindowTest::controlsInEachState()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, search);
+    QFETCH(bool, start);
+    QFETCH(bool, stop);
+    QFETCH(bool, settings);
+    QFETCH(QString, searchCaption);
+    QFETCH(QString, stopCaption);
+
+    testsupport::TempDir folder;
+    folder.Write("a.eml", "Subject: a\r\n\r\nA\r\n");
+    testsupport::BridgeWindow bridge;
+    TForm2& window = bridge.Window();
+    window.chbStopOnDisconnect->setChecked(false);
+    std::unique_ptr<testsupport::Pop3Session> client;
+    if (state != "idle" && state != "searching") bridge.Search(folder.Path());
+    if (state == "searching") {
+        // Sparse, so that its check reads a long run of NUL bytes for minutes without the disk.
+        fs::resize_file(folder.Write("large.eml", "Subject: large\n\n"), std::uintmax_t{64} << 30);
+        QTest::keyClicks(window.edtSourceDir, QString::fromStdString(folder.Path().string()));
+        QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+        QVERIFY(testsupport::WaitUntil([&] {
+            return window.StatusBar1->PanelText(app::ItemsPanel).startsWith("Checking");
+        }));
+    }
+    if (state == "serving" || state == "stop requested") bridge.ClickStart();
+    if (state == "stop requested") {
+        client = std::make_unique<testsupport::Pop3Session>(bridge.Port());
+        QVERIFY(client->LogInWithTheTestAccount());
+        QVERIFY(QByteArray::fromStdString(client->MultiLine("RETR 1")).startsWith("+OK "));
+        bridge.ClickStop();
+        QCOMPARE(window.State(), TForm2::WindowState::StopRequested);
+    }
+
+    QCOMPARE(window.btnSearch->isEnabled(), search);
+    QCOMPARE(window.btnSearch->text(), searchCaption);
+    QCOMPARE(window.btnStartServer->isEnabled(), start);
+    QCOMPARE(window.btnStopServer->isEnabled(), stop);
+    QCOMPARE(window.btnStopServer->text(), stopCaption);
+    for (const QWidget* setting :
+         std::initializer_list<const QWidget*>{window.edtSourceDir, window.btnBrowse,
+                                               window.edtUserName, window.edtPassword,
+                                               window.spnPort, window.chbOnlyThisComputer,
+                                               window.chbServeImap})
+        QVERIFY2(setting->isEnabled() == settings, setting->objectName().toLatin1());
+    // Its port is a setting of the IMAP service, and offered only while it is ticked.
+    QVERIFY(!window.spnImapPort->isEnabled());
+    if (settings) {
+        QTest::mouseClick(window.chbServeImap, Qt::LeftButton);
+        QVERIFY(window.spnImapPort->isEnabled());
+        QTest::mouseClick(window.chbServeImap, Qt::LeftButton);
+        QVERIFY(!window.spnImapPort->isEnabled());
+    }
+
+    if (state == "searching") QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+    if (client) QVERIFY(client->Command("QUIT").starts_with("+OK"));
 }
 
 void MainWindowTest::tabOrder()

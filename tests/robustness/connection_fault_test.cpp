@@ -1,10 +1,9 @@
 // A client that goes away other than by QUIT, or stops reading: the bridge logs why, keeps serving,
 // counts only what was sent, and a stop never waits on such a client for ever.
-#include <gtest/gtest.h>
-
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QtTest>
 
 #include <chrono>
 #include <cstdint>
@@ -19,8 +18,13 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
+
+using robustness::CountOpenFiles;
+using robustness::CountThreads;
+using robustness::DescribeOpenFiles;
+using robustness::DescribeThreads;
+using robustness::WarmUpRun;
 
 using testsupport::BridgeWindow;
 using testsupport::ExpectedRetrReply;
@@ -50,81 +54,14 @@ std::string SmallMessage()
 }
 
 // A second client after the failure downloads the small message and quits normally.
-void ExpectNextClientServed(BridgeWindow& bridge, int number)
+void VerifyNextClientServed(BridgeWindow& bridge, int number)
 {
     Pop3Session next(bridge.Port());
-    EXPECT_TRUE(next.Greeting().starts_with("+OK POP3 Server Ready"));
-    ASSERT_TRUE(next.LogInWithTheTestAccount());
-    EXPECT_EQ(next.Retrieve(number),
-              ExpectedRetrReply(kSmallLines));
-    EXPECT_EQ(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-    EXPECT_TRUE(next.Client().WaitClosed());
-}
-
-TEST(ConnectionFault, ResetDuringLargeRetrieval)
-{
-    testsupport::TempDir folder;
-    folder.Write("large.eml", LargeMessage());
-    folder.Write("small.eml", SmallMessage());
-    BridgeWindow bridge(folder.Path());
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    const int large = bridge.NumberOf("large.eml");
-    {
-        Pop3Session client(bridge.Port());
-        ASSERT_TRUE(client.LogInWithTheTestAccount());
-        ASSERT_EQ(client.Command("RETR " + std::to_string(large)),
-                  "+OK " + std::to_string(kLargeExactSize) + " octets\r\n");
-        client.Client().ReadBytes(std::size_t{1} << 20);
-        client.Client().Reset();
-    }
-    ASSERT_TRUE(bridge.WaitForLog("EMessage: "));
-
-    // The reset meets the server's write either as a reset or, when it comes between two sends,
-    // as a write to a closed connection.
-    const QRegularExpression failureTail(
-        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[%2\\]\r\n- disconnected\r\n\r\n"
-                       "EMessage: Socket Error # (104\r\nConnection reset by peer|32\r\nBroken pipe)$")
-            .arg(large)
-            .arg(kLargeExactSize));
-    EXPECT_TRUE(failureTail.match(bridge.Log()).hasMatch()) << bridge.Log().right(300).toStdString();
-    EXPECT_EQ(bridge.Window().RetrievedCount.load(), 0);
-    EXPECT_TRUE(bridge.Serving());
-
-    ExpectNextClientServed(bridge, bridge.NumberOf("small.eml"));
-    EXPECT_TRUE(WaitUntil([&] { return bridge.Window().RetrievedCount.load() == 1; }));
-    bridge.ClickStop();
-}
-
-// A client that asks for a large message and then reads nothing holds its connection thread in a
-// blocked write. Stop Bridge can only defer the stop then; closing the window must still end it.
-TEST(ConnectionFault, StalledClientDuringLargeRetrievalThenWindowClosed)
-{
-    testsupport::TempDir folder;
-    folder.Write("large.eml", LargeMessage());
-    BridgeWindow bridge(folder.Path());
-    WarmUpRun(bridge);
-    const std::size_t threadsBefore = CountThreads();
-    const std::size_t filesBefore = CountOpenFiles();
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    {
-        Pop3Session client(bridge.Port());
-        ASSERT_TRUE(client.LogInWithTheTestAccount());
-        client.Client().Send("RETR 1\r\n");
-        ASSERT_TRUE(bridge.WaitForLog(
-            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
-
-        bridge.ClickStop();
-        EXPECT_TRUE(bridge.Serving());
-        EXPECT_EQ(bridge.Window().Maildrop().StopRequested(), true);
-        bridge.Window().close();
-        EXPECT_FALSE(bridge.Serving());
-        // What the system had buffered still arrives, then the end.
-        EXPECT_TRUE(client.Client().WaitClosed());
-    }
-    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+    QVERIFY(next.Greeting().starts_with("+OK POP3 Server Ready"));
+    QVERIFY(next.LogInWithTheTestAccount());
+    QCOMPARE(next.Retrieve(number), ExpectedRetrReply(kSmallLines));
+    QCOMPARE(next.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(next.Client().WaitClosed());
 }
 
 enum class PendingStopEnd { StopLimitPasses, StopNowPressed };
@@ -134,107 +71,12 @@ const char* NameOf(PendingStopEnd end)
     return end == PendingStopEnd::StopLimitPasses ? "StopLimitPasses" : "StopNowPressed";
 }
 
-void PrintTo(PendingStopEnd end, std::ostream* out) { *out << NameOf(end); }
-
-class StopWhileAClientStalls : public testing::TestWithParam<PendingStopEnd> {};
-
-// A stop waits for the downloading client, but not for ever: the stop limit ends it, and so does
-// Stop Now, pressed while it waits.
-TEST_P(StopWhileAClientStalls, EndsWithoutTheClientsDisconnect)
-{
-    const bool byTimer = GetParam() == PendingStopEnd::StopLimitPasses;
-    testsupport::TempDir folder;
-    folder.Write("large.eml", LargeMessage());
-    BridgeWindow bridge(folder.Path());
-    TForm2& window = bridge.Window();
-    // Stop Now must not wait for the limit: the limit then lies beyond every wait of the test.
-    window.StopLimitTimer->setInterval(byTimer ? 300 : 600000);
-    WarmUpRun(bridge);
-    const std::size_t threadsBefore = CountThreads();
-    const std::size_t filesBefore = CountOpenFiles();
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    {
-        Pop3Session client(bridge.Port());
-        ASSERT_TRUE(client.LogInWithTheTestAccount());
-        client.Client().Send("RETR 1\r\n");
-        ASSERT_TRUE(bridge.WaitForLog(
-            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
-
-        bridge.ClickStop();
-        EXPECT_TRUE(bridge.Serving());
-        EXPECT_EQ(window.State(), TForm2::WindowState::StopRequested);
-        EXPECT_TRUE(window.Maildrop().StopRequested());
-        EXPECT_TRUE(window.btnStopServer->isEnabled());
-        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Now"));
-        EXPECT_FALSE(window.btnStartServer->isEnabled());
-        EXPECT_EQ(bridge.PanelText(app::ProgressLabelPanel), QStringLiteral("  Stopping…"));
-        EXPECT_TRUE(window.StopLimitTimer->isActive());
-
-        if (byTimer) {
-            EXPECT_TRUE(WaitUntil([&] { return !bridge.Serving(); }, std::chrono::seconds(30)));
-        } else {
-            bridge.ClickStop();
-            EXPECT_FALSE(bridge.Serving());
-        }
-        EXPECT_EQ(window.State(), TForm2::WindowState::Idle);
-        EXPECT_FALSE(window.btnStopServer->isEnabled());
-        EXPECT_EQ(window.btnStopServer->text(), QStringLiteral("Stop Bridge"));
-        EXPECT_TRUE(window.btnStartServer->isEnabled());
-        EXPECT_TRUE(bridge.Log().contains(QStringLiteral("] MAILFERRY STOPPED")));
-        // What the system had buffered still arrives, then the end.
-        EXPECT_TRUE(client.Client().WaitClosed());
-    }
-    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, StopWhileAClientStalls,
-                         testing::Values(PendingStopEnd::StopLimitPasses,
-                                         PendingStopEnd::StopNowPressed),
-                         [](const testing::TestParamInfo<PendingStopEnd>& info) {
-                             return std::string(NameOf(info.param));
-                         });
-
 struct LeavingCase {
     const char* name;
     std::vector<std::string> commands;  // answered one by one before the client leaves
     std::string unfinished;             // sent without a line end just before it leaves
     std::function<void(testsupport::LoopbackClient&)> leave;
 };
-
-void PrintTo(const LeavingCase& leaving, std::ostream* out) { *out << leaving.name; }
-
-class CloseWithoutQuit : public testing::TestWithParam<LeavingCase> {};
-
-TEST_P(CloseWithoutQuit, LogsClosedGracefullyWithNoLineBreakAfterIt)
-{
-    testsupport::TempDir folder;
-    folder.Write("small.eml", SmallMessage());
-    BridgeWindow bridge(folder.Path());
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    {
-        Pop3Session client(bridge.Port());
-        for (const std::string& command : GetParam().commands)
-            ASSERT_TRUE(client.Command(command).starts_with("+OK")) << command;
-        if (!GetParam().unfinished.empty()) client.Client().Send(GetParam().unfinished);
-        GetParam().leave(client.Client());
-    }
-    ASSERT_TRUE(bridge.WaitForLog("EMessage: "));
-    EXPECT_TRUE(bridge.Log().endsWith(
-        QStringLiteral("- disconnected\r\n\r\nEMessage: Connection Closed Gracefully.")))
-        << bridge.Log().toStdString();
-
-    // The next line the log gets starts on a line of its own.
-    Pop3Session next(bridge.Port());
-    ASSERT_TRUE(bridge.WaitForLog("- connected", 2));
-    EXPECT_TRUE(bridge.Log().contains(QRegularExpression(
-        QStringLiteral("EMessage: Connection Closed Gracefully\\.\r\n- connected from 127\\.0\\.0\\.1:\\d+$"))))
-        << bridge.Log().toStdString();
-    EXPECT_TRUE(bridge.Serving());
-    bridge.ClickStop();
-}
 
 const std::string kUserLine = "USER " + testsupport::kUser.toStdString();
 const std::string kPassLine = "PASS " + testsupport::kPassword.toStdString();
@@ -246,18 +88,194 @@ void CloseSocket(testsupport::LoopbackClient& client) { client.Close(); }
 void ShutDownWriting(testsupport::LoopbackClient& client)
 {
     client.ShutdownWrite();
-    EXPECT_TRUE(client.WaitClosed());
+    QVERIFY(client.WaitClosed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clients, CloseWithoutQuit,
-    testing::Values(
-        LeavingCase{"RightAfterTheGreeting", {}, "", CloseSocket},
-        LeavingCase{"LoggedIn", {kUserLine, kPassLine, "STAT"}, "", CloseSocket},
-        LeavingCase{"InTheMiddleOfACommandLine", {kUserLine}, kPartOfPassLine, CloseSocket},
-        LeavingCase{"ShuttingDownItsWritingSide", {kUserLine, kPassLine, "NOOP"}, "",
-                    ShutDownWriting}),
-    [](const testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
-
 }  // namespace
-}  // namespace robustness
+
+Q_DECLARE_METATYPE(PendingStopEnd)
+Q_DECLARE_METATYPE(LeavingCase)
+
+class ConnectionFaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resetDuringLargeRetrieval();
+    void stalledClientDuringLargeRetrievalThenWindowClosed();
+    void stopWhileAClientStallsEndsWithoutTheClientsDisconnect_data();
+    void stopWhileAClientStallsEndsWithoutTheClientsDisconnect();
+    void closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt_data();
+    void closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt();
+};
+
+void ConnectionFaultTest::resetDuringLargeRetrieval()
+{
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    folder.Write("small.eml", SmallMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    const int large = bridge.NumberOf("large.eml");
+    {
+        Pop3Session client(bridge.Port());
+        QVERIFY(client.LogInWithTheTestAccount());
+        QCOMPARE(client.Command("RETR " + std::to_string(large)),
+                 "+OK " + std::to_string(kLargeExactSize) + " octets\r\n");
+        client.Client().ReadBytes(std::size_t{1} << 20);
+        client.Client().Reset();
+    }
+    QVERIFY(bridge.WaitForLog("EMessage: "));
+
+    // The reset meets the server's write either as a reset or, when it comes between two sends,
+    // as a write to a closed connection.
+    const QRegularExpression failureTail(
+        QStringLiteral("\\[RETR\\] Retrieving message #%1 \\[%2\\]\r\n- disconnected\r\n\r\n"
+                       "EMessage: Socket Error # (104\r\nConnection reset by peer|32\r\nBroken pipe)$")
+            .arg(large)
+            .arg(kLargeExactSize));
+    QVERIFY2(failureTail.match(bridge.Log()).hasMatch(), qPrintable(bridge.Log().right(300)));
+    QCOMPARE(bridge.Window().RetrievedCount.load(), 0);
+    QVERIFY(bridge.Serving());
+
+    VerifyNextClientServed(bridge, bridge.NumberOf("small.eml"));
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(WaitUntil([&] { return bridge.Window().RetrievedCount.load() == 1; }));
+    bridge.ClickStop();
+}
+
+// A client that asks for a large message and then reads nothing holds its connection thread in a
+// blocked write. Stop Bridge can only defer the stop then; closing the window must still end it.
+void ConnectionFaultTest::stalledClientDuringLargeRetrievalThenWindowClosed()
+{
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    BridgeWindow bridge(folder.Path());
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        QVERIFY(client.LogInWithTheTestAccount());
+        client.Client().Send("RETR 1\r\n");
+        QVERIFY(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
+
+        bridge.ClickStop();
+        QVERIFY(bridge.Serving());
+        QCOMPARE(bridge.Window().Maildrop().StopRequested(), true);
+        bridge.Window().close();
+        QVERIFY(!bridge.Serving());
+        // What the system had buffered still arrives, then the end.
+        QVERIFY(client.Client().WaitClosed());
+    }
+    QVERIFY2(CountThreads() == threadsBefore, DescribeThreads().c_str());
+    QVERIFY2(CountOpenFiles() == filesBefore, DescribeOpenFiles().c_str());
+}
+
+void ConnectionFaultTest::stopWhileAClientStallsEndsWithoutTheClientsDisconnect_data()
+{
+    QTest::addColumn<PendingStopEnd>("end");
+    for (PendingStopEnd end : {PendingStopEnd::StopLimitPasses, PendingStopEnd::StopNowPressed})
+        QTest::newRow(NameOf(end)) << end;
+}
+
+// A stop waits for the downloading client, but not for ever: the stop limit ends it, and so does
+// Stop Now, pressed while it waits.
+void ConnectionFaultTest::stopWhileAClientStallsEndsWithoutTheClientsDisconnect()
+{
+    QFETCH(PendingStopEnd, end);
+    const bool byTimer = end == PendingStopEnd::StopLimitPasses;
+    testsupport::TempDir folder;
+    folder.Write("large.eml", LargeMessage());
+    BridgeWindow bridge(folder.Path());
+    TForm2& window = bridge.Window();
+    // Stop Now must not wait for the limit: the limit then lies beyond every wait of the test.
+    window.StopLimitTimer->setInterval(byTimer ? 300 : 600000);
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        QVERIFY(client.LogInWithTheTestAccount());
+        client.Client().Send("RETR 1\r\n");
+        QVERIFY(bridge.WaitForLog(
+            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
+
+        bridge.ClickStop();
+        QVERIFY(bridge.Serving());
+        QCOMPARE(window.State(), TForm2::WindowState::StopRequested);
+        QVERIFY(window.Maildrop().StopRequested());
+        QVERIFY(window.btnStopServer->isEnabled());
+        QCOMPARE(window.btnStopServer->text(), QStringLiteral("Stop Now"));
+        QVERIFY(!window.btnStartServer->isEnabled());
+        QCOMPARE(bridge.PanelText(app::ProgressLabelPanel), QStringLiteral("  Stopping…"));
+        QVERIFY(window.StopLimitTimer->isActive());
+
+        if (byTimer) {
+            QVERIFY(WaitUntil([&] { return !bridge.Serving(); }, std::chrono::seconds(30)));
+        } else {
+            bridge.ClickStop();
+            QVERIFY(!bridge.Serving());
+        }
+        QCOMPARE(window.State(), TForm2::WindowState::Idle);
+        QVERIFY(!window.btnStopServer->isEnabled());
+        QCOMPARE(window.btnStopServer->text(), QStringLiteral("Stop Bridge"));
+        QVERIFY(window.btnStartServer->isEnabled());
+        QVERIFY(bridge.Log().contains(QStringLiteral("] MAILFERRY STOPPED")));
+        // What the system had buffered still arrives, then the end.
+        QVERIFY(client.Client().WaitClosed());
+    }
+    QVERIFY2(CountThreads() == threadsBefore, DescribeThreads().c_str());
+    QVERIFY2(CountOpenFiles() == filesBefore, DescribeOpenFiles().c_str());
+}
+
+void ConnectionFaultTest::closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt_data()
+{
+    QTest::addColumn<LeavingCase>("leaving");
+    for (const LeavingCase& leaving :
+         {LeavingCase{"RightAfterTheGreeting", {}, "", CloseSocket},
+          LeavingCase{"LoggedIn", {kUserLine, kPassLine, "STAT"}, "", CloseSocket},
+          LeavingCase{"InTheMiddleOfACommandLine", {kUserLine}, kPartOfPassLine, CloseSocket},
+          LeavingCase{"ShuttingDownItsWritingSide", {kUserLine, kPassLine, "NOOP"}, "",
+                      ShutDownWriting}})
+        QTest::newRow(leaving.name) << leaving;
+}
+
+void ConnectionFaultTest::closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt()
+{
+    QFETCH(LeavingCase, leaving);
+    testsupport::TempDir folder;
+    folder.Write("small.eml", SmallMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    {
+        Pop3Session client(bridge.Port());
+        for (const std::string& command : leaving.commands)
+            QVERIFY2(client.Command(command).starts_with("+OK"), command.c_str());
+        if (!leaving.unfinished.empty()) client.Client().Send(leaving.unfinished);
+        leaving.leave(client.Client());
+        if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY(bridge.WaitForLog("EMessage: "));
+    QVERIFY2(bridge.Log().endsWith(
+                 QStringLiteral("- disconnected\r\n\r\nEMessage: Connection Closed Gracefully.")),
+             qPrintable(bridge.Log()));
+
+    // The next line the log gets starts on a line of its own.
+    Pop3Session next(bridge.Port());
+    QVERIFY(bridge.WaitForLog("- connected", 2));
+    QVERIFY(bridge.Log().contains(
+        QRegularExpression(QStringLiteral(
+            "EMessage: Connection Closed Gracefully\\.\r\n- connected from 127\\.0\\.0\\.1:\\d+$"))));
+    QVERIFY(bridge.Serving());
+    bridge.ClickStop();
+}
+
+QTEST_MAIN(ConnectionFaultTest)
+#include "connection_fault_test.moc"

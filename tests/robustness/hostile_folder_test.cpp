@@ -1,8 +1,7 @@
 // A folder that holds what is not a message file, or names that carry control characters: the
 // search ends, such entries are left out with their reason, and no reply carries a path.
-#include <gtest/gtest.h>
-
 #include <QLabel>
+#include <QtTest>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,7 +19,6 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
 
 using testsupport::BridgeWindow;
@@ -63,101 +61,113 @@ struct SpecialEntry {
     std::function<void(const fs::path&)> make;
 };
 
-void PrintTo(const SpecialEntry& entry, std::ostream* out) { *out << entry.name; }
-
-class SpecialEntryInTheFolder : public testing::TestWithParam<SpecialEntry> {};
-
-// Opened the ordinary way, a FIFO blocks its reader for ever and /dev/zero never ends.
-TEST_P(SpecialEntryInTheFolder, IsLeftOutAndNeverBlocks)
-{
-    testsupport::TempDir folder;
-    const fs::path good = folder.Write("good.eml", TextOf(kGoodLines));
-    const fs::path special = folder.Path() / "x.eml";
-    GetParam().make(special);
-
-    BridgeWindow bridge(folder.Path());  // returns once the search has ended
-    EXPECT_EQ(bridge.Listed(), std::vector<std::string>{good.string()});
-    ASSERT_EQ(bridge.Window().CheckProblems().size(), 1u);
-    const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
-    EXPECT_EQ(problem.Path, special.string());
-    EXPECT_EQ(problem.Reason, "cannot be read: Not a regular file");
-    EXPECT_TRUE(problem.LeftOut);
-    const QString outcome = bridge.Window().lblOutcome->text();
-    EXPECT_TRUE(outcome.startsWith(QStringLiteral("1 message ready (")) &&
-                outcome.contains(QStringLiteral(" 1 file cannot be read and was left out. ")))
-        << outcome.toStdString();
-
-    // A client sees the good message alone.
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    Pop3Session client(bridge.Port());
-    ASSERT_TRUE(client.LogInWithTheTestAccount());
-    const std::string size = std::to_string(testsupport::ExactSize(kGoodLines));
-    EXPECT_EQ(client.Command("STAT"), "+OK 1 " + size + "\r\n");
-    EXPECT_EQ(client.MultiLine("LIST"),
-              "+OK 1 messages (" + size + " octets)\r\n1 " + size + "\r\n.\r\n");
-    EXPECT_EQ(client.Retrieve(1), ExpectedRetrReply(kGoodLines));
-    EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-    EXPECT_TRUE(client.Client().WaitClosed());
-    bridge.ClickStop();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Entries, SpecialEntryInTheFolder,
-    testing::Values(SpecialEntry{"Fifo", MakeFifo}, SpecialEntry{"LinkToDevZero", LinkToDevZero},
-                    SpecialEntry{"LinkToDevUrandom", LinkToDevUrandom},
-                    SpecialEntry{"Socket", MakeSocket}),
-    [](const testing::TestParamInfo<SpecialEntry>& info) { return std::string(info.param.name); });
-
 struct ControlName {
     const char* name;
     std::string fileName;
     std::string shownInLog;  // the file name as the log shows it
 };
 
-void PrintTo(const ControlName& name, std::ostream* out) { *out << name.name; }
+}  // namespace
 
-class ControlCharactersInAFileName : public testing::TestWithParam<ControlName> {};
+Q_DECLARE_METATYPE(SpecialEntry)
+Q_DECLARE_METATYPE(ControlName)
 
-// The name is served while the file can be read; once it cannot, the reply is one line without
-// the path, so that the name cannot add lines of its own to the reply.
-TEST_P(ControlCharactersInAFileName, ReadFailureIsOneLineWithoutThePath)
+class HostileFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void specialEntryIsLeftOutAndNeverBlocks_data();
+    void specialEntryIsLeftOutAndNeverBlocks();
+    void controlCharactersInANameReadFailureIsOneLineWithoutThePath_data();
+    void controlCharactersInANameReadFailureIsOneLineWithoutThePath();
+};
+
+void HostileFolderTest::specialEntryIsLeftOutAndNeverBlocks_data()
 {
+    QTest::addColumn<SpecialEntry>("entry");
+    for (const SpecialEntry& entry :
+         {SpecialEntry{"Fifo", MakeFifo}, SpecialEntry{"LinkToDevZero", LinkToDevZero},
+          SpecialEntry{"LinkToDevUrandom", LinkToDevUrandom}, SpecialEntry{"Socket", MakeSocket}})
+        QTest::newRow(entry.name) << entry;
+}
+
+// Opened the ordinary way, a FIFO blocks its reader for ever and /dev/zero never ends.
+void HostileFolderTest::specialEntryIsLeftOutAndNeverBlocks()
+{
+    QFETCH(SpecialEntry, entry);
     testsupport::TempDir folder;
-    const fs::path file = folder.Write(GetParam().fileName, TextOf(kGoodLines));
-    BridgeWindow bridge(folder.Path());
-    ASSERT_EQ(bridge.Listed(), std::vector<std::string>{file.string()});
+    const fs::path good = folder.Write("good.eml", TextOf(kGoodLines));
+    const fs::path special = folder.Path() / "x.eml";
+    entry.make(special);
+
+    BridgeWindow bridge(folder.Path());  // returns once the search has ended
+    QCOMPARE(bridge.Listed(), std::vector<std::string>{good.string()});
+    QCOMPARE(bridge.Window().CheckProblems().size(), 1u);
+    const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
+    QCOMPARE(problem.Path, special.string());
+    QCOMPARE(problem.Reason, "cannot be read: Not a regular file");
+    QVERIFY(problem.LeftOut);
+    const QString outcome = bridge.Window().lblOutcome->text();
+    QVERIFY2(outcome.startsWith(QStringLiteral("1 message ready (")) &&
+                 outcome.contains(QStringLiteral(" 1 file cannot be read and was left out. ")),
+             qPrintable(outcome));
+
+    // A client sees the good message alone.
     bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-
+    QVERIFY(bridge.Serving());
     Pop3Session client(bridge.Port());
-    ASSERT_TRUE(client.LogInWithTheTestAccount());
-    EXPECT_EQ(client.Retrieve(1), ExpectedRetrReply(kGoodLines));
-    // A dangling link in its place.
-    fs::remove(file);
-    fs::create_symlink("missing", file);
-    EXPECT_EQ(client.Command("RETR 1"),
-              testsupport::CannotReadReply(1, "No such file or directory"));
-    // Nothing more came with the failure: the next reply is the next command's.
-    EXPECT_EQ(client.Command("NOOP"), "+OK\r\n");
-    EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-
-    const std::string shownPath = folder.Path().string() + "/" + GetParam().shownInLog;
-    const QString logged =
-        QString::fromStdString("Cannot open file \"" + shownPath + "\". No such file or directory");
-    EXPECT_TRUE(bridge.WaitForLog(logged)) << bridge.Log().toStdString();
-    EXPECT_FALSE(bridge.Log().contains(QString::fromStdString(GetParam().fileName)));
+    QVERIFY(client.LogInWithTheTestAccount());
+    const std::string size = std::to_string(testsupport::ExactSize(kGoodLines));
+    QCOMPARE(client.Command("STAT"), "+OK 1 " + size + "\r\n");
+    QCOMPARE(client.MultiLine("LIST"),
+             "+OK 1 messages (" + size + " octets)\r\n1 " + size + "\r\n.\r\n");
+    QCOMPARE(client.Retrieve(1), ExpectedRetrReply(kGoodLines));
+    QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(client.Client().WaitClosed());
     bridge.ClickStop();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ControlCharactersInAFileName,
-    testing::Values(ControlName{"CrLfAndAFakeReply", "x\r\n+OK 2857 octets\r\n.eml",
-                                "x\\x0D\\x0A+OK 2857 octets\\x0D\\x0A.eml"},
-                    ControlName{"EscapeSequenceAndDelete", "a\x1B[2J\x7F.eml",
-                                "a\\x1B[2J\\x7F.eml"},
-                    ControlName{"TabAndLoneLf", "t\tb\nc.eml", "t\\x09b\\x0Ac.eml"}),
-    [](const testing::TestParamInfo<ControlName>& info) { return std::string(info.param.name); });
+void HostileFolderTest::controlCharactersInANameReadFailureIsOneLineWithoutThePath_data()
+{
+    QTest::addColumn<ControlName>("name");
+    for (const ControlName& name :
+         {ControlName{"CrLfAndAFakeReply", "x\r\n+OK 2857 octets\r\n.eml",
+                      "x\\x0D\\x0A+OK 2857 octets\\x0D\\x0A.eml"},
+          ControlName{"EscapeSequenceAndDelete", "a\x1B[2J\x7F.eml", "a\\x1B[2J\\x7F.eml"},
+          ControlName{"TabAndLoneLf", "t\tb\nc.eml", "t\\x09b\\x0Ac.eml"}})
+        QTest::newRow(name.name) << name;
+}
 
-}  // namespace
-}  // namespace robustness
+// The name is served while the file can be read; once it cannot, the reply is one line without
+// the path, so that the name cannot add lines of its own to the reply.
+void HostileFolderTest::controlCharactersInANameReadFailureIsOneLineWithoutThePath()
+{
+    QFETCH(ControlName, name);
+    testsupport::TempDir folder;
+    const fs::path file = folder.Write(name.fileName, TextOf(kGoodLines));
+    BridgeWindow bridge(folder.Path());
+    QCOMPARE(bridge.Listed(), std::vector<std::string>{file.string()});
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+
+    Pop3Session client(bridge.Port());
+    QVERIFY(client.LogInWithTheTestAccount());
+    QCOMPARE(client.Retrieve(1), ExpectedRetrReply(kGoodLines));
+    // A dangling link in its place.
+    fs::remove(file);
+    fs::create_symlink("missing", file);
+    QCOMPARE(client.Command("RETR 1"), testsupport::CannotReadReply(1, "No such file or directory"));
+    // Nothing more came with the failure: the next reply is the next command's.
+    QCOMPARE(client.Command("NOOP"), "+OK\r\n");
+    QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+
+    const std::string shownPath = folder.Path().string() + "/" + name.shownInLog;
+    const QString logged =
+        QString::fromStdString("Cannot open file \"" + shownPath + "\". No such file or directory");
+    QVERIFY2(bridge.WaitForLog(logged), qPrintable(bridge.Log()));
+    QVERIFY(!bridge.Log().contains(QString::fromStdString(name.fileName)));
+    bridge.ClickStop();
+}
+
+QTEST_MAIN(HostileFolderTest)
+#include "hostile_folder_test.moc"

@@ -1,6 +1,6 @@
 // 200 clients at once, each logged in and downloading 50 messages byte for byte before any of
 // them quits: no error, and after Stop Bridge no thread or descriptor of the run is left.
-#include <gtest/gtest.h>
+#include <QtTest>
 
 #include <atomic>
 #include <chrono>
@@ -18,8 +18,14 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
+
+using robustness::CountOpenFiles;
+using robustness::CountThreads;
+using robustness::DeadlineLatch;
+using robustness::DescribeOpenFiles;
+using robustness::DescribeThreads;
+using robustness::WarmUpRun;
 
 using testsupport::BridgeWindow;
 using testsupport::ExpectedRetrReply;
@@ -110,10 +116,19 @@ std::string RunClient(int port, int index, LoadRun& run)
     return error;
 }
 
-TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
+}  // namespace
+
+class LoadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoHundredClientsDownloadFiftyMessagesEach();
+};
+
+void LoadTest::twoHundredClientsDownloadFiftyMessagesEach()
 {
     const std::size_t neededFiles = 2 * kClients + 200;
-    if (base::RaiseOpenFileLimit() < neededFiles) GTEST_SKIP() << "too few file descriptors";
+    if (base::RaiseOpenFileLimit() < neededFiles) QSKIP("too few file descriptors");
     testsupport::TempDir folder;
     for (int file = 1; file <= kMessages; ++file) folder.Write(FileName(file), FileBytes(file));
     BridgeWindow bridge(folder.Path());
@@ -128,7 +143,7 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
 
     const auto started = std::chrono::steady_clock::now();
     bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
+    QVERIFY(bridge.Serving());
     std::vector<std::string> errors(kClients);
     std::size_t threadsServing = 0;
     {
@@ -142,21 +157,22 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
             // connects overflows the accept queue, and the system completes the overflowing ones
             // by SYN cookies that are then dropped, leaving clients that wait for a greeting that
             // never comes.
-            EXPECT_TRUE(WaitUntil([&] { return run.greeted > i; }, 60s));
+            QVERIFY(WaitUntil([&] { return run.greeted > i; }, 60s));
             threadsServing = std::max(threadsServing, CountThreads());
         }
-        EXPECT_TRUE(WaitUntil([&] { return run.finished == kClients; }, kPhaseLimit + kPhaseLimit));
+        QVERIFY(WaitUntil([&] { return run.finished == kClients; }, kPhaseLimit + kPhaseLimit));
     }
     const auto served = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected"), kClients));
+    QVERIFY(bridge.WaitForLog(QStringLiteral("- disconnected"), kClients));
     bridge.ClickStop();
-    EXPECT_FALSE(bridge.Serving());
+    QVERIFY(!bridge.Serving());
 
-    for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
-    EXPECT_EQ(bridge.Window().RetrievedCount.load(), kClients * kMessages);
-    EXPECT_FALSE(bridge.Log().contains(QStringLiteral("EMessage:")));
-    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+    for (int i = 0; i < kClients; ++i)
+        QVERIFY2(errors[i].empty(), ("client " + std::to_string(i) + ": " + errors[i]).c_str());
+    QCOMPARE(bridge.Window().RetrievedCount.load(), kClients * kMessages);
+    QVERIFY(!bridge.Log().contains(QStringLiteral("EMessage:")));
+    QVERIFY2(CountThreads() == threadsBefore, DescribeThreads().c_str());
+    QVERIFY2(CountOpenFiles() == filesBefore, DescribeOpenFiles().c_str());
     std::cout << kClients << " clients x " << kMessages << " messages in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(served).count()
               << " ms; threads " << threadsBefore << " -> up to " << threadsServing << " -> "
@@ -164,5 +180,5 @@ TEST(Load, TwoHundredClientsDownloadFiftyMessagesEach)
               << "\n";
 }
 
-}  // namespace
-}  // namespace robustness
+QTEST_MAIN(LoadTest)
+#include "load_test.moc"

@@ -1,8 +1,7 @@
 // A message file that changes between the search and its RETR: the answer is made from the file
 // as it is at that moment, or is an exact "-ERR" reply, and the session goes on.
-#include <gtest/gtest.h>
-
 #include <QLabel>
+#include <QtTest>
 
 #include <signal.h>
 #include <spawn.h>
@@ -19,12 +18,15 @@
 
 #include "tests/robustness/process_resources.h"
 #include "tests/source/child_process.h"
+#include "tests/support/application.h"
 #include "tests/support/bridge_window.h"
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
+
+using robustness::CountThreads;
+using robustness::DescribeThreads;
 
 using testsupport::BridgeWindow;
 using testsupport::ExpectedRetrReply;
@@ -56,83 +58,26 @@ QString CannotOpenLine(const std::string& path, const std::string& reason)
     return QString::fromStdString("Cannot open file \"" + path + "\". " + reason);
 }
 
+// The test framework's watchdog waits on a condition variable and holds no lock that a forked
+// child could inherit, and the thread sanitizer's background thread, started with the first
+// thread, is stopped by the sanitizer for the fork; any other thread could hold a lock.
+bool OnlyThisThreadRuns()
+{
+#if defined(__SANITIZE_THREAD__)
+    constexpr std::size_t kSanitizerThreads = 1;
+#else
+    constexpr std::size_t kSanitizerThreads = 0;
+#endif
+    const bool watchdog = DescribeThreads().find("QtTest Watchdog; ") != std::string::npos;
+    return CountThreads() == 1 + kSanitizerThreads + (watchdog ? 1 : 0);
+}
+
 struct ChangeCase {
     const char* name;
     std::function<void(const fs::path&)> change;
     std::vector<std::string> linesNow;  // what RETR 1 sends when the file can still be read
     std::string cannotRead;             // else the system's reason
 };
-
-void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name; }
-
-class MessageFileChangedAfterSearch : public testing::TestWithParam<ChangeCase> {};
-
-TEST_P(MessageFileChangedAfterSearch, RetrAnswersTheFileAsItIsNow)
-{
-    const ChangeCase& change = GetParam();
-    testsupport::TempDir folder;
-    const fs::path file = folder.Write("a.eml", kOriginal);
-    BridgeWindow bridge(folder.Path());
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    const std::string path = bridge.PathOf(1);
-    change.change(file);
-
-    Pop3Session client(bridge.Port());
-    ASSERT_TRUE(client.LogInWithTheTestAccount());
-    EXPECT_EQ(client.Command("STAT"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
-    EXPECT_EQ(client.Command("LIST 1"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
-
-    const bool served = change.cannotRead.empty();
-    EXPECT_EQ(client.Retrieve(1), served ? ExpectedRetrReply(kCheckedSize, change.linesNow)
-                                         : testsupport::CannotReadReply(1, change.cannotRead));
-    EXPECT_EQ(client.Command("NOOP"), "+OK\r\n");
-    EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-    ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected")));
-
-    EXPECT_EQ(bridge.Window().RetrievedCount.load(), served ? 1 : 0);
-    const QString retrieving =
-        QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kCheckedSize);
-    EXPECT_TRUE(bridge.Log().contains(retrieving)) << bridge.Log().toStdString();
-    if (!served) {
-        const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
-        EXPECT_TRUE(bridge.Log().contains(failed)) << bridge.Log().toStdString();
-    }
-    bridge.ClickStop();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Changes, MessageFileChangedAfterSearch,
-    testing::Values(
-        ChangeCase{"Deleted", [](const fs::path& file) { fs::remove(file); }, {},
-                   "No such file or directory"},
-        ChangeCase{"Truncated", [](const fs::path& file) { Overwrite(file, "Subject: chan"); },
-                   {"Subject: chan"}, ""},
-        ChangeCase{"Emptied", [](const fs::path& file) { Overwrite(file, ""); }, {}, ""},
-        ChangeCase{"Grown", [](const fs::path& file) { Append(file, "grown line\n.\n"); },
-                   {"Subject: change", "", "original body", "grown line", "."}, ""},
-        // As root no permission stops a read; a folder in the file's place cannot be read by anyone.
-        ChangeCase{"ReplacedByAFolder",
-                   [](const fs::path& file) {
-                       fs::remove(file);
-                       fs::create_directory(file);
-                   },
-                   {}, "Not a regular file"},
-        // Opened the ordinary way, a FIFO blocks RETR for ever and /dev/zero never ends.
-        ChangeCase{"ReplacedByAFifo",
-                   [](const fs::path& file) {
-                       fs::remove(file);
-                       if (::mkfifo(file.c_str(), 0644) != 0)
-                           throw std::runtime_error("mkfifo failed");
-                   },
-                   {}, "Not a regular file"},
-        ChangeCase{"ReplacedByALinkToDevZero",
-                   [](const fs::path& file) {
-                       fs::remove(file);
-                       fs::create_symlink("/dev/zero", file);
-                   },
-                   {}, "Not a regular file"}),
-    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // Another program that holds the file open for writing: a shell that appends through its
 // descriptor 3 and then keeps it open while it sleeps.
@@ -169,38 +114,28 @@ private:
     pid_t pid_ = -1;
 };
 
-// Linux has no share modes: a file that another process holds open for writing opens for reading
-// all the same, and is served as it stands.
-TEST(MessageFileHeld, FileHeldOpenForWriting)
-{
-    testsupport::TempDir folder;
-    const fs::path file = folder.Write("a.eml", kOriginal);
-    BridgeWindow bridge(folder.Path());
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    const std::string appended = "written meanwhile\n";
-    const WritingProcess writer(file, appended);
-    ASSERT_TRUE(WaitUntil([&] {
-        return writer.HoldsTheFileOpen() && fs::file_size(file) == kOriginal.size() + appended.size();
-    }));
+}  // namespace
 
-    Pop3Session client(bridge.Port());
-    ASSERT_TRUE(client.LogInWithTheTestAccount());
-    EXPECT_EQ(client.Retrieve(1),
-              ExpectedRetrReply(kCheckedSize,
-                                {"Subject: change", "", "original body", "written meanwhile"}));
-    EXPECT_TRUE(writer.HoldsTheFileOpen());
-    EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-    bridge.ClickStop();
-}
+Q_DECLARE_METATYPE(ChangeCase)
+
+class MessageFileChangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // First, while the process has no thread of its own yet.
+    void unreadableLeftOutAtTheSearchAndPermissionDeniedAfterIt();
+    void retrAnswersTheFileAsItIsNow_data();
+    void retrAnswersTheFileAsItIsNow();
+    void fileHeldOpenForWriting();
+};
 
 // A file unreadable at the search is left out of the list and shown as such; one that becomes
 // unreadable after it reaches RETR's failure: a one-line answer, the path only in the log.
-// The child that drops to an ordinary user runs the whole window; run the test on its own, as
-// ctest does, so that the process forks before it has any thread.
-TEST(MessageFileUnreadable, LeftOutAtTheSearchAndPermissionDeniedAfterIt)
+// The child that drops to an ordinary user runs the whole window; the test runs first, so that the
+// process forks before it has any thread of its own.
+void MessageFileChangeTest::unreadableLeftOutAtTheSearchAndPermissionDeniedAfterIt()
 {
-    if (CountThreads() > 1) GTEST_SKIP() << "forks only a process without threads; run it alone";
+    if (!OnlyThisThreadRuns()) QSKIP("forks only a process without threads; run it alone");
     const auto results = sourcetest::RunInChild(sourcetest::BecomeOrdinaryUser, [] {
         testsupport::TempDir folder;
         const fs::path later = folder.Write("later.eml", kOriginal);
@@ -224,19 +159,123 @@ TEST(MessageFileUnreadable, LeftOutAtTheSearchAndPermissionDeniedAfterIt)
         bridge.ClickStop();
         return results;
     });
-    if (!results) GTEST_SKIP() << "cannot become an ordinary user here";
-    ASSERT_EQ(results->size(), 6u);
-    EXPECT_EQ((*results)[0], "1");
+    if (!results) QSKIP("cannot become an ordinary user here");
+    QCOMPARE(results->size(), 6u);
+    QCOMPARE((*results)[0], "1");
     const std::string beforePath = (*results)[1].substr(0, (*results)[1].find(" | "));
-    EXPECT_EQ(fs::path(beforePath).filename(), "before.eml");
-    EXPECT_EQ((*results)[1], beforePath + " | cannot be read: Permission denied | left out");
-    EXPECT_TRUE((*results)[2].starts_with(
-        "1 message ready (36 bytes). 1 file cannot be read and was left out. <a"))
-        << (*results)[2];
-    EXPECT_EQ((*results)[3], testsupport::CannotReadReply(1, "Permission denied"));
-    EXPECT_EQ((*results)[4], "+OK\r\n");
-    EXPECT_EQ((*results)[5], "logged");
+    QCOMPARE(fs::path(beforePath).filename(), "before.eml");
+    QCOMPARE((*results)[1], beforePath + " | cannot be read: Permission denied | left out");
+    QVERIFY2((*results)[2].starts_with(
+                 "1 message ready (36 bytes). 1 file cannot be read and was left out. <a"),
+             (*results)[2].c_str());
+    QCOMPARE((*results)[3], testsupport::CannotReadReply(1, "Permission denied"));
+    QCOMPARE((*results)[4], "+OK\r\n");
+    QCOMPARE((*results)[5], "logged");
 }
 
-}  // namespace
-}  // namespace robustness
+void MessageFileChangeTest::retrAnswersTheFileAsItIsNow_data()
+{
+    QTest::addColumn<ChangeCase>("change");
+    for (const ChangeCase& change : std::initializer_list<ChangeCase>{
+        ChangeCase{"Deleted", [](const fs::path& file) { fs::remove(file); }, {},
+                   "No such file or directory"},
+        ChangeCase{"Truncated", [](const fs::path& file) { Overwrite(file, "Subject: chan"); },
+                   {"Subject: chan"}, ""},
+        ChangeCase{"Emptied", [](const fs::path& file) { Overwrite(file, ""); }, {}, ""},
+        ChangeCase{"Grown", [](const fs::path& file) { Append(file, "grown line\n.\n"); },
+                   {"Subject: change", "", "original body", "grown line", "."}, ""},
+        // As root no permission stops a read; a folder in the file's place cannot be read by anyone.
+        ChangeCase{"ReplacedByAFolder",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       fs::create_directory(file);
+                   },
+                   {}, "Not a regular file"},
+        // Opened the ordinary way, a FIFO blocks RETR for ever and /dev/zero never ends.
+        ChangeCase{"ReplacedByAFifo",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       if (::mkfifo(file.c_str(), 0644) != 0)
+                           throw std::runtime_error("mkfifo failed");
+                   },
+                   {}, "Not a regular file"},
+        ChangeCase{"ReplacedByALinkToDevZero",
+                   [](const fs::path& file) {
+                       fs::remove(file);
+                       fs::create_symlink("/dev/zero", file);
+                   },
+                   {}, "Not a regular file"}})
+        QTest::newRow(change.name) << change;
+}
+
+
+void MessageFileChangeTest::retrAnswersTheFileAsItIsNow()
+{
+    QFETCH(ChangeCase, change);
+    testsupport::TempDir folder;
+    const fs::path file = folder.Write("a.eml", kOriginal);
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    const std::string path = bridge.PathOf(1);
+    change.change(file);
+
+    Pop3Session client(bridge.Port());
+    QVERIFY(client.LogInWithTheTestAccount());
+    QCOMPARE(client.Command("STAT"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
+    QCOMPARE(client.Command("LIST 1"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
+
+    const bool served = change.cannotRead.empty();
+    QCOMPARE(client.Retrieve(1), served ? ExpectedRetrReply(kCheckedSize, change.linesNow)
+                                        : testsupport::CannotReadReply(1, change.cannotRead));
+    QCOMPARE(client.Command("NOOP"), "+OK\r\n");
+    QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(bridge.WaitForLog(QStringLiteral("- disconnected")));
+
+    QCOMPARE(bridge.Window().RetrievedCount.load(), served ? 1 : 0);
+    const QString retrieving =
+        QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kCheckedSize);
+    QVERIFY2(bridge.Log().contains(retrieving), qPrintable(bridge.Log()));
+    if (!served) {
+        const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
+        QVERIFY2(bridge.Log().contains(failed), qPrintable(bridge.Log()));
+    }
+    bridge.ClickStop();
+}
+
+// Linux has no share modes: a file that another process holds open for writing opens for reading
+// all the same, and is served as it stands.
+void MessageFileChangeTest::fileHeldOpenForWriting()
+{
+    testsupport::TempDir folder;
+    const fs::path file = folder.Write("a.eml", kOriginal);
+    BridgeWindow bridge(folder.Path());
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    const std::string appended = "written meanwhile\n";
+    const WritingProcess writer(file, appended);
+    QVERIFY(WaitUntil([&] {
+        return writer.HoldsTheFileOpen() && fs::file_size(file) == kOriginal.size() + appended.size();
+    }));
+
+    Pop3Session client(bridge.Port());
+    QVERIFY(client.LogInWithTheTestAccount());
+    QCOMPARE(client.Retrieve(1),
+              ExpectedRetrReply(kCheckedSize,
+                                {"Subject: change", "", "original body", "written meanwhile"}));
+    QVERIFY(writer.HoldsTheFileOpen());
+    QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    bridge.ClickStop();
+}
+
+// The application object is made on first use rather than here, so that the first case can fork
+// a process that has no thread yet.
+int main(int argc, char** argv)
+{
+    MessageFileChangeTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    testsupport::DestroyApplication();
+    return result;
+}
+
+#include "message_file_change_test.moc"

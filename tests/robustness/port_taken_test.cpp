@@ -1,13 +1,12 @@
 // Start Bridge while another program listens on the port: it fails and says so; once the port is
 // free, the next Start Bridge succeeds.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +20,6 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
 
 using testsupport::BridgeWindow;
@@ -38,8 +36,6 @@ const char* NameOf(Taker taker)
     }
     return "";
 }
-
-void PrintTo(Taker taker, std::ostream* out) { *out << NameOf(taker); }
 
 // What another program would do: a plain listening socket on the port, address reuse off.
 base::UniqueFd ListenOn(Taker taker, int port)
@@ -58,45 +54,56 @@ base::UniqueFd ListenOn(Taker taker, int port)
 
 bool SystemHasIPv6() { return base::UniqueFd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0)).IsOpen(); }
 
-class PortTakenThenFreed : public testing::TestWithParam<Taker> {};
+}  // namespace
 
-TEST_P(PortTakenThenFreed, StartFailsThenTheNextStartSucceeds)
+Q_DECLARE_METATYPE(Taker)
+
+class PortTakenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startFailsThenTheNextStartSucceeds_data();
+    void startFailsThenTheNextStartSucceeds();
+};
+
+void PortTakenTest::startFailsThenTheNextStartSucceeds_data()
 {
-    if (GetParam() == Taker::IPv6Wildcard && !SystemHasIPv6()) GTEST_SKIP() << "no IPv6 here";
+    QTest::addColumn<Taker>("taker");
+    for (Taker taker : {Taker::IPv4Wildcard, Taker::IPv4Loopback, Taker::IPv6Wildcard})
+        QTest::newRow(NameOf(taker)) << taker;
+}
+
+void PortTakenTest::startFailsThenTheNextStartSucceeds()
+{
+    QFETCH(Taker, taker);
+    if (taker == Taker::IPv6Wildcard && !SystemHasIPv6()) QSKIP("no IPv6 here");
     testsupport::TempDir folder;
     folder.Write("a.eml", "Subject: a\r\n\r\nA\r\n");
     BridgeWindow bridge(folder.Path());
     const QString port = QString::number(bridge.Port());
     {
-        const base::UniqueFd taken = ListenOn(GetParam(), bridge.Port());
+        const base::UniqueFd taken = ListenOn(taker, bridge.Port());
         bridge.ClickStart();
-        EXPECT_FALSE(bridge.Serving());
-        EXPECT_EQ(bridge.Log(), QStringLiteral("ERROR! Bridge can not be started.\r\nPort %1: "
-                                               "Address already in use\r\n")
-                                    .arg(port));
-        EXPECT_TRUE(bridge.Window().btnStartServer->isEnabled());
-        EXPECT_FALSE(bridge.Window().btnStopServer->isEnabled());
-        EXPECT_TRUE(bridge.Window().edtSourceDir->isEnabled());
-        EXPECT_TRUE(bridge.Window().btnSearch->isEnabled());
+        QVERIFY(!bridge.Serving());
+        QCOMPARE(bridge.Log(), QStringLiteral("ERROR! Bridge can not be started.\r\nPort %1: "
+                                              "Address already in use\r\n")
+                                   .arg(port));
+        QVERIFY(bridge.Window().btnStartServer->isEnabled());
+        QVERIFY(!bridge.Window().btnStopServer->isEnabled());
+        QVERIFY(bridge.Window().edtSourceDir->isEnabled());
+        QVERIFY(bridge.Window().btnSearch->isEnabled());
     }
 
     bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    EXPECT_TRUE(bridge.Log().endsWith(
+    QVERIFY(bridge.Serving());
+    QVERIFY(bridge.Log().endsWith(
         QStringLiteral(" ] MAILFERRY STARTED POP3 at Port:%1\r\n\r\n").arg(port)));
     Pop3Session client(bridge.Port());
-    EXPECT_TRUE(client.Greeting().starts_with("+OK POP3 Server Ready"));
-    EXPECT_TRUE(client.LogInWithTheTestAccount());
-    EXPECT_EQ(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(client.Greeting().starts_with("+OK POP3 Server Ready"));
+    QVERIFY(client.LogInWithTheTestAccount());
+    QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     bridge.ClickStop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Takers, PortTakenThenFreed,
-                         testing::Values(Taker::IPv4Wildcard, Taker::IPv4Loopback,
-                                         Taker::IPv6Wildcard),
-                         [](const testing::TestParamInfo<Taker>& info) {
-                             return std::string(NameOf(info.param));
-                         });
-
-}  // namespace
-}  // namespace robustness
+QTEST_MAIN(PortTakenTest)
+#include "port_taken_test.moc"

@@ -1,6 +1,6 @@
 // The maildrop is read-only: after sessions that used every command, DELE and RSET among them,
 // every source file and folder is exactly as before, down to its times in nanoseconds.
-#include <gtest/gtest.h>
+#include <QtTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,6 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
 
 using testsupport::BridgeWindow;
@@ -88,23 +87,24 @@ void WriteSourceFolder(const testsupport::TempDir& folder)
 }
 
 // Sends each command and reads its whole reply; every one must be a positive answer.
-void ExpectPositive(Pop3Session& session, const std::vector<std::string>& singleLine,
+void VerifyPositive(Pop3Session& session, const std::vector<std::string>& singleLine,
                     const std::vector<std::string>& multiLine = {})
 {
     for (const std::string& command : singleLine)
-        EXPECT_TRUE(session.Command(command).starts_with("+OK")) << command;
+        QVERIFY2(session.Command(command).starts_with("+OK"), command.c_str());
     for (const std::string& command : multiLine)
-        EXPECT_TRUE(session.MultiLine(command).starts_with("+OK")) << command;
+        QVERIFY2(session.MultiLine(command).starts_with("+OK"), command.c_str());
 }
 
 // APOP login, the listings, DELE of every message, then the client just goes.
 void ApopSessionLeavingWithoutQuit(int port)
 {
     Pop3Session session(port);
-    ExpectPositive(session, {"APOP " + testsupport::kUser.toStdString() + " " +
+    VerifyPositive(session, {"APOP " + testsupport::kUser.toStdString() + " " +
                              testsupport::Md5Hex(session.Challenge() +
                                                  testsupport::kPassword.toStdString())});
-    ExpectPositive(session, {"STAT", "LIST 2", "UIDL 3", "DELE 1", "DELE 2", "DELE 3", "NOOP"},
+    if (QTest::currentTestFailed()) return;
+    VerifyPositive(session, {"STAT", "LIST 2", "UIDL 3", "DELE 1", "DELE 2", "DELE 3", "NOOP"},
                    {"LIST", "UIDL"});
     session.Client().Close();
 }
@@ -113,17 +113,28 @@ void ApopSessionLeavingWithoutQuit(int port)
 void SessionUsingEveryCommand(int port)
 {
     Pop3Session session(port);
-    ExpectPositive(session, {}, {"CAPA", "HELP"});
-    ExpectPositive(session, {"USER " + testsupport::kUser.toStdString(),
+    VerifyPositive(session, {}, {"CAPA", "HELP"});
+    if (QTest::currentTestFailed()) return;
+    VerifyPositive(session, {"USER " + testsupport::kUser.toStdString(),
                              "PASS " + testsupport::kPassword.toStdString(),
                              "STAT", "LIST 1", "UIDL 2", "DELE 1", "DELE 2", "DELE 3", "RSET",
                              "NOOP", "DELE 2"},
                    {"LIST", "UIDL", "RETR 1", "RETR 2", "RETR 3", "TOP 1 0", "TOP 3 1"});
-    EXPECT_EQ(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
-    EXPECT_TRUE(session.Client().WaitClosed());
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(session.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
+    QVERIFY(session.Client().WaitClosed());
 }
 
-TEST(ReadOnlyMaildrop, EveryCommandLeavesTheSourceFilesUnchanged)
+}  // namespace
+
+class ReadOnlyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyCommandLeavesTheSourceFilesUnchanged();
+};
+
+void ReadOnlyTest::everyCommandLeavesTheSourceFilesUnchanged()
 {
     testsupport::TempDir folder;
     WriteSourceFolder(folder);
@@ -132,27 +143,29 @@ TEST(ReadOnlyMaildrop, EveryCommandLeavesTheSourceFilesUnchanged)
     {
         BridgeWindow bridge(folder.Path());
         bridge.ClickStart();
-        ASSERT_TRUE(bridge.Serving());
+        QVERIFY(bridge.Serving());
         ApopSessionLeavingWithoutQuit(bridge.Port());
+        if (QTest::currentTestFailed()) return;
         SessionUsingEveryCommand(bridge.Port());
+        if (QTest::currentTestFailed()) return;
         // Both gone and their disconnects carried out.
-        ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- disconnected"), 2));
+        QVERIFY(bridge.WaitForLog(QStringLiteral("- disconnected"), 2));
         bridge.ClickStop();
     }
 
     const std::map<std::string, EntryState> after = Snapshot(folder.Path());
     for (const auto& [path, state] : before) {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(after.contains(path));
-        EXPECT_EQ(after.at(path).bytes, state.bytes);
-        EXPECT_EQ(after.at(path).size, state.size);
-        EXPECT_EQ(after.at(path).mode, state.mode);
-        EXPECT_EQ(after.at(path).inode, state.inode);
-        EXPECT_EQ(after.at(path).modified, state.modified);
-        EXPECT_EQ(after.at(path).changed, state.changed);
+        const char* const entry = path.c_str();
+        QVERIFY2(after.contains(path), entry);
+        QVERIFY2(after.at(path).bytes == state.bytes, entry);
+        QVERIFY2(after.at(path).size == state.size, entry);
+        QVERIFY2(after.at(path).mode == state.mode, entry);
+        QVERIFY2(after.at(path).inode == state.inode, entry);
+        QVERIFY2(after.at(path).modified == state.modified, entry);
+        QVERIFY2(after.at(path).changed == state.changed, entry);
     }
-    EXPECT_EQ(after.size(), before.size());
+    QCOMPARE(after.size(), before.size());
 }
 
-}  // namespace
-}  // namespace robustness
+QTEST_MAIN(ReadOnlyTest)
+#include "read_only_test.moc"

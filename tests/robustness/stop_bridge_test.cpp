@@ -1,8 +1,7 @@
 // Stop Bridge with many clients connected: it returns, every connection ends, and no thread or
 // descriptor of the run is left behind.
-#include <gtest/gtest.h>
-
 #include <QPushButton>
+#include <QtTest>
 
 #include <atomic>
 #include <chrono>
@@ -18,8 +17,14 @@
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
-namespace robustness {
 namespace {
+
+using robustness::CountOpenFiles;
+using robustness::CountThreads;
+using robustness::DeadlineLatch;
+using robustness::DescribeOpenFiles;
+using robustness::DescribeThreads;
+using robustness::WarmUpRun;
 
 using testsupport::BridgeWindow;
 using testsupport::CountOf;
@@ -63,57 +68,14 @@ std::vector<std::string> RetrReplies(BridgeWindow& bridge)
 }
 
 // The log's "- disconnected" lines before and after the stop line.
-void ExpectDisconnectsBeforeTheStopLine(const QString& log, int clients)
+void VerifyDisconnectsBeforeTheStopLine(const QString& log, int clients)
 {
     const qsizetype stopLine = log.lastIndexOf(QStringLiteral("] MAILFERRY STOPPED"));
-    ASSERT_GE(stopLine, 0) << log.right(300).toStdString();
+    QVERIFY2(stopLine >= 0, qPrintable(log.right(300)));
     const qsizetype runStart = log.lastIndexOf(QStringLiteral("] MAILFERRY STARTED"));
-    EXPECT_EQ(CountOf(log.mid(runStart, stopLine - runStart), QStringLiteral("- disconnected")),
-              clients);
-    EXPECT_EQ(CountOf(log.mid(stopLine), QStringLiteral("- disconnected")), 0);
-}
-
-TEST(StopBridge, ManyIdleConnectionsThenStop)
-{
-    constexpr int kClients = 500;
-    // Both ends of every connection live in this process.
-    const std::size_t neededFiles = 2 * kClients + 200;
-    if (base::RaiseOpenFileLimit() < neededFiles) GTEST_SKIP() << "too few file descriptors";
-    testsupport::TempDir folder;
-    WriteMessages(folder);
-    BridgeWindow bridge(folder.Path());
-    WarmUpRun(bridge);
-    const std::size_t threadsBefore = CountThreads();
-    const std::size_t filesBefore = CountOpenFiles();
-
-    bridge.Window().IdPOP3Server1.SetMaxConnections(kClients);
-    bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
-    std::vector<testsupport::LoopbackClient> clients;
-    clients.reserve(kClients);
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back(bridge.Port(), false, 30s);
-        // One at a time: the listen back-log stays short.
-        ASSERT_TRUE(clients.back().ReadLine().starts_with("+OK POP3 Server Ready")) << i;
-    }
-    ASSERT_TRUE(bridge.WaitForLog(QStringLiteral("- connected"), kClients));
-    const std::size_t threadsServing = CountThreads();
-    EXPECT_EQ(bridge.Window().IdPOP3Server1.ConnectionCount(), std::size_t{kClients});
-
-    const auto stopStarted = std::chrono::steady_clock::now();
-    bridge.ClickStop();
-    const auto stopTook = std::chrono::steady_clock::now() - stopStarted;
-    EXPECT_FALSE(bridge.Serving());
-    ExpectDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
-    for (testsupport::LoopbackClient& client : clients) EXPECT_TRUE(client.WaitClosed());
-    clients.clear();
-
-    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
-    std::cout << kClients << " idle connections: threads " << threadsBefore << " -> "
-              << threadsServing << " -> " << CountThreads() << ", descriptors " << filesBefore
-              << " -> " << CountOpenFiles() << ", Stop Bridge took "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms\n";
+    QCOMPARE(CountOf(log.mid(runStart, stopLine - runStart), QStringLiteral("- disconnected")),
+             clients);
+    QCOMPARE(CountOf(log.mid(stopLine), QStringLiteral("- disconnected")), 0);
 }
 
 enum class StopMoment { WhileRetrieving, BeforeAnyRetrieval };
@@ -122,8 +84,6 @@ const char* NameOf(StopMoment moment)
 {
     return moment == StopMoment::WhileRetrieving ? "WhileRetrieving" : "BeforeAnyRetrieval";
 }
-
-void PrintTo(StopMoment moment, std::ostream* out) { *out << NameOf(moment); }
 
 struct Downloader {
     std::string error;
@@ -203,12 +163,75 @@ void RunDownloader(int port, int index, StopMoment moment, Downloader& downloade
     ++crowd.finished;
 }
 
-class StopWhileFiftyDownload : public testing::TestWithParam<StopMoment> {};
+}  // namespace
 
-TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
+Q_DECLARE_METATYPE(StopMoment)
+
+class StopBridgeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void manyIdleConnectionsThenStop();
+    void stopWhileFiftyDownloadEveryClientSeesItsConnectionEnd_data();
+    void stopWhileFiftyDownloadEveryClientSeesItsConnectionEnd();
+};
+
+void StopBridgeTest::manyIdleConnectionsThenStop()
+{
+    constexpr int kClients = 500;
+    // Both ends of every connection live in this process.
+    const std::size_t neededFiles = 2 * kClients + 200;
+    if (base::RaiseOpenFileLimit() < neededFiles) QSKIP("too few file descriptors");
+    testsupport::TempDir folder;
+    WriteMessages(folder);
+    BridgeWindow bridge(folder.Path());
+    WarmUpRun(bridge);
+    const std::size_t threadsBefore = CountThreads();
+    const std::size_t filesBefore = CountOpenFiles();
+
+    bridge.Window().IdPOP3Server1.SetMaxConnections(kClients);
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    std::vector<testsupport::LoopbackClient> clients;
+    clients.reserve(kClients);
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(bridge.Port(), false, 30s);
+        // One at a time: the listen back-log stays short.
+        QVERIFY2(clients.back().ReadLine().starts_with("+OK POP3 Server Ready"),
+                 QByteArray::number(i));
+    }
+    QVERIFY(bridge.WaitForLog(QStringLiteral("- connected"), kClients));
+    const std::size_t threadsServing = CountThreads();
+    QCOMPARE(bridge.Window().IdPOP3Server1.ConnectionCount(), std::size_t{kClients});
+
+    const auto stopStarted = std::chrono::steady_clock::now();
+    bridge.ClickStop();
+    const auto stopTook = std::chrono::steady_clock::now() - stopStarted;
+    QVERIFY(!bridge.Serving());
+    VerifyDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
+    if (QTest::currentTestFailed()) return;
+    for (testsupport::LoopbackClient& client : clients) QVERIFY(client.WaitClosed());
+    clients.clear();
+
+    QVERIFY2(CountThreads() == threadsBefore, DescribeThreads().c_str());
+    QVERIFY2(CountOpenFiles() == filesBefore, DescribeOpenFiles().c_str());
+    std::cout << kClients << " idle connections: threads " << threadsBefore << " -> "
+              << threadsServing << " -> " << CountThreads() << ", descriptors " << filesBefore
+              << " -> " << CountOpenFiles() << ", Stop Bridge took "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms\n";
+}
+
+void StopBridgeTest::stopWhileFiftyDownloadEveryClientSeesItsConnectionEnd_data()
+{
+    QTest::addColumn<StopMoment>("moment");
+    for (StopMoment moment : {StopMoment::WhileRetrieving, StopMoment::BeforeAnyRetrieval})
+        QTest::newRow(NameOf(moment)) << moment;
+}
+
+void StopBridgeTest::stopWhileFiftyDownloadEveryClientSeesItsConnectionEnd()
 {
     constexpr int kClients = kDownloaders;
-    const StopMoment moment = GetParam();
+    QFETCH(StopMoment, moment);
     testsupport::TempDir folder;
     WriteMessages(folder);
     BridgeWindow bridge(folder.Path());
@@ -217,7 +240,7 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
     const std::size_t filesBefore = CountOpenFiles();
 
     bridge.ClickStart();
-    ASSERT_TRUE(bridge.Serving());
+    QVERIFY(bridge.Serving());
     std::vector<Downloader> downloaders(kClients);
     Crowd crowd;
     crowd.replies = RetrReplies(bridge);
@@ -227,41 +250,37 @@ TEST_P(StopWhileFiftyDownload, EveryClientSeesItsConnectionEnd)
             clients.emplace_back(RunDownloader, bridge.Port(), i, moment, std::ref(downloaders[i]),
                                  std::ref(crowd));
             // One connect at a time, within the listen back-log (see the load test).
-            EXPECT_TRUE(WaitUntil([&] { return crowd.greeted > i; }, 60s));
+            QVERIFY(WaitUntil([&] { return crowd.greeted > i; }, 60s));
         }
-        EXPECT_TRUE(WaitUntil([&] { return crowd.ready == kClients; }, 120s));
+        QVERIFY(WaitUntil([&] { return crowd.ready == kClients; }, 120s));
 
-        EXPECT_EQ(bridge.Window().Maildrop().RetrievalActive(), moment == StopMoment::WhileRetrieving);
+        QCOMPARE(bridge.Window().Maildrop().RetrievalActive(), moment == StopMoment::WhileRetrieving);
         bridge.ClickStop();
         if (moment == StopMoment::WhileRetrieving) {
-            EXPECT_EQ(bridge.Window().Maildrop().StopRequested(), true);
-            EXPECT_EQ(bridge.Window().State(), TForm2::WindowState::StopRequested);
-            EXPECT_TRUE(bridge.Window().btnStopServer->isEnabled());
-            EXPECT_EQ(bridge.Window().btnStopServer->text(), QStringLiteral("Stop Now"));
-            EXPECT_TRUE(bridge.Serving());
+            QCOMPARE(bridge.Window().Maildrop().StopRequested(), true);
+            QCOMPARE(bridge.Window().State(), TForm2::WindowState::StopRequested);
+            QVERIFY(bridge.Window().btnStopServer->isEnabled());
+            QCOMPARE(bridge.Window().btnStopServer->text(), QStringLiteral("Stop Now"));
+            QVERIFY(bridge.Serving());
         } else {
-            EXPECT_FALSE(bridge.Serving());
+            QVERIFY(!bridge.Serving());
         }
         // The deferred stop comes from Timer1, a second after the first disconnect.
-        EXPECT_TRUE(WaitUntil([&] { return crowd.finished == kClients && !bridge.Serving(); }, 120s));
+        QVERIFY(WaitUntil([&] { return crowd.finished == kClients && !bridge.Serving(); }, 120s));
     }
 
     for (int i = 0; i < kClients; ++i) {
-        SCOPED_TRACE("client " + std::to_string(i));
-        EXPECT_EQ(downloaders[i].error, "");
-        EXPECT_TRUE(downloaders[i].sawEnd);
-        EXPECT_EQ(downloaders[i].windDowns, moment == StopMoment::WhileRetrieving ? 1 : 0);
+        const QByteArray client = "client " + QByteArray::number(i) + ": ";
+        QVERIFY2(downloaders[i].error.empty(), (client + downloaders[i].error.c_str()).constData());
+        QVERIFY2(downloaders[i].sawEnd, client + "no end seen");
+        QVERIFY2(downloaders[i].windDowns == (moment == StopMoment::WhileRetrieving ? 1 : 0),
+                 client + QByteArray::number(downloaders[i].windDowns) + " wind-down answers");
     }
-    ExpectDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
-    EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+    VerifyDisconnectsBeforeTheStopLine(bridge.Log(), kClients);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(CountThreads() == threadsBefore, DescribeThreads().c_str());
+    QVERIFY2(CountOpenFiles() == filesBefore, DescribeOpenFiles().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, StopWhileFiftyDownload,
-                         testing::Values(StopMoment::WhileRetrieving, StopMoment::BeforeAnyRetrieval),
-                         [](const testing::TestParamInfo<StopMoment>& info) {
-                             return std::string(NameOf(info.param));
-                         });
-
-}  // namespace
-}  // namespace robustness
+QTEST_MAIN(StopBridgeTest)
+#include "stop_bridge_test.moc"
