@@ -16,6 +16,7 @@ QStringList Libraries()
         QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())),
         QStringLiteral("OpenSSL's libcrypto (%1)")
             .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION))),
+        QStringLiteral("libgsf and GMime 3, for Outlook messages"),
     };
 }
 
@@ -27,9 +28,10 @@ QString AboutText(const QString& version)
     for (const QString& library : Libraries()) libraries.append(library.toHtmlEscaped());
     const QString title = QStringLiteral("Vantrel Mailferry %1").arg(version).trimmed();
     return QStringLiteral("<h3>%1</h3>"
-                          "<p>Serves a folder of stored mail files to mail clients through a "
-                          "local POP3 server. The files are never changed.</p>"
-                          "<p>Licence: GPL-3.0-or-later.</p>"
+                          "<p>Serves stored mail (mail files, Outlook messages, mbox files, "
+                          "Maildir folders) to mail clients through a local POP3 server, and "
+                          "IMAP beside it. The files are never changed.</p>"
+                          "<p>Licence: proprietary; all rights reserved by Vantrel.</p>"
                           "<p>Built with:<br>%2</p>")
         .arg(title.toHtmlEscaped(), libraries.join(QStringLiteral("<br>")));
 }

@@ -13,6 +13,7 @@
 #include "app/headless_bridge.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
+#include "app/version.h"
 #include "base/open_file_limit.h"
 
 namespace {
@@ -57,12 +58,13 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
     base::RaiseOpenFileLimit();
     if (!HasDesktopSession()) {
         std::fputs(
-            "mailferry needs a desktop session; run it inside one, or as: "
-            "xvfb-run build/app/mailferry\n",
+            "mailferry needs a desktop session; without one, serve a folder with: "
+            "mailferry serve FOLDER (see mailferry serve --help)\n",
             stderr);
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QLatin1String(app::kVersion));
     QApplication::setWindowIcon(WindowIcon());
     TForm2 Form2;
     Form2.RememberSettings(app::UserSettings());

@@ -278,7 +278,7 @@ void ClientSetupTest::aboutBox()
 {
     const QString text = app::AboutText(QStringLiteral("1.2.3"));
     for (const QString& part : {QStringLiteral("Vantrel Mailferry 1.2.3"),
-                                QStringLiteral("GPL-3.0-or-later"),
+                                QStringLiteral("Licence: proprietary"),
                                 QStringLiteral("Qt ") + QLatin1String(qVersion()),
                                 QStringLiteral("OpenSSL's libcrypto")})
         QVERIFY2(text.contains(part), qPrintable(text));
