@@ -100,8 +100,8 @@ public:
         Walk({0, message_.size()}, "");
         for (const auto& [part, bytes] : attachments_) {
             if (!used_.count(part))
-                problems_.push_back("the attachment for part " + part +
-                                    " belongs to no part left empty");
+                problems_.push_back("the attachment for MIME section " + part +
+                                    " belongs to no section left empty");
         }
         std::string bytes;
         std::size_t copied = 0;
@@ -229,7 +229,7 @@ private:
         if (!header.HasAppleContentLength || body.find_first_not_of("\r\n") != kNone) return;
         const auto attachment = attachments_.find(number);
         if (attachment == attachments_.end()) {
-            problems_.push_back("part " + number + ": its attachment is missing");
+            problems_.push_back("MIME section " + number + ": its attachment is missing");
             return;
         }
         used_.insert(number);

@@ -36,7 +36,7 @@ struct RebuiltMessage {
 // its body is empty (nothing or only line breaks): the bytes are inserted where the body starts,
 // base64-encoded in lines of 76 with the message's own line break when its
 // Content-Transfer-Encoding is base64, else as they are. Parts are numbered as in IMAP: a
-// multipart's parts 1, 2, … and theirs 1.1, 1.2, …; a message that is not multipart is part 1.
+// multipart's parts 1, 2, … and theirs 1.1, 1.2, …; a message that is not multipart is section 1.
 // A part awaiting an attachment that is not there stays as it is and is reported.
 RebuiltMessage RebuildPartialMessage(std::string_view message,
                                      const std::map<std::string, std::string>& attachments);

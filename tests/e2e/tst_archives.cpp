@@ -130,7 +130,7 @@ std::string PartialMessage(const std::string& pdfBody)
 }
 
 const std::string kPartialRelative = "Apple/INBOX.mbox/Messages/12.partial.emlx";
-const std::string kMissingPart = "part 3: its attachment is missing";
+const std::string kMissingPart = "MIME section 3: its attachment is missing";
 
 // Every kind in one folder, with files no type takes beside them.
 class MixedFolder {

@@ -26,7 +26,7 @@
 
 namespace {
 
-using msgfixture::MessageSpec;
+using msgfixture::MessageFixture;
 using msgfixture::Properties;
 namespace tag = msgfixture::tag;
 
@@ -70,9 +70,9 @@ std::string AllByteValues()
 }
 
 // A sent message from Ann to Bob with Carol copied.
-MessageSpec SentMessage(const std::string& subject)
+MessageFixture SentMessage(const std::string& subject)
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSubject, subject)
         .Unicode(tag::kSenderName, "Ann Example")
         .Unicode(tag::kSenderSmtpAddress, "ann@example.org")
@@ -108,7 +108,7 @@ ExpectedPart Attachment(const QString& type, const QString& fileName, const std:
     return {type, fileName, {}, QByteArray::fromStdString(bytes), nullptr};
 }
 
-MessageSpec WithAttachment(MessageSpec message, const std::string& longName,
+MessageFixture WithAttachment(MessageFixture message, const std::string& longName,
                            const std::string& bytes)
 {
     message.Attachments.push_back({Properties()
@@ -121,7 +121,7 @@ MessageSpec WithAttachment(MessageSpec message, const std::string& longName,
 
 OutlookFixture Plain()
 {
-    MessageSpec message = SentMessage("Plain text only");
+    MessageFixture message = SentMessage("Plain text only");
     message.Props.Unicode(tag::kBody, "First line\r\n.A line that starts with a dot\r\n");
     return {"plain.msg", msgfixture::WriteMsg(message),
             SentReading("Plain text only",
@@ -130,7 +130,7 @@ OutlookFixture Plain()
 
 OutlookFixture HtmlOnly()
 {
-    MessageSpec message = SentMessage("HTML only");
+    MessageFixture message = SentMessage("HTML only");
     message.Props.Long(tag::kInternetCodePage, 1252)
         .Binary(tag::kHtml, "<html><body><p>The HTML \xE9t\xE9</p></body></html>");
     return {"html.msg", msgfixture::WriteMsg(message),
@@ -140,7 +140,7 @@ OutlookFixture HtmlOnly()
 
 OutlookFixture PlainAndHtml()
 {
-    MessageSpec message = SentMessage("Plain and HTML");
+    MessageFixture message = SentMessage("Plain and HTML");
     message.Props.Unicode(tag::kBody, "The plain text\r\n")
         .Long(tag::kInternetCodePage, 65001)
         .Binary(tag::kHtml, "<p>The <b>HTML</b> text</p>");
@@ -151,7 +151,7 @@ OutlookFixture PlainAndHtml()
 
 OutlookFixture HtmlInCompressedRtf()
 {
-    MessageSpec message = SentMessage("HTML inside RTF");
+    MessageFixture message = SentMessage("HTML inside RTF");
     message.Props.Unicode(tag::kBody, "Hello world\r\n")
         .Binary(tag::kRtfCompressed,
                 msgfixture::CompressRtf(
@@ -168,7 +168,7 @@ OutlookFixture HtmlInCompressedRtf()
 
 OutlookFixture BinaryAttachment()
 {
-    MessageSpec message = SentMessage("Binary attachment");
+    MessageFixture message = SentMessage("Binary attachment");
     message.Props.Unicode(tag::kBody, "The data is attached.\r\n");
     return {"binary.msg",
             msgfixture::WriteMsg(WithAttachment(message, "data.bin", AllByteValues())),
@@ -180,7 +180,7 @@ OutlookFixture BinaryAttachment()
 OutlookFixture NonAsciiNames()
 {
     const std::string pdf = "%PDF-1.4\n\xE2\x82\xAC binary \x01\x02\xFF";
-    MessageSpec message = SentMessage("Grüße aus Köln – 東京");
+    MessageFixture message = SentMessage("Grüße aus Köln – 東京");
     message.Props.Unicode(tag::kBody, "Die Rechnung für März, äöü.\r\n");
     return {"Grüße – 東京.msg",
             msgfixture::WriteMsg(WithAttachment(message, "Überweisung März – 請求書.pdf", pdf)),
@@ -191,7 +191,7 @@ OutlookFixture NonAsciiNames()
 
 OutlookFixture AttachedMessage()
 {
-    auto inner = std::make_shared<MessageSpec>();
+    auto inner = std::make_shared<MessageFixture>();
     inner->Props.Unicode(tag::kSubject, "The original")
         .Unicode(tag::kSenderName, "Dave Example")
         .Unicode(tag::kSenderSmtpAddress, "dave@example.org")
@@ -202,7 +202,7 @@ OutlookFixture AttachedMessage()
                              .Unicode(tag::kDisplayName, "Ann Example")
                              .Unicode(tag::kSmtpAddress, "ann@example.org")};
     *inner = WithAttachment(*inner, "inner.bin", AllByteValues());
-    MessageSpec message = SentMessage("Fwd: The original");
+    MessageFixture message = SentMessage("Fwd: The original");
     message.Props.Unicode(tag::kBody, "See the attached message.\r\n");
     message.Attachments.push_back({Properties()
                                        .Long(tag::kAttachMethod, 5)

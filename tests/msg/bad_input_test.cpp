@@ -41,7 +41,7 @@ std::size_t FatEntryOffset(const std::string& file, std::uint32_t sector)
 
 std::string MessageWithAttachment(std::size_t size)
 {
-    msgfixture::MessageSpec message;
+    msgfixture::MessageFixture message;
     message.Props.Unicode(tag::kSubject, "s").Unicode(tag::kBody, "b");
     message.Attachments.push_back({msgfixture::Properties().Unicode(tag::kAttachLongFileName, "a.bin")
         .Binary(tag::kAttachData, std::string(size, 'A')), nullptr});

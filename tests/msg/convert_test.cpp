@@ -14,8 +14,8 @@
 
 namespace {
 
-using msgfixture::AttachmentSpec;
-using msgfixture::MessageSpec;
+using msgfixture::AttachmentFixture;
+using msgfixture::MessageFixture;
 using msgfixture::Properties;
 namespace tag = msgfixture::tag;
 
@@ -36,9 +36,9 @@ Properties Recipient(std::uint32_t type, const char* name, const char* address)
         .Unicode(tag::kSmtpAddress, address);
 }
 
-MessageSpec UnsentUnicode()
+MessageFixture UnsentUnicode()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSubject, "Grüße aus Köln – 東京")
         .Unicode(tag::kSenderName, "Jürgen Müller")
         .Unicode(tag::kSenderSmtpAddress, "juergen@example.org")
@@ -53,9 +53,9 @@ MessageSpec UnsentUnicode()
     return message;
 }
 
-MessageSpec AnsiCyrillic()
+MessageFixture AnsiCyrillic()
 {
-    MessageSpec message;
+    MessageFixture message;
     // "Привет" and "Текст" in Windows-1251.
     message.Props.Long(tag::kMessageCodePage, 1251)
         .String8(tag::kSubject, "\xCF\xF0\xE8\xE2\xE5\xF2")
@@ -66,17 +66,17 @@ MessageSpec AnsiCyrillic()
     return message;
 }
 
-MessageSpec AnsiByInternetCodePage()
+MessageFixture AnsiByInternetCodePage()
 {
-    MessageSpec message;
+    MessageFixture message;
     // "Ελλάδα" in Windows-1253, named only by PR_INTERNET_CPID.
     message.Props.Long(tag::kInternetCodePage, 1253).String8(tag::kSubject, "\xC5\xEB\xEB\xDC\xE4\xE1");
     return message;
 }
 
-MessageSpec Received()
+MessageFixture Received()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kTransportMessageHeaders,
         "Received: from mx.example.org by mail.example.net;\r\n Tue, 14 Nov 2023 22:13:20 +0000\r\n"
         "From: Ann <ann@example.org>\r\n"
@@ -93,17 +93,17 @@ MessageSpec Received()
     return message;
 }
 
-MessageSpec WithTimes(std::vector<std::pair<std::uint16_t, std::int64_t>> times)
+MessageFixture WithTimes(std::vector<std::pair<std::uint16_t, std::int64_t>> times)
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSubject, "times");
     for (const auto& [id, seconds] : times) message.Props.Time(id, seconds);
     return message;
 }
 
-MessageSpec ExchangeSender()
+MessageFixture ExchangeSender()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSenderName, "Erin Exchange")
         .Unicode(tag::kSenderAddressType, "EX")
         .Unicode(tag::kSenderEmailAddress, "/O=EXAMPLE/OU=EXCHANGE/CN=RECIPIENTS/CN=ERIN");
@@ -113,9 +113,9 @@ MessageSpec ExchangeSender()
     return message;
 }
 
-MessageSpec Bodies(bool plain, bool html)
+MessageFixture Bodies(bool plain, bool html)
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSubject, "bodies");
     if (plain) message.Props.Unicode(tag::kBody, "The plain text\r\n");
     if (html) {
@@ -125,9 +125,9 @@ MessageSpec Bodies(bool plain, bool html)
     return message;
 }
 
-MessageSpec HtmlInRtf()
+MessageFixture HtmlInRtf()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kBody, "Hello world\r\n")
         .Binary(tag::kRtfCompressed, msgfixture::CompressRtf(
             "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
@@ -139,31 +139,31 @@ MessageSpec HtmlInRtf()
 
 const std::string kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\b Bold\\b0  text\\par}";
 
-MessageSpec RtfOnly()
+MessageFixture RtfOnly()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kBody, "Bold text\r\n").Binary(tag::kRtfCompressed, msgfixture::CompressRtf(kRtf));
     return message;
 }
 
-MessageSpec RtfFromText()
+MessageFixture RtfFromText()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kBody, "Plain\r\n")
         .Binary(tag::kRtfCompressed, msgfixture::CompressRtf("{\\rtf1\\ansi\\fromtext Plain\\par}"));
     return message;
 }
 
-MessageSpec WithAttachment(Properties attachment)
+MessageFixture WithAttachment(Properties attachment)
 {
-    MessageSpec message = Bodies(true, false);
+    MessageFixture message = Bodies(true, false);
     message.Attachments.push_back({std::move(attachment), nullptr});
     return message;
 }
 
-MessageSpec InlineImage()
+MessageFixture InlineImage()
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kBody, "See the picture\r\n")
         .Binary(tag::kHtml, "<p>See</p><img src=\"cid:logo@example.org\">")
         .Long(tag::kInternetCodePage, 65001);
@@ -176,13 +176,13 @@ MessageSpec InlineImage()
     return message;
 }
 
-MessageSpec Nested(int levels)
+MessageFixture Nested(int levels)
 {
-    MessageSpec message;
+    MessageFixture message;
     message.Props.Unicode(tag::kSubject, "level " + std::to_string(levels))
         .Unicode(tag::kBody, "Body at level " + std::to_string(levels) + "\r\n");
     if (levels > 0) {
-        auto inner = std::make_shared<MessageSpec>(Nested(levels - 1));
+        auto inner = std::make_shared<MessageFixture>(Nested(levels - 1));
         if (levels == 1) {
             inner->Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
                 .Unicode(tag::kAttachLongFileName, "inner.bin").Binary(tag::kAttachData, AllBytes()),
@@ -205,7 +205,7 @@ const msgtest::Part& Only(const msgtest::Reading& reading, const std::string& ty
 
 struct Case {
     const char* Name;
-    std::function<MessageSpec()> Build;
+    std::function<MessageFixture()> Build;
     std::function<void(const msgtest::Reading&)> Expect;
 };
 
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
          [](const msgtest::Reading& r) { EXPECT_EQ(Only(r, "text/calendar").Bytes, "BEGIN:VCALENDAR"); }},
     Case{"non_ascii_file_name",
          [] {
-             MessageSpec message;
+             MessageFixture message;
              message.Props.Unicode(tag::kSubject, "Rechnung für März");
              message.Attachments.push_back({Properties().Unicode(tag::kAttachLongFileName,
                  "Überweisung März – 請求書.pdf").Binary(tag::kAttachData, "x"), nullptr});
@@ -411,8 +411,8 @@ TEST(ConvertedMessageBytes, AreTheSameEveryTimeAndOnEveryThread)
 
 TEST(ConvertedMessageBytes, BoundariesFollowTheContent)
 {
-    MessageSpec a = Bodies(true, true);
-    MessageSpec b = Bodies(true, true);
+    MessageFixture a = Bodies(true, true);
+    MessageFixture b = Bodies(true, true);
     b.Props.Unicode(tag::kSubject, "another");
     const std::string mimeA = msg::ConvertMsg(msgfixture::WriteMsg(a), "a.msg").Mime;
     const std::string mimeB = msg::ConvertMsg(msgfixture::WriteMsg(b), "b.msg").Mime;

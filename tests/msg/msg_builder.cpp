@@ -91,7 +91,7 @@ void WriteProperties(GsfOutfile* storage, const Properties& properties, std::str
     WriteStream(storage, "__properties_version1.0", table);
 }
 
-void WriteMessage(GsfOutfile* storage, const MessageSpec& message, bool embedded)
+void WriteMessage(GsfOutfile* storage, const MessageFixture& message, bool embedded)
 {
     std::string header = LittleEndian(0, 8);
     header += LittleEndian(message.Recipients.size(), 4) + LittleEndian(message.Attachments.size(), 4);
@@ -104,13 +104,12 @@ void WriteMessage(GsfOutfile* storage, const MessageSpec& message, bool embedded
         CloseStorage(recipient);
     }
     for (std::size_t i = 0; i < message.Attachments.size(); ++i) {
-        const AttachmentSpec& spec = message.Attachments[i];
+        const AttachmentFixture& attached = message.Attachments[i];
         GsfOutfile* attachment = NewStorage(storage, ChildName("__attach_version1.0_#", i));
-        Properties properties = spec.Props;
-        WriteProperties(attachment, properties, std::string(kChildHeader, '\0'));
-        if (spec.Embedded) {
+        WriteProperties(attachment, attached.Props, std::string(kChildHeader, '\0'));
+        if (attached.Embedded) {
             GsfOutfile* inner = NewStorage(attachment, StreamName(tag::kAttachData, type::kObject));
-            WriteMessage(inner, *spec.Embedded, true);
+            WriteMessage(inner, *attached.Embedded, true);
             CloseStorage(inner);
         }
         CloseStorage(attachment);
@@ -171,7 +170,7 @@ Properties& Properties::Binary(std::uint16_t id, std::string bytes)
     return *this;
 }
 
-std::string WriteMsg(const MessageSpec& message)
+std::string WriteMsg(const MessageFixture& message)
 {
     return WriteFile([&](GsfOutfile* root) { WriteMessage(root, message, false); });
 }
@@ -209,9 +208,9 @@ std::string CompressRtf(std::string_view rtf)
            LittleEndian(0x75465A4C, 4) + LittleEndian(msg::CompressedRtfCrc(contents), 4) + contents;
 }
 
-MessageSpec TypicalMessage(int number, std::size_t attachmentSize)
+MessageFixture TypicalMessage(int number, std::size_t attachmentSize)
 {
-    MessageSpec message;
+    MessageFixture message;
     const std::string n = std::to_string(number);
     message.Props.Unicode(tag::kSubject, "Quarterly report " + n)
         .Unicode(tag::kSenderName, "Ann Example")

@@ -38,21 +38,21 @@ private:
     std::vector<Property> properties_;
 };
 
-struct MessageSpec;
+struct MessageFixture;
 
-struct AttachmentSpec {
+struct AttachmentFixture {
     Properties Props;
-    std::shared_ptr<MessageSpec> Embedded;  // an attached message (set PR_ATTACH_METHOD to 5)
+    std::shared_ptr<MessageFixture> Embedded;  // an attached message (set PR_ATTACH_METHOD to 5)
 };
 
-struct MessageSpec {
+struct MessageFixture {
     Properties Props;
     std::vector<Properties> Recipients;
-    std::vector<AttachmentSpec> Attachments;
+    std::vector<AttachmentFixture> Attachments;
 };
 
 // The .msg file's bytes.
-std::string WriteMsg(const MessageSpec& message);
+std::string WriteMsg(const MessageFixture& message);
 
 // A compound file holding just these streams in its root storage.
 std::string WriteCompoundFile(const std::vector<std::pair<std::string, std::string>>& streams);
@@ -62,6 +62,6 @@ std::string CompressRtf(std::string_view rtf);
 
 // Typical messages, as the benchmark and the fuzz seeds use them: a plain and HTML body, two
 // recipients and one attachment of attachmentSize bytes.
-MessageSpec TypicalMessage(int number, std::size_t attachmentSize);
+MessageFixture TypicalMessage(int number, std::size_t attachmentSize);
 
 }  // namespace msgfixture

@@ -23,9 +23,9 @@ std::string WithCrLf(std::string_view text)
     return out;
 }
 
-// Part 1 (alternative: 1.1 text, 1.2 calendar left out, its header running into the delimiter),
-// part 2 (base64, left out after its empty line), part 3 (mixed: 3.1 image left out with no empty
-// line, 3.2 document left out and not in the attachments folder).
+// MIME sections: 1 (alternative: 1.1 text, 1.2 calendar left out, its header running into the
+// delimiter), 2 (base64, left out after its empty line), 3 (mixed: 3.1 image left out with no
+// empty line, 3.2 document left out and not in the attachments folder).
 const std::string kPartial =
     "From: a@example.org\n"
     "Subject: partial\n"
@@ -117,15 +117,15 @@ const std::string kRebuilt =
     "epilogue\n";
 
 const std::map<std::string, std::string> kAttachments = {
-    {"1.1", "never used: part 1.1 has its text"},
+    {"1.1", "never used: section 1.1 has its text"},
     {"1.2", "BEGIN:VCALENDAR"},
     {"2", std::string(60, 'A')},
     {"3.1", "hi\0\xff"s},
 };
 
 const std::vector<std::string> kProblems = {
-    "part 3.2: its attachment is missing",
-    "the attachment for part 1.1 belongs to no part left empty",
+    "MIME section 3.2: its attachment is missing",
+    "the attachment for MIME section 1.1 belongs to no section left empty",
 };
 
 TEST(RebuildPartialMessage, AttachmentsGoBackIntoNestedParts)
@@ -152,7 +152,7 @@ TEST(RebuildPartialMessage, SmallMessages)
         std::string rebuilt;
         std::vector<std::string> problems;
     } cases[] = {
-        {"a message that is not multipart is part 1",
+        {"a message that is not multipart is section 1",
          "Content-Type: image/jpeg\nContent-Transfer-Encoding: base64\nX-Apple-Content-Length: "
          "4\n\n",
          {{"1", "abc"}},
@@ -170,12 +170,12 @@ TEST(RebuildPartialMessage, SmallMessages)
          {{"1", "new"}},
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
          "3\n\nold\n--b--\n",
-         {"the attachment for part 1 belongs to no part left empty"}},
+         {"the attachment for MIME section 1 belongs to no section left empty"}},
         {"without the header only the attachment's name is no reason",
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png\n\n\n--b--\n",
          {{"1", "x"}},
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png\n\n\n--b--\n",
-         {"the attachment for part 1 belongs to no part left empty"}},
+         {"the attachment for MIME section 1 belongs to no section left empty"}},
         {"no closing delimiter: the last part runs to the end",
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: 3\n\n",
          {{"1", "new"}},
@@ -187,7 +187,7 @@ TEST(RebuildPartialMessage, SmallMessages)
          {{"1", "z"}},
          "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Apple-Content-Length: "
          "1\n\n--bb\n--b--\n",
-         {"the attachment for part 1 belongs to no part left empty"}},
+         {"the attachment for MIME section 1 belongs to no section left empty"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +252,7 @@ TEST_F(PartialEmlxFolderTest, RebuildsFromTheAttachmentsFolder)
                                                        ": more than one attachment file"});
     const source::RebuiltMessage rebuilt = source::RebuildPartialMessage(kPartial, files.ByPart);
     EXPECT_EQ(rebuilt.Bytes, kRebuilt);
-    EXPECT_EQ(rebuilt.Problems, std::vector<std::string>{"part 3.2: its attachment is missing"});
+    EXPECT_EQ(rebuilt.Problems, std::vector<std::string>{"MIME section 3.2: its attachment is missing"});
 }
 
 }  // namespace
