@@ -170,30 +170,6 @@ public:
     void StopBridge();
     void Timer1Timer();
 
-    // Connection events, forwarded to the controller; connection and listener threads. They only
-    // post effects.
-    void IdPOP3Server1Connect(pop3::TIdPOP3ServerContext& context);
-    void IdPOP3Server1Disconnect(pop3::TIdPOP3ServerContext& context);
-    void IdPOP3Server1Exception(pop3::TIdPOP3ServerContext& context, const std::exception& error);
-    void IdPOP3Server1ListenException(pop3::TIdListenerThread& listener,
-                                      const std::exception& error);
-
-    // The maildrop answers, forwarded to it; connection threads.
-    void IdPOP3Server1CheckUser(pop3::TIdPOP3ServerContext& aContext,
-                                pop3::TIdPOP3ServerContext& aServerContext);
-    void IdPOP3Server1APOP(pop3::TIdCommand& aCmd, const std::string& aMailboxID,
-                           std::string& vUsersPassword);
-    void IdPOP3Server1Stat(pop3::TIdCommand& aCmd, std::int32_t& oCount, std::int32_t& oSize);
-    void IdPOP3Server1List(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
-    void IdPOP3Server1UIDL(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
-    void IdPOP3Server1Retrieve(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
-    void IdPOP3Server1Delete(pop3::TIdCommand& aCmd, std::int32_t AMsgNo);
-    void IdPOP3Server1Top(pop3::TIdCommand& aCmd, std::int32_t aMsgNo, std::int32_t aLines);
-    void IdPOP3Server1Reset(pop3::TIdCommand& aCmd);
-    void IdPOP3Server1Quit(pop3::TIdCommand& aCmd);
-    void IdPOP3Server1CAPA(pop3::TIdPOP3ServerContext& aContext,
-                           std::vector<std::string>& aCapabilities);
-
 public slots:
     // Opens "Set up your mail client" filled in with the current settings, or brings it forward.
     void ShowClientSetup();

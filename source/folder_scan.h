@@ -1,9 +1,8 @@
 #pragma once
-// Finding the mail files of a folder: the folder test, the listing with its mask match, and file sizes.
+// Finding the mail files of a folder: the folder test and the listing with its mask match.
 // Paths are native byte strings (Linux file names are bytes); nothing here opens a file for reading
 // its content or changes anything on disk. Any thread may call these.
 
-#include <cstdint>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -39,8 +38,5 @@ std::vector<ListedFile> ListFolder(const std::string& folder, const std::string&
 // The paths of ListFolder that may be served: links outside the folder left out.
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,
                                          bool recursive, std::stop_token stop = {});
-
-// Size of the file in bytes, -1 when it cannot be opened.
-std::int64_t GetFileSize64(const std::string& path);
 
 }  // namespace source
