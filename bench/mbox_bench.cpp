@@ -10,12 +10,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/sample_mail.h"
 #include "bench/peak_memory.h"
 #include "bench/peer_program.h"
 #include "bench/timing.h"
@@ -54,20 +54,6 @@ private:
     std::string path_;
 };
 
-// Body lines as mail carries them: a short text and then an attachment's base64 lines, from a
-// fixed pseudo-random pool so that each message differs.
-std::vector<std::string> Base64Lines()
-{
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::mt19937 random(2024);
-    std::vector<std::string> lines(4096);
-    for (std::string& line : lines) {
-        for (int i = 0; i < 76; ++i) line += kAlphabet[random() % kAlphabet.size()];
-        line += '\n';
-    }
-    return lines;
-}
 
 // One message of about 10 KiB as a writer stores it: separator line first, a quoted ">From "
 // line in the text, an empty line after.
@@ -92,7 +78,7 @@ void WriteMbox(const std::string& path, int messages)
     const base::UniqueFd file(
         ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600));
     if (!file.IsOpen()) throw std::runtime_error("cannot create " + path);
-    const std::vector<std::string> base64 = Base64Lines();
+    const std::vector<std::string> base64 = bench::Base64Lines();
     std::string batch;
     for (int i = 0; i < messages; ++i) {
         batch += StoredMessage(i, base64);

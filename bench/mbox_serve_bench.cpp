@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/sample_mail.h"
 #include "app/entry_kinds.h"
 #include "app/main_window.h"
 #include "base/unique_fd.h"
@@ -55,19 +55,6 @@ const std::string kPeakArgument = "--serving-peak";
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 
-// Attachment lines from a fixed pseudo-random pool, 76 base64 characters and LF.
-std::vector<std::string> Base64Pool()
-{
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::mt19937 random(2024);
-    std::vector<std::string> lines(4096);
-    for (std::string& line : lines) {
-        for (int i = 0; i < 76; ++i) line += kAlphabet[random() % kAlphabet.size()];
-        line += '\n';
-    }
-    return lines;
-}
 
 // Message `serial` as a client receives it (LF line ends here), exactly size bytes, the same
 // number of lines for every serial: a text with a line beginning "From ", then an attachment.
@@ -104,7 +91,7 @@ void WriteMbox(const fs::path& path, int messages, std::size_t size)
 {
     const base::UniqueFd file(::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600));
     if (!file.IsOpen()) throw std::runtime_error("cannot create " + path.string());
-    const std::vector<std::string> pool = Base64Pool();
+    const std::vector<std::string> pool = bench::Base64Lines();
     std::string batch;
     for (int i = 0; i < messages; ++i) {
         batch += "From sender@example.org Tue Feb  6 10:00:00 2024\n";
@@ -119,7 +106,7 @@ void WriteMbox(const fs::path& path, int messages, std::size_t size)
 void WriteEmlFiles(const fs::path& folder, int messages, std::size_t size)
 {
     fs::create_directories(folder);
-    const std::vector<std::string> pool = Base64Pool();
+    const std::vector<std::string> pool = bench::Base64Lines();
     char name[32];
     for (int i = 0; i < messages; ++i) {
         std::snprintf(name, sizeof name, "MSG%07d.eml", i);
@@ -134,7 +121,7 @@ void WriteEmlFiles(const fs::path& folder, int messages, std::size_t size)
 // What RETR puts on the wire for every message: its lines ended by CR LF, an empty line, ".".
 std::size_t RetrReplyBytes(std::size_t size)
 {
-    const std::string served = Message(0, size, false, Base64Pool());
+    const std::string served = Message(0, size, false, bench::Base64Lines());
     const std::size_t octets =
         served.size() + static_cast<std::size_t>(std::count(served.begin(), served.end(), '\n')) + 2;
     return ("+OK " + std::to_string(octets) + " octets\r\n").size() + octets + 3;
@@ -282,13 +269,6 @@ void Run(int messages)
     MeasureMemory(root.Path(), std::max(1, kMemoryMessages * messages / kMessages));
 }
 
-int Messages(int argc, char** argv)
-{
-    const int divisor = argc > 1 ? std::stoi(argv[1]) : 1;
-    if (divisor < 1) throw std::invalid_argument("the divisor must be 1 or more");
-    return std::max(1, kMessages / divisor);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -298,7 +278,7 @@ int main(int argc, char** argv)
     try {
         if (argc == 5 && argv[1] == kPeakArgument)
             return PrintServingPeak(argv[2], std::stoi(argv[3]), std::stoul(argv[4]));
-        Run(Messages(argc, argv));
+        Run(bench::ScaledCount(argc, argv, kMessages));
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mbox_serve_bench: %s\n", error.what());

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/sample_mail.h"
 #include "app/main_window.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
@@ -105,13 +106,6 @@ void Run(int messages)
     std::printf("  goal ratio >= %.2f: %s\n", kRatioGoal, ratio >= kRatioGoal ? "met" : "MISSED");
 }
 
-int Messages(int argc, char** argv)
-{
-    const int divisor = argc > 1 ? std::stoi(argv[1]) : 1;
-    if (divisor < 1) throw std::invalid_argument("the divisor must be 1 or more");
-    return std::max(1, kMessages / divisor);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +113,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     try {
-        Run(Messages(argc, argv));
+        Run(bench::ScaledCount(argc, argv, kMessages));
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "outlook_download_bench: %s\n", error.what());
