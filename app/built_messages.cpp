@@ -39,6 +39,18 @@ void BuiltMessages::Clear()
     keptBytes_ = 0;
 }
 
+void BuiltMessages::Adopt(std::vector<PrebuiltMessage> messages)
+{
+    Clear();
+    const std::lock_guard lock(mutex_);
+    for (PrebuiltMessage& message : messages) {
+        // Later messages fill what is left but never push out earlier ones, which a client asks
+        // for first.
+        if (keptBytes_ + message.Message->Bytes.size() <= budget_)
+            Keep(message.Source, std::move(message.Message));
+    }
+}
+
 std::unique_ptr<source::MessageReader> BuiltMessages::Open(
     const std::shared_ptr<const source::MessageSource>& source)
 {

@@ -25,6 +25,12 @@
 
 namespace app {
 
+// A message built before the bridge started (by the check), with the entry it is the message of.
+struct PrebuiltMessage {
+    std::shared_ptr<const source::HeldMessageSource> Source;
+    std::shared_ptr<const source::BuiltMessage> Message;
+};
+
 class BuiltMessages {
 public:
     static constexpr std::size_t kDefaultBudget = 64 * 1024 * 1024;
@@ -43,6 +49,10 @@ public:
     // The builders stop (each after the build it is on) and are joined; everything kept or
     // queued is dropped.
     void Clear();
+
+    // While no connection runs: keeps these, in order, as far as the budget holds them, in place
+    // of everything kept or queued before.
+    void Adopt(std::vector<PrebuiltMessage> messages);
 
     // Connection threads. The message of source: kept, or awaited while a builder builds it, else
     // built now (and kept). A source of another kind is opened as it stands. Throws

@@ -56,6 +56,16 @@ std::string UniqueIdOf(const source::MessageSource& source, const source::FileSt
     return DigestHex(identity);
 }
 
+// A kind built in memory is built here rather than through Open, so that the check keeps it.
+std::unique_ptr<source::MessageReader> OpenKeepingBuilt(const source::MessageSource& source,
+                                                        std::shared_ptr<const source::BuiltMessage>& built)
+{
+    const auto* held = dynamic_cast<const source::HeldMessageSource*>(&source);
+    if (!held) return source.Open();
+    built = held->Build();
+    return std::make_unique<source::HeldMessageReader>(built);
+}
+
 }  // namespace
 
 CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
@@ -64,7 +74,8 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
     CheckedEntry checked;
     checked.Entry.Source = std::move(source);
     try {
-        const std::unique_ptr<source::MessageReader> reader = checked.Entry.Source->Open();
+        const std::unique_ptr<source::MessageReader> reader =
+            OpenKeepingBuilt(*checked.Entry.Source, checked.Built);
         pop3::MessageLineEncoder lines;
         std::string piece;
         std::string wire;

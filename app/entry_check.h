@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/held_message.h"
 #include "source/message_entry.h"
 
 namespace app {
@@ -17,6 +18,9 @@ struct CheckedEntry {
     // Plain words, each a reason: why it was left out, or what a reader of the message should
     // know ("empty", "holds NUL bytes", …).
     std::vector<std::string> Problems;
+    // The message as built, for a kind built whole in memory: the bridge can serve it without
+    // building it again.
+    std::shared_ptr<const source::BuiltMessage> Built;
 };
 
 // folder: the searched folder, so that a unique-id does not change when the folder is moved.

@@ -85,6 +85,7 @@ private:
                 QString::fromStdString(problem.Reason));
         const int ready = static_cast<int>(outcome.Served.size());
         list_.Assign(std::move(outcome.Served));
+        controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
         if (ready == 0 && outcome.Problems.empty()) {
             Fail(QStringLiteral("no %1 files in %2").arg(options_.fileType, options_.folder));
             return;

@@ -55,6 +55,7 @@ void TForm2::btnSearchClick()
     btnSearchTag = kSearching;
     StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Searching..."));
     messageListModel_->Clear();
+    Maildrop().Built().Clear();
     ListBox1Tag = 0;
     problems_.clear();
     checkedOctets_ = 0;
@@ -96,6 +97,7 @@ void TForm2::FinishSearch(app::SearchOutcome outcome)
 {
     problems_ = std::move(outcome.Problems);
     messageListModel_->Assign(std::move(outcome.Served));
+    Maildrop().Built().Adopt(std::move(outcome.Built));
     checkedOctets_ = messageList_.MaildropSize();
     ListBox1Tag = messageList_.Count();
     EndSearch();

@@ -40,13 +40,21 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     std::condition_variable_any allChecked;
     std::size_t nextIndex = 0;  // guarded by mutex
     std::size_t doneCount = 0;  // guarded by mutex
+    std::size_t builtBytes = 0;  // guarded by mutex: of the built messages kept so far
     const auto takeIndex = [&]() -> std::optional<std::size_t> {
         const std::lock_guard lock(mutex);
         if (stop.stop_requested() || nextIndex == paths.size()) return std::nullopt;
         return nextIndex++;
     };
-    const auto markDone = [&] {
+    // What the check built is kept only within the budget, so that a large folder is not held
+    // in memory whole.
+    const auto markDone = [&](CheckedEntry& entry) {
         const std::lock_guard lock(mutex);
+        if (entry.Built) {
+            const std::size_t size = entry.Built->Bytes.size();
+            if (builtBytes + size <= BuiltMessages::kDefaultBudget) builtBytes += size;
+            else entry.Built.reset();
+        }
         if (++doneCount == paths.size()) allChecked.notify_all();
     };
     std::vector<std::jthread> workers;
@@ -54,7 +62,7 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
         workers.emplace_back([&] {
             while (const std::optional<std::size_t> i = takeIndex()) {
                 checked[*i] = CheckEntry(paths[*i], folder, stop);
-                markDone();
+                markDone(checked[*i]);
             }
         });
     }
@@ -122,7 +130,13 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
             outcome.Problems.push_back(
                 {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
         }
-        if (entry.Readable) outcome.Served.push_back(std::move(entry.Entry));
+        if (!entry.Readable) continue;
+        if (entry.Built) {
+            outcome.Built.push_back(
+                {std::dynamic_pointer_cast<const source::HeldMessageSource>(entry.Entry.Source),
+                 std::move(entry.Built)});
+        }
+        outcome.Served.push_back(std::move(entry.Entry));
     }
     MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {

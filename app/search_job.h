@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/built_messages.h"
 #include "app/effect_queue.h"
 #include "app/entry_check.h"
 
@@ -31,6 +32,9 @@ struct EntryProblem {
 struct SearchOutcome {
     std::vector<source::MessageEntry> Served;
     std::vector<EntryProblem> Problems;
+    // Messages the check built in memory, in list order and within BuiltMessages' default
+    // budget, for the bridge to serve without building them again.
+    std::vector<PrebuiltMessage> Built;
 };
 
 // The listed entries, before their check.

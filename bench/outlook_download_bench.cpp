@@ -1,7 +1,10 @@
 // A client downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
 // bridge of the offscreen window, against the same messages as .eml files (the converter's output
 // written out) in the same run. Each side's fastest of three runs is kept. Prints messages/s and
-// MiB/s for both, their ratio, and whether the goal is met.
+// MiB/s for both, their ratio, and whether the goal is met. The .msg side is measured twice: as a
+// download after the search finds it (the check's conversions kept, as far as their budget
+// holds), and with nothing kept, as a later run without a new search finds it (every message
+// converted while the client downloads, ahead of it on the builder threads).
 //
 // Usage: outlook_download_bench [divisor]   (divides the number of messages, for a quick look)
 
@@ -82,17 +85,20 @@ void Run(int messages)
     TForm2 window;
     window.show();
     bench::DownloadFigures outlook;
+    bench::DownloadFigures outlookUnkept;
     bench::DownloadFigures eml;
-    // The two sides take turns, so a busy moment of the machine falls on both alike.
+    const auto keepFastest = [](bench::DownloadFigures& fastest, const bench::DownloadFigures& run, int i) {
+        if (i == 0 || run.Seconds < fastest.Seconds) fastest = run;
+    };
+    const auto dropChecked = [&window] { window.Maildrop().Built().Clear(); };
+    // The sides take turns, so a busy moment of the machine falls on all alike.
     for (int i = 0; i < kRepeats; ++i) {
-        const auto msgRun =
-            bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                       drops.RetrReply.size(), kAccount);
-        const auto emlRun =
-            bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
-                                                       drops.RetrReply.size(), kAccount);
-        if (i == 0 || msgRun.Seconds < outlook.Seconds) outlook = msgRun;
-        if (i == 0 || emlRun.Seconds < eml.Seconds) eml = emlRun;
+        keepFastest(outlook, bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
+                                                          drops.RetrReply.size(), kAccount), i);
+        keepFastest(outlookUnkept, bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
+                                                                drops.RetrReply.size(), kAccount, dropChecked), i);
+        keepFastest(eml, bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
+                                                      drops.RetrReply.size(), kAccount), i);
     }
     std::printf(
         "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
@@ -100,9 +106,12 @@ void Run(int messages)
         messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
         static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
     bench::PrintSide(".msg", outlook);
+    bench::PrintSide(".msg, nothing kept", outlookUnkept);
     bench::PrintSide(".eml", eml);
     const double ratio = bench::MessagesPerSecond(outlook) / bench::MessagesPerSecond(eml);
     std::printf("  ratio .msg / .eml %.2f\n", ratio);
+    std::printf("  ratio .msg, nothing kept / .eml %.2f\n",
+                bench::MessagesPerSecond(outlookUnkept) / bench::MessagesPerSecond(eml));
     std::printf("  goal ratio >= %.2f: %s\n", kRatioGoal, ratio >= kRatioGoal ? "met" : "MISSED");
 }
 

@@ -1,5 +1,5 @@
-// Outlook messages are converted ahead of the client on builder threads and kept within a budget:
-// every RETR still sends exactly what converting the file gives, whatever the budget, a file
+// Outlook messages are converted by the check before serving and kept, or ahead of the client on
+// builder threads, within a budget: every RETR still sends exactly what converting the file gives, whatever the budget, a file
 // changed after its message was built is served as it now stands, and Stop Bridge in the middle
 // of a download leaves no builder thread and no descriptor behind.
 #include <gtest/gtest.h>
@@ -114,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BudgetCase{"AFewMessages", 100 * 1024},
                     BudgetCase{"SmallerThanOneMessage", 1024}),
     [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
+TEST(BuiltAhead, TheCheckKeepsWhatItConvertedUntilTheNextSearch)
+{
+    const OutlookFolder folder(3, 4 * 1024);
+    BridgeWindow bridge;
+    SearchOutlookFiles(bridge, folder);
+    std::size_t converted = 0;
+    for (const auto& [name, mime] : folder.Converted) converted += mime.size();
+    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), converted);
+
+    const testsupport::TempDir empty;
+    bridge.Search(empty.Path(), QStringLiteral("*.MSG"));
+    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+}
 
 TEST(BuiltAhead, AFileChangedAfterItsBuildIsServedAsItNowStands)
 {
