@@ -1,6 +1,18 @@
 #include "app/effect_queue.h"
 
-EffectQueue::EffectQueue(QObject* parent) : QObject(parent) {}
+namespace {
+
+// About the interval at which a screen shows change.
+constexpr int kBurstIntervalMs = 10;
+
+}  // namespace
+
+EffectQueue::EffectQueue(QObject* parent) : QObject(parent)
+{
+    nextBatch_.setSingleShot(true);
+    nextBatch_.setInterval(kBurstIntervalMs);
+    connect(&nextBatch_, &QTimer::timeout, this, &EffectQueue::DrainBatchOrEndBurst);
+}
 
 void EffectQueue::Post(Effect effect)
 {
@@ -46,8 +58,21 @@ void EffectQueue::DrainBatch()
     {
         std::lock_guard lock(mutex_);
         more = !pending_.empty();
-        drainScheduled_ = more;
+        drainScheduled_ = true;
     }
     // Queued behind what the loop already has: input and timers come before the next batch.
     if (more) QMetaObject::invokeMethod(this, "DrainBatch", Qt::QueuedConnection);
+    else nextBatch_.start();
+}
+
+void EffectQueue::DrainBatchOrEndBurst()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) {
+            drainScheduled_ = false;
+            return;
+        }
+    }
+    DrainBatch();
 }

@@ -49,7 +49,9 @@ FileStamp MessageFile::Stamp() const { return StampOf(status_); }
 std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) const
 {
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
+    // Where the file ended when it was opened the read stops, without a further call to learn
+    // that nothing follows: a small message is then read in one call.
+    while (filled < buffer.size() && offset + filled < Size()) {
         const ssize_t count = ::pread(file_.Get(), buffer.data() + filled, buffer.size() - filled,
                                       static_cast<off_t>(offset + filled));
         if (count > 0) {

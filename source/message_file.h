@@ -25,7 +25,7 @@ public:
     std::size_t Size() const { return static_cast<std::size_t>(status_.st_size); }
     FileStamp Stamp() const;
     // Fills buffer with the bytes from offset on; fewer than its size only at the end of the
-    // file. Throws MessageReadError.
+    // file as it was opened (or sooner, if it has shrunk since). Throws MessageReadError.
     std::size_t ReadAt(std::uint64_t offset, std::span<char> buffer) const;
     // The whole file as it was opened (fewer bytes if it has shrunk since). Throws MessageReadError.
     std::string ReadAll() const;
