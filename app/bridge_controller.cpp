@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <malloc.h>
+
 #include "app/port_default.h"
 #include "pop3/errors.h"
 
@@ -215,6 +217,9 @@ void BridgeController::StopNow()
     StopImap();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
+    // Each connection thread's allocator kept the pages its replies used; a stopped bridge gives
+    // them back instead of holding them until the next run.
+    ::malloc_trim(0);
     // The stop tells what went out unless the last disconnect just told it.
     if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
         ShowRunReport();

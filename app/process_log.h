@@ -22,8 +22,8 @@ public:
     static constexpr int kShownLines = 20000;
     static constexpr int kShownLineLength = 2000;
     static constexpr int kShowIntervalMs = 100;
-    // Text() keeps at most this many characters, the newest.
-    static constexpr qsizetype kKeptCharacters = 4 * 1024 * 1024;
+    // Text() keeps at most this many characters, the newest (about the 20,000 lines of the view).
+    static constexpr qsizetype kKeptCharacters = 1024 * 1024;
 
     // view: the read-only edit that shows the log; it must outlive this object. runFileFolder:
     // where each run's complete log goes.

@@ -216,11 +216,15 @@ private:
 
     void Step(std::string& out)
     {
-        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kMessagePiece);
-        const std::size_t filled = file_.ReadAt(position_, {buffer_.get(), kMessagePiece});
+        // No larger than the file: a piece's worth for every small message was most of what many
+        // connections at once kept allocated.
+        const std::size_t capacity = std::clamp<std::size_t>(file_.Size(), 1, kMessagePiece);
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+        const std::size_t filled = file_.ReadAt(position_, {buffer_.get(), capacity});
         position_ += filled;
         const std::string_view piece(buffer_.get(), filled);
-        const bool atEnd = filled < kMessagePiece;
+        // Reads stop where the file ended when it was opened.
+        const bool atEnd = filled < capacity || position_ >= file_.Size();
         if (!decoder_) {
             decoder_.emplace(path_, piece, atEnd ? filled : std::max(filled, file_.Size()));
             decoder_->DecodeFirst(out);
