@@ -66,6 +66,18 @@ std::unique_ptr<source::MessageReader> OpenKeepingBuilt(const source::MessageSou
     return std::make_unique<source::HeldMessageReader>(built);
 }
 
+// What RETR needs to send the file itself, where the message read whole is the file's bytes with
+// only CR LF breaks and is not small.
+std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::MessageReader& reader,
+                                                            std::uint64_t messageBytes,
+                                                            pop3::UnchangedLines lines)
+{
+    const std::optional<std::uint64_t> offset = reader.OffsetInFile();
+    if (!offset || !lines.Unchanged || messageBytes < source::UnchangedText::kSmallest) return nullptr;
+    return std::make_shared<const source::UnchangedText>(source::UnchangedText{
+        reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt), lines.BreakAdded});
+}
+
 }  // namespace
 
 CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
@@ -76,12 +88,15 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
     try {
         const std::unique_ptr<source::MessageReader> reader =
             OpenKeepingBuilt(*checked.Entry.Source, checked.Built);
-        pop3::MessageLineEncoder lines;
+        pop3::UnchangedLines unchanged;
+        pop3::MessageLineEncoder lines(std::nullopt, true, &unchanged);
         std::string piece;
         std::string wire;
+        std::uint64_t messageBytes = 0;
         bool first = true;
         bool holdsNul = false;
         while (!stop.stop_requested() && reader->ReadPiece(piece)) {
+            messageBytes += piece.size();
             if (first && !BeginsWithHeaderField(piece)) checked.Problems.push_back("not a mail message (no header at its start)");
             first = false;
             holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
@@ -96,6 +111,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
+        checked.Entry.Unchanged = UnchangedTextOf(*reader, messageBytes, std::move(unchanged));
         checked.Readable = true;
     } catch (const source::MessageReadError& error) {
         checked.Problems.push_back(std::string("cannot be read: ") + error.what());

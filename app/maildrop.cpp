@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app/unchanged_text_sender.h"
 #include "pop3/errors.h"
 #include "pop3/message_text.h"
 
@@ -222,8 +223,11 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     std::unique_ptr<source::MessageReader> reader;
     try {
         reader = OpenBuildingAhead(number, entry);
-        SendMessageText(command, *reader, "+OK " + std::to_string(entry.Size) + " octets\r\n",
-                        std::nullopt, pop3::kRetrEnd);
+        std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
+        if (SendsFileItself(entry, *reader))
+            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
+        else
+            SendMessageText(command, *reader, std::move(head), std::nullopt, pop3::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});

@@ -72,10 +72,16 @@ void TIdCommand::SendReply()
     context_.Connection().WriteReply(Reply.FormattedReply());
 }
 
-void TIdCommand::SendReplyExact(std::string_view wireText)
+void TIdCommand::SendReplyExact(std::string_view wireText, bool moreFollows)
 {
     performReply_ = false;
-    context_.Connection().WriteExact(wireText);
+    context_.Connection().WriteExact(wireText, moreFollows);
+}
+
+std::uint64_t TIdCommand::SendFileBytes(int file, std::uint64_t offset, std::uint64_t length)
+{
+    performReply_ = false;
+    return context_.Connection().WriteFileBytes(file, offset, length);
 }
 
 std::unique_ptr<TIdContext> TIdCmdTCPServer::MakeContext(base::UniqueFd socket,

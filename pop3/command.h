@@ -2,6 +2,7 @@
 // TIdCommand: one received command line being served; TIdCommandHandler: one entry of the command
 // table; TIdCmdTCPServer: the line-command server that matches lines against its table.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,7 +52,11 @@ public:
     void SendReply();
     // Clears PerformReply, then writes the bytes exactly as they stand, in one buffered write. Only
     // for message content, whose lines the caller has already cut and ended with CR LF.
-    void SendReplyExact(std::string_view wireText);
+    // moreFollows: the reply goes on after them.
+    void SendReplyExact(std::string_view wireText, bool moreFollows = false);
+    // Clears PerformReply, then sends length bytes of file from offset as they stand (see
+    // TIdTCPConnection::WriteFileBytes). Returns the bytes sent, fewer where the file ends sooner.
+    std::uint64_t SendFileBytes(int file, std::uint64_t offset, std::uint64_t length);
 
 private:
     const TIdCommandHandler& handler_;

@@ -22,8 +22,8 @@ const char* Find(const char* from, const char* end, char c)
 // With a body limit, writing stops once the header's closing empty line and that many body lines
 // are out.
 struct MessageLineEncoder::State {
-    State(std::optional<std::int32_t> limit, bool stuffing)
-        : bodyLineLimit(limit), dotStuffing(stuffing)
+    State(std::optional<std::int32_t> limit, bool stuffing, UnchangedLines* record)
+        : bodyLineLimit(limit), dotStuffing(stuffing), unchanged(record)
     {
     }
 
@@ -31,8 +31,14 @@ struct MessageLineEncoder::State {
     {
         const char* p = piece.data();
         const char* const end = p + piece.size();
+        pieceStart = p;
+        pieceOffset = nextPieceOffset;
+        nextPieceOffset += piece.size();
         if (p == end) return;
-        if (afterCr && *p == '\n') ++p;
+        if (afterCr) {
+            if (*p == '\n') ++p;
+            else MarkChanged();
+        }
         afterCr = false;
         const char* cr = Find(p, end, '\r');
         const char* lf = Find(p, end, '\n');
@@ -47,8 +53,27 @@ struct MessageLineEncoder::State {
             if (*brk == '\r') {
                 if (p == end) afterCr = true;
                 else if (*p == '\n') ++p;
+                else MarkChanged();
+            } else {
+                MarkChanged();
             }
         }
+    }
+
+    void Finish(std::string& out)
+    {
+        if (afterCr) MarkChanged();
+        if (!lineOpen) return;
+        if (unchanged) unchanged->BreakAdded = true;
+        EndLine(out);
+    }
+
+    // A break went out otherwise than it came in.
+    void MarkChanged()
+    {
+        if (!unchanged) return;
+        unchanged->Unchanged = false;
+        unchanged->DotsAt = {};
     }
 
     bool Done() const { return inBody && bodyLinesLeft == 0; }
@@ -56,7 +81,11 @@ struct MessageLineEncoder::State {
     void AppendContent(std::string_view content, std::string& out)
     {
         if (content.empty()) return;
-        if (dotStuffing && !lineOpen && content.front() == '.') out += '.';
+        if (dotStuffing && !lineOpen && content.front() == '.') {
+            out += '.';
+            if (unchanged && unchanged->Unchanged)
+                RecordDot(pieceOffset + static_cast<std::uint64_t>(content.data() - pieceStart));
+        }
         out.append(content);
         octets += content.size();
         lineOpen = true;
@@ -77,8 +106,20 @@ struct MessageLineEncoder::State {
         }
     }
 
+    void RecordDot(std::uint64_t at)
+    {
+        if (unchanged->DotsAt.size() >= UnchangedLines::kFewDots + at / UnchangedLines::kBytesPerDot)
+            MarkChanged();
+        else
+            unchanged->DotsAt.push_back(at);
+    }
+
     const std::optional<std::int32_t> bodyLineLimit;
     const bool dotStuffing;
+    UnchangedLines* const unchanged;  // may be null
+    const char* pieceStart = nullptr;   // of the piece being written
+    std::uint64_t pieceOffset = 0;      // where that piece begins in the message
+    std::uint64_t nextPieceOffset = 0;
     bool lineOpen = false;  // content of the current line has been written
     bool afterCr = false;   // the previous piece ended with a CR, so a leading LF belongs to it
     bool inBody = false;
@@ -86,8 +127,9 @@ struct MessageLineEncoder::State {
     std::uint64_t octets = 0;
 };
 
-MessageLineEncoder::MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit, bool dotStuffing)
-    : state_(std::make_unique<State>(bodyLineLimit, dotStuffing))
+MessageLineEncoder::MessageLineEncoder(std::optional<std::int32_t> bodyLineLimit, bool dotStuffing,
+                                       UnchangedLines* unchanged)
+    : state_(std::make_unique<State>(bodyLineLimit, dotStuffing, unchanged))
 {
 }
 
@@ -100,10 +142,7 @@ void MessageLineEncoder::Feed(std::string_view messageBytes, std::string& out)
 
 bool MessageLineEncoder::Done() const { return state_->Done(); }
 
-void MessageLineEncoder::Finish(std::string& out)
-{
-    if (state_->lineOpen) state_->EndLine(out);
-}
+void MessageLineEncoder::Finish(std::string& out) { state_->Finish(out); }
 
 std::uint64_t MessageLineEncoder::UnstuffedOctets() const { return state_->octets; }
 

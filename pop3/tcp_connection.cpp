@@ -2,9 +2,12 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 
 #include "base/socket_option.h"
 #include "pop3/errors.h"
@@ -123,9 +126,10 @@ void TIdTCPConnection::ReceiveMore()
 // While the client has sent further commands, their replies follow at once: MSG_MORE lets the
 // system put them into full segments, and the reply of the last pending command, sent without it,
 // pushes them all out.
-void TIdTCPConnection::SendAll(std::string_view bytes)
+void TIdTCPConnection::SendAll(std::string_view bytes, bool moreFollows)
 {
-    const int flags = MSG_NOSIGNAL | (input_.find('\n') != std::string::npos ? MSG_MORE : 0);
+    const bool more = moreFollows || input_.find('\n') != std::string::npos;
+    const int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
     while (!bytes.empty()) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
@@ -148,7 +152,33 @@ void TIdTCPConnection::WriteReply(const std::vector<std::string>& lines)
     SendAll(buffer);
 }
 
-void TIdTCPConnection::WriteExact(std::string_view bytes) { SendAll(bytes); }
+void TIdTCPConnection::WriteExact(std::string_view bytes, bool moreFollows) { SendAll(bytes, moreFollows); }
+
+void TIdTCPConnection::HoldPartialSegments(bool hold)
+{
+    std::lock_guard lock(socketMutex_);
+    // A local socket (ServeConnection's) has no such option and sends at once anyway.
+    (void)base::SetSocketOption(socket_, IPPROTO_TCP, TCP_CORK, hold ? 1 : 0);
+}
+
+std::uint64_t TIdTCPConnection::WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length)
+{
+    // A file sent to a socket whose client has gone raises SIGPIPE, which send avoids with
+    // MSG_NOSIGNAL; ignored, it becomes the EPIPE failure of that one connection.
+    static std::once_flag brokenPipeIgnored;
+    std::call_once(brokenPipeIgnored, [] { std::signal(SIGPIPE, SIG_IGN); });
+    std::uint64_t sent = 0;
+    while (sent < length) {
+        const int fd = Descriptor();
+        if (fd < 0) throw EIdConnClosedGracefully();
+        auto at = static_cast<off_t>(offset + sent);
+        const ssize_t count = ::sendfile(fd, file, &at, static_cast<std::size_t>(length - sent));
+        if (count > 0) sent += static_cast<std::uint64_t>(count);
+        else if (count == 0) break;
+        else if (errno != EINTR) FailWithSocketError(errno);
+    }
+    return sent;
+}
 
 void TIdTCPConnection::WriteResponse(const std::vector<std::string>& lines)
 {

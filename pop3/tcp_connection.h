@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,8 +45,18 @@ public:
     void WriteReply(const std::vector<std::string>& lines);
 
     // Connection thread. Bytes sent exactly as they stand, in one buffered write; for message
-    // content only, whose lines the caller has already cut and ended with CR LF.
-    void WriteExact(std::string_view bytes);
+    // content only, whose lines the caller has already cut and ended with CR LF. moreFollows: the
+    // reply goes on, so the system may hold the bytes back to fill a segment.
+    void WriteExact(std::string_view bytes, bool moreFollows = false);
+
+    // Connection thread. length bytes of file from offset, exactly as they stand, handed by the
+    // system from the file to the socket without passing through this process; for message
+    // content whose lines are the file's own. Returns the bytes sent: fewer only where the file
+    // ends sooner. A write failure closes the socket and throws EIdSocketError.
+    std::uint64_t WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length);
+    // Connection thread. While held, the system sends only full segments, so that a reply made of
+    // many writes goes out as if written at once; releasing sends what is left.
+    void HoldPartialSegments(bool hold);
 
     // Connection thread. A response list: line by line, one more "." before a line that begins with
     // ".", then the line ".".
@@ -62,7 +73,7 @@ public:
 
 private:
     void ReceiveMore();
-    void SendAll(std::string_view bytes);
+    void SendAll(std::string_view bytes, bool moreFollows = false);
     [[noreturn]] void FailWithSocketError(int systemError);
     int Descriptor() const;
 

@@ -143,6 +143,7 @@ public:
         const MarkDecision decision = DecideMark(message);
         if (decision.encoding != Encoding::Bytes) utf16_.emplace(decision.encoding == Encoding::Utf16Be);
         first_ = message.substr(decision.markLength);
+        messageStart_ = span_.Offset + decision.markLength;
     }
 
     void DecodeFirst(std::string& out) { Decode(first_, out); }
@@ -157,6 +158,12 @@ public:
 
     bool SpanEnded() const { return span_.Length && position_ >= span_.Offset + *span_.Length; }
     const MessageSpan& Span() const { return span_; }
+    // Where the message's bytes begin in the file, when they are its bytes as they stand.
+    std::optional<std::uint64_t> BytesFrom() const
+    {
+        if (utf16_) return std::nullopt;
+        return messageStart_;
+    }
 
 private:
     std::string_view Clip(std::string_view fileBytes)
@@ -182,6 +189,7 @@ private:
 
     MessageSpan span_;
     std::size_t position_ = 0;
+    std::size_t messageStart_ = 0;
     std::optional<Utf16Decoder> utf16_;
     std::string_view first_;
 };
@@ -199,6 +207,12 @@ public:
 
     FileStamp Stamp() const override { return file_.Stamp(); }
     std::string Problem() const override { return problem_; }
+    std::optional<std::uint64_t> OffsetInFile() const override
+    {
+        if (!ended_ || !decoder_) return std::nullopt;
+        return decoder_->BytesFrom();
+    }
+    int FileDescriptor() const override { return file_.Descriptor(); }
 
 private:
     // An EMLX file's count line says where its message ends and its property list begins; a

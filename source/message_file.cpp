@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,13 +47,11 @@ FileStamp StampOf(const struct stat& status)
 
 FileStamp MessageFile::Stamp() const { return StampOf(status_); }
 
-std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) const
+std::size_t ReadFileAt(int descriptor, std::uint64_t offset, std::span<char> buffer)
 {
     std::size_t filled = 0;
-    // Where the file ended when it was opened the read stops, without a further call to learn
-    // that nothing follows: a small message is then read in one call.
-    while (filled < buffer.size() && offset + filled < Size()) {
-        const ssize_t count = ::pread(file_.Get(), buffer.data() + filled, buffer.size() - filled,
+    while (filled < buffer.size()) {
+        const ssize_t count = ::pread(descriptor, buffer.data() + filled, buffer.size() - filled,
                                       static_cast<off_t>(offset + filled));
         if (count > 0) {
             filled += static_cast<std::size_t>(count);
@@ -63,6 +62,14 @@ std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) co
         }
     }
     return filled;
+}
+
+std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) const
+{
+    // Where the file ended when it was opened the read stops, without a further call to learn
+    // that nothing follows: a small message is then read in one call.
+    if (offset >= Size()) return 0;
+    return ReadFileAt(file_.Get(), offset, buffer.first(std::min<std::uint64_t>(buffer.size(), Size() - offset)));
 }
 
 std::string MessageFile::ReadAll() const

@@ -16,6 +16,10 @@ namespace source {
 // What a file's status says of its size and time.
 FileStamp StampOf(const struct stat& status);
 
+// Fills buffer with the bytes of the open file from offset on; fewer than its size only where the
+// file ends. Throws MessageReadError.
+std::size_t ReadFileAt(int descriptor, std::uint64_t offset, std::span<char> buffer);
+
 class MessageFile {
 public:
     // Throws MessageReadError with the system's reason, or when the path is no regular file.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,11 @@ public:
     // Why the message is not what the file holds (a file that could not be converted is served as
     // a note with the original attached); "" when it is.
     virtual std::string Problem() const { return {}; }
+    // Once the message has been read to its end: where its bytes are the file's as they stand
+    // (nothing decoded nor converted), the offset in the file at which they begin; else nothing.
+    virtual std::optional<std::uint64_t> OffsetInFile() const { return std::nullopt; }
+    // The open file, for a reader whose message can be the file's bytes as they stand; else -1.
+    virtual int FileDescriptor() const { return -1; }
 };
 
 // One entry of the list: what it is and how its message is read. Immutable; any thread.

@@ -42,6 +42,7 @@ std::vector<RetrCase> RetrCases() {
         {"CrLfMessage", "From: a\r\nTo: b\r\n\r\nBody\r\n", "From: a\r\nTo: b\r\n\r\nBody\r\n\r\n.\r\n"},
         {"LfOnly", "a\nb\n", "a\r\nb\r\n\r\n.\r\n"},
         {"CrOnly", "a\rb\r", "a\r\nb\r\n\r\n.\r\n"},
+        {"LoneCrInsideCrLfText", "a\r\nb\rc\r\n", "a\r\nb\r\nc\r\n\r\n.\r\n"},
         {"MixedBreaks", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n\r\n.\r\n"},
         {"LfThenCrAreTwoBreaks", "a\n\rb", "a\r\n\r\nb\r\n\r\n.\r\n"},
         {"NoFinalBreak", "a", "a\r\n\r\n.\r\n"},
@@ -140,6 +141,64 @@ TEST_P(RetrTextTest, CountsWhatAClientReceives) {
     const std::string& full = GetParam().wire;
     const auto received = static_cast<std::int64_t>(full.size() - 3) - StuffedDots(full);
     EXPECT_EQ(pop3::RetrMessageSize(lines.UnstuffedOctets()), received);
+}
+
+// Every break is CR LF: then, and only then, the lines are the bytes as they stand.
+bool OnlyCrLfBreaks(std::string message) {
+    for (std::size_t at; (at = message.find("\r\n")) != std::string::npos;) message.erase(at, 2);
+    return message.find_first_of("\r\n") == std::string::npos;
+}
+
+// The wire lines rebuilt from the message's own bytes and the record: what RETR sends when it
+// sends the file itself.
+std::string FromTheBytes(std::string_view message, const pop3::UnchangedLines& record) {
+    std::string wire;
+    std::size_t at = 0;
+    for (const std::uint64_t dot : record.DotsAt) {
+        wire.append(message.substr(at, dot - at)).append(".");
+        at = dot;
+    }
+    wire.append(message.substr(at));
+    if (record.BreakAdded) wire += "\r\n";
+    return wire + std::string(pop3::kRetrEnd);
+}
+
+TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
+    const std::string message = MessageOf("a.eml", GetParam().bytes);
+    for (const std::size_t pieceSize : {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE(pieceSize);
+        pop3::UnchangedLines record;
+        pop3::MessageLineEncoder lines(std::nullopt, true, &record);
+        std::string wire;
+        for (std::size_t at = 0; at < message.size(); at += pieceSize)
+            lines.Feed(std::string_view(message).substr(at, pieceSize), wire);
+        lines.Finish(wire);
+        ASSERT_EQ(record.Unchanged, OnlyCrLfBreaks(message));
+        if (record.Unchanged) {
+            EXPECT_EQ(FromTheBytes(message, record), GetParam().wire);
+        } else {
+            EXPECT_TRUE(record.DotsAt.empty());
+        }
+    }
+}
+
+// A message dense with dot lines is not recorded dot by dot.
+TEST(UnchangedLinesTest, TooManyDotsCountAsChanged) {
+    std::string dense;
+    while (dense.size() < 64 * 1024) dense += ".\r\n";
+    std::string sparse;
+    while (sparse.size() < 64 * 1024) sparse += ".\r\n" + std::string(2 * pop3::UnchangedLines::kBytesPerDot, 'x') + "\r\n";
+    for (const auto& [message, unchanged] : {std::pair{dense, false}, std::pair{sparse, true}}) {
+        pop3::UnchangedLines record;
+        pop3::MessageLineEncoder lines(std::nullopt, true, &record);
+        std::string wire;
+        lines.Feed(message, wire);
+        lines.Finish(wire);
+        EXPECT_EQ(record.Unchanged, unchanged);
+        if (unchanged) {
+            EXPECT_EQ(FromTheBytes(message, record), wire + std::string(pop3::kRetrEnd));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, RetrTextTest, ::testing::ValuesIn(RetrCases()),
