@@ -154,10 +154,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same text when the message is fed in pieces, as RETR sends a large message.
     const std::size_t pieceSize = static_cast<std::size_t>(bodyLines % 7) + 1;
-    pop3::MessageLineEncoder streamed;
+    pop3::UnchangedLines unchanged;
+    pop3::MessageLineEncoder streamed(std::nullopt, true, &unchanged);
     const std::string pieces =
         EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
     Require(pieces == retr, "RETR text fed in pieces is the same");
+    // Where the lines were found unchanged, the message's own bytes with the recorded dots put in
+    // are the RETR text, as sending the file itself makes it.
+    if (unchanged.Unchanged) {
+        std::string fromBytes;
+        std::size_t at = 0;
+        for (const std::uint64_t dot : unchanged.DotsAt) {
+            Require(dot >= at && dot < message.size(), "dots lie in order inside the message");
+            fromBytes.append(message, at, dot - at).append(".");
+            at = dot;
+        }
+        fromBytes.append(message, at).append(unchanged.BreakAdded ? "\r\n" : "");
+        Require(fromBytes + std::string(pop3::kRetrEnd) == retr, "unchanged lines are the bytes and their dots");
+    }
     // What a client counts: the lines and the added empty line, without the "." line and the dots
     // that stuffing added.
     Require(pop3::RetrMessageSize(streamed.UnstuffedOctets()) ==
