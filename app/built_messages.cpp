@@ -14,6 +14,11 @@ std::shared_ptr<const source::HeldMessageSource> HeldKind(
 
 }  // namespace
 
+BuiltMessages::BuiltMessages()
+    : builderCount_(std::clamp(std::thread::hardware_concurrency(), 2u, kMostBuilders + 1) - 1)
+{
+}
+
 BuiltMessages::~BuiltMessages() { Clear(); }
 
 void BuiltMessages::SetBudget(std::size_t bytes)
@@ -72,7 +77,9 @@ void BuiltMessages::BuildAhead(std::span<const source::MessageEntry> entries)
     const std::lock_guard lock(mutex_);
     std::size_t aheadBytes = 0;
     bool queued = false;
-    for (const source::MessageEntry& entry : entries.first(std::min(entries.size(), kLookAhead))) {
+    // How many of the entries after the one answered are built ahead.
+    const std::size_t lookAhead = 2 * std::size_t{builderCount_};
+    for (const source::MessageEntry& entry : entries.first(std::min(entries.size(), lookAhead))) {
         const std::shared_ptr<const source::HeldMessageSource> held = HeldKind(entry.Source);
         if (!held) continue;
         // The checked size is what the client receives, never less than what is built.
@@ -84,7 +91,7 @@ void BuiltMessages::BuildAhead(std::span<const source::MessageEntry> entries)
     }
     if (!queued) return;
     if (builders_.empty()) {
-        for (int i = 0; i < kBuilders; ++i)
+        for (unsigned i = 0; i < builderCount_; ++i)
             builders_.emplace_back([this](std::stop_token stop) { BuildQueued(stop); });
     }
     changed_.notify_all();

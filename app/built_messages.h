@@ -34,11 +34,11 @@ struct PrebuiltMessage {
 class BuiltMessages {
 public:
     static constexpr std::size_t kDefaultBudget = 64 * 1024 * 1024;
-    static constexpr int kBuilders = 4;
-    // How many of the entries after the one answered are built ahead.
-    static constexpr std::size_t kLookAhead = 2 * kBuilders;
+    // Builder threads: one for each core but one (left to the connections and the window), at
+    // most this many.
+    static constexpr unsigned kMostBuilders = 8;
 
-    BuiltMessages() = default;
+    BuiltMessages();
     // Stops the builders and waits for them.
     ~BuiltMessages();
     BuiltMessages(const BuiltMessages&) = delete;
@@ -59,8 +59,8 @@ public:
     // MessageReadError.
     std::unique_ptr<source::MessageReader> Open(const std::shared_ptr<const source::MessageSource>& source);
     // Queues to the builders the first of these entries that are built in memory, neither kept
-    // nor queued yet, at most kLookAhead and as many as the budget holds; starts the builders on
-    // first use.
+    // nor queued yet, at most two for each builder and as many as the budget holds; starts the
+    // builders on first use.
     void BuildAhead(std::span<const source::MessageEntry> entries);
 
     // Any thread: the bytes of the messages kept now.
@@ -94,6 +94,7 @@ private:
     std::deque<Key> queue_;                // guarded by mutex_; may name slots gone since
     std::list<Key> kept_;                  // guarded by mutex_; least recently used first
     std::size_t keptBytes_ = 0;            // guarded by mutex_
+    const unsigned builderCount_;
     std::vector<std::jthread> builders_;   // guarded by mutex_
 };
 
