@@ -32,6 +32,10 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer"
 bash "$root/scripts/build.sh" "$root/build-tsan" "${options[@]}" -DMAILFERRY_SANITIZE=thread
+# GLib's slice allocator hands its blocks from thread to thread through locks the sanitizer cannot
+# see, so our first write into a recycled block (a new GObject's fields) read as a race; from
+# malloc, every block is a new allocation to it.
+G_SLICE=always-malloc \
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/sanitizer/tsan.supp \
     run_suite "$root/build-tsan"
 
