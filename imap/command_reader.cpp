@@ -205,7 +205,9 @@ std::optional<ReaderEvent> CommandReader::Next()
         }
         const std::size_t lf = available.find('\n');
         if (lf == std::string_view::npos) {
-            if (available.size() <= maxLine_) return std::nullopt;
+            // A CR at the end may be the first half of the line's CR LF, which is not counted.
+            const std::size_t lineSoFar = available.size() - (available.ends_with('\r') ? 1 : 0);
+            if (lineSoFar <= maxLine_) return std::nullopt;
             SkipInput();
             if (skipToLineEnd_) return std::nullopt;
             skipToLineEnd_ = true;

@@ -102,8 +102,8 @@ private:
             std::size_t line = NextDelimiter(at, part.End, delimiter);
             if (line == std::string_view::npos) break;
             const std::size_t afterBoundary = line + delimiter.size();
-            if (partStart)
-                ranges.emplace_back(*partStart, line == part.BodyStart ? line : line - 2);
+            // A delimiter line right after the previous one leaves an empty part between them.
+            if (partStart) ranges.emplace_back(*partStart, std::max(*partStart, line - 2));
             if (text_.substr(afterBoundary, part.End - afterBoundary).starts_with("--")) {
                 return ranges;
             }

@@ -154,6 +154,21 @@ TEST(CommandReader, LineTooLongIsRefusedAndTheNextCommandRead)
               (std::vector<std::string>{"BAD * Command line too long", "b NOOP"}));
 }
 
+// A line of exactly the longest length is read, wherever its CR LF is split.
+TEST(CommandReader, LongestLineIsReadWhereverItsBreakIsSplit)
+{
+    const std::string line = "a X " + std::string(60, 'y');
+    const std::string input = line + "\r\nb NOOP\r\n";
+    const std::vector<std::string> expected = {line, "b NOOP"};
+    for (std::size_t split = 1; split < input.size(); ++split) {
+        CommandReader reader(64, 64);
+        std::vector<std::string> events = Feed(reader, std::string_view(input).substr(0, split));
+        for (std::string& event : Feed(reader, std::string_view(input).substr(split)))
+            events.push_back(std::move(event));
+        EXPECT_EQ(events, expected) << "split at " << split;
+    }
+}
+
 TEST(CommandReader, OversizedNonSynchronisingLiteralIsSkippedWithItsLine)
 {
     CommandReader reader(1000, 4);
