@@ -44,11 +44,11 @@ void BuiltMessages::Clear()
     keptBytes_ = 0;
 }
 
-void BuiltMessages::Adopt(std::vector<PrebuiltMessage> messages)
+void BuiltMessages::Adopt(std::vector<source::PrebuiltMessage> messages)
 {
     Clear();
     const std::lock_guard lock(mutex_);
-    for (PrebuiltMessage& message : messages) {
+    for (source::PrebuiltMessage& message : messages) {
         // Later messages fill what is left but never push out earlier ones, which a client asks
         // for first.
         if (keptBytes_ + message.Message->Bytes.size() <= budget_)

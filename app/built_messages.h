@@ -25,12 +25,6 @@
 
 namespace app {
 
-// A message built before the bridge started (by the check), with the entry it is the message of.
-struct PrebuiltMessage {
-    std::shared_ptr<const source::HeldMessageSource> Source;
-    std::shared_ptr<const source::BuiltMessage> Message;
-};
-
 class BuiltMessages {
 public:
     static constexpr std::size_t kDefaultBudget = 64 * 1024 * 1024;
@@ -52,7 +46,7 @@ public:
 
     // While no connection runs: keeps these, in order, as far as the budget holds them, in place
     // of everything kept or queued before.
-    void Adopt(std::vector<PrebuiltMessage> messages);
+    void Adopt(std::vector<source::PrebuiltMessage> messages);
 
     // Connection threads. The message of source: kept, or awaited while a builder builds it, else
     // built now (and kept). A source of another kind is opened as it stands. Throws

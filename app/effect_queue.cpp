@@ -61,8 +61,11 @@ void EffectQueue::DrainBatch()
         drainScheduled_ = true;
     }
     // Queued behind what the loop already has: input and timers come before the next batch.
-    if (more) QMetaObject::invokeMethod(this, "DrainBatch", Qt::QueuedConnection);
-    else nextBatch_.start();
+    if (more) {
+        QMetaObject::invokeMethod(this, "DrainBatch", Qt::QueuedConnection);
+    } else {
+        nextBatch_.start();
+    }
 }
 
 void EffectQueue::DrainBatchOrEndBurst()

@@ -57,23 +57,24 @@ std::string UniqueIdOf(const source::MessageSource& source, const source::FileSt
 }
 
 // A kind built in memory is built here rather than through Open, so that the check keeps it.
-std::unique_ptr<source::MessageReader> OpenKeepingBuilt(const source::MessageSource& source,
-                                                        std::shared_ptr<const source::BuiltMessage>& built)
+std::unique_ptr<source::MessageReader> OpenKeepingBuilt(
+    const std::shared_ptr<const source::MessageSource>& source, source::PrebuiltMessage& built)
 {
-    const auto* held = dynamic_cast<const source::HeldMessageSource*>(&source);
-    if (!held) return source.Open();
-    built = held->Build();
-    return std::make_unique<source::HeldMessageReader>(built);
+    auto held = std::dynamic_pointer_cast<const source::HeldMessageSource>(source);
+    if (!held) return source->Open();
+    built = {held, held->Build()};
+    return std::make_unique<source::HeldMessageReader>(built.Message);
 }
 
 // What RETR needs to send the file itself, where the message read whole is the file's bytes with
 // only CR LF breaks and is not small.
 std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::MessageReader& reader,
-                                                            std::uint64_t messageBytes,
-                                                            pop3::UnchangedLines lines)
+                                                             std::uint64_t messageBytes,
+                                                             pop3::UnchangedLines lines)
 {
     const std::optional<std::uint64_t> offset = reader.OffsetInFile();
-    if (!offset || !lines.Unchanged || messageBytes < source::UnchangedText::kSmallest) return nullptr;
+    if (!offset || !lines.Unchanged || messageBytes < source::UnchangedText::kSmallest)
+        return nullptr;
     return std::make_shared<const source::UnchangedText>(source::UnchangedText{
         reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt), lines.BreakAdded});
 }
@@ -87,7 +88,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
     checked.Entry.Source = std::move(source);
     try {
         const std::unique_ptr<source::MessageReader> reader =
-            OpenKeepingBuilt(*checked.Entry.Source, checked.Built);
+            OpenKeepingBuilt(checked.Entry.Source, checked.Built);
         pop3::UnchangedLines unchanged;
         pop3::MessageLineEncoder lines(std::nullopt, true, &unchanged);
         std::string piece;

@@ -20,7 +20,7 @@ struct CheckedEntry {
     std::vector<std::string> Problems;
     // The message as built, for a kind built whole in memory: the bridge can serve it without
     // building it again.
-    std::shared_ptr<const source::BuiltMessage> Built;
+    source::PrebuiltMessage Built;
 };
 
 // folder: the searched folder, so that a unique-id does not change when the folder is moved.

@@ -50,10 +50,13 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     // in memory whole.
     const auto markDone = [&](CheckedEntry& entry) {
         const std::lock_guard lock(mutex);
-        if (entry.Built) {
-            const std::size_t size = entry.Built->Bytes.size();
-            if (builtBytes + size <= BuiltMessages::kDefaultBudget) builtBytes += size;
-            else entry.Built.reset();
+        if (entry.Built.Message) {
+            const std::size_t size = entry.Built.Message->Bytes.size();
+            if (builtBytes + size <= BuiltMessages::kDefaultBudget) {
+                builtBytes += size;
+            } else {
+                entry.Built = {};
+            }
         }
         if (++doneCount == paths.size()) allChecked.notify_all();
     };
@@ -131,11 +134,7 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
                 {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
         }
         if (!entry.Readable) continue;
-        if (entry.Built) {
-            outcome.Built.push_back(
-                {std::dynamic_pointer_cast<const source::HeldMessageSource>(entry.Entry.Source),
-                 std::move(entry.Built)});
-        }
+        if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
         outcome.Served.push_back(std::move(entry.Entry));
     }
     MakeUniqueIdsUnique(outcome.Served);

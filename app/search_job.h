@@ -34,7 +34,7 @@ struct SearchOutcome {
     std::vector<EntryProblem> Problems;
     // Messages the check built in memory, in list order and within BuiltMessages' default
     // budget, for the bridge to serve without building them again.
-    std::vector<PrebuiltMessage> Built;
+    std::vector<source::PrebuiltMessage> Built;
 };
 
 // The listed entries, before their check.

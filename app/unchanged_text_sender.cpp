@@ -35,7 +35,8 @@ private:
 // The reply as it is put together: parts read into a buffer, and runs sent from the file.
 class UnchangedTextReply {
 public:
-    UnchangedTextReply(pop3::TIdCommand& command, int file, std::uint64_t messageOffset, std::string head)
+    UnchangedTextReply(pop3::TIdCommand& command, int file, std::uint64_t messageOffset,
+                       std::string head)
         : command_(command), file_(file), messageOffset_(messageOffset), buffer_(std::move(head))
     {
     }
@@ -79,7 +80,8 @@ private:
 
 bool SendsFileItself(const source::MessageEntry& entry, const source::MessageReader& reader)
 {
-    return entry.Unchanged && reader.FileDescriptor() >= 0 && reader.Stamp() == entry.Unchanged->Stamp;
+    return entry.Unchanged && reader.FileDescriptor() >= 0 &&
+           reader.Stamp() == entry.Unchanged->Stamp;
 }
 
 void SendUnchangedText(pop3::TIdCommand& command, int file, const source::UnchangedText& text,

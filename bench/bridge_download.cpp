@@ -3,8 +3,8 @@
 namespace bench {
 
 DownloadFigures DownloadThroughBridge(TForm2& window, const std::filesystem::path& folder,
-                                      const QString& fileType, int messages,
-                                      std::size_t replyBytes, const BridgeAccount& account,
+                                      const QString& fileType, int messages, std::size_t replyBytes,
+                                      const BridgeAccount& account,
                                       const std::function<void()>& beforeClient)
 {
     const int port =

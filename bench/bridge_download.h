@@ -18,9 +18,9 @@ namespace bench {
 // Starts the bridge on folder's `messages` entries of fileType, lets one client retrieve every
 // message (each reply replyBytes on the wire), stops the bridge and returns the client's figures.
 // beforeClient runs once the bridge serves, before the client connects.
-DownloadFigures DownloadThroughBridge(TForm2& window, const std::filesystem::path& folder,
-                                      const QString& fileType, int messages,
-                                      std::size_t replyBytes, const BridgeAccount& account,
-                                      const std::function<void()>& beforeClient = [] {});
+DownloadFigures DownloadThroughBridge(
+    TForm2& window, const std::filesystem::path& folder, const QString& fileType, int messages,
+    std::size_t replyBytes, const BridgeAccount& account,
+    const std::function<void()>& beforeClient = [] {});
 
 }  // namespace bench

@@ -14,6 +14,8 @@ set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wait_for_bridge.sh
+source "$here/wait_for_bridge.sh"
 scratch=${SCRATCH:-/tmp/mailferry-compare}
 dovecot_port=${DOVECOT_PORT:-42110}
 null_port=${NULL_PORT:-42111}
@@ -74,13 +76,7 @@ bridge_pass() { # kind options...
     rm -f "$stop"
     XDG_STATE_HOME=$scratch/state "$here/bridge_serve" "$scratch/$kind/eml" "$count" "$stop" >"$out" 2>"$out.err" &
     bridge_pid=$!
-    local waited=0
-    until grep -q '^port ' "$out" 2>/dev/null; do
-        kill -0 "$bridge_pid" 2>/dev/null || { cat "$out.err" >&2; exit 2; }
-        sleep 0.1
-        waited=$((waited + 1))
-        [ "$waited" -lt 1200 ] || { echo "dovecot_compare: the bridge did not start" >&2; exit 2; }
-    done
+    wait_for_bridge dovecot_compare "$bridge_pid" "$out" '^port '
     local port
     port=$(awk '/^port /{print $2}' "$out")
     popbench_run "$port" "$count" "$@"

@@ -105,8 +105,8 @@ double MiBPerSecond(const DownloadFigures& figures)
 
 void PrintSide(const char* name, const DownloadFigures& figures)
 {
-    std::printf("  %-18s %8.0f messages/s %8.1f MiB/s  (%.3f s)\n", name, MessagesPerSecond(figures),
-                MiBPerSecond(figures), figures.Seconds);
+    std::printf("  %-18s %8.0f messages/s %8.1f MiB/s  (%.3f s)\n", name,
+                MessagesPerSecond(figures), MiBPerSecond(figures), figures.Seconds);
 }
 
 }  // namespace bench

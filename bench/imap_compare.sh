@@ -13,6 +13,8 @@ set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wait_for_bridge.sh
+source "$here/wait_for_bridge.sh"
 mailferry=${MAILFERRY:-$here/../app/mailferry}
 if [ -n "${SCRATCH:-}" ]; then
     scratch=$SCRATCH
@@ -115,13 +117,7 @@ bridge_pass() { # count round
         "$scratch/tree$1/eml" --type eml --port "$pop3_port" --imap-port "$imap_port" \
         --password-file "$scratch/password" --keep-running >"$out" 2>"$out.err" &
     bridge_pid=$!
-    local waited=0
-    until grep -q 'MAILFERRY STARTED IMAP' "$out" 2>/dev/null; do
-        kill -0 "$bridge_pid" 2>/dev/null || { cat "$out.err" >&2; exit 2; }
-        sleep 0.1
-        waited=$((waited + 1))
-        [ "$waited" -lt 1200 ] || { echo "imap_compare: the bridge did not start" >&2; exit 2; }
-    done
+    wait_for_bridge imap_compare "$bridge_pid" "$out" 'MAILFERRY STARTED IMAP'
     local result peak
     result=$(pull "$imap_port" mailferry)
     peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$bridge_pid/status")

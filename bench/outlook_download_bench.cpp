@@ -87,18 +87,25 @@ void Run(int messages)
     bench::DownloadFigures outlook;
     bench::DownloadFigures outlookUnkept;
     bench::DownloadFigures eml;
-    const auto keepFastest = [](bench::DownloadFigures& fastest, const bench::DownloadFigures& run, int i) {
+    const auto keepFastest = [](bench::DownloadFigures& fastest, const bench::DownloadFigures& run,
+                                int i) {
         if (i == 0 || run.Seconds < fastest.Seconds) fastest = run;
     };
     const auto dropChecked = [&window] { window.Maildrop().Built().Clear(); };
     // The sides take turns, so a busy moment of the machine falls on all alike.
     for (int i = 0; i < kRepeats; ++i) {
-        keepFastest(outlook, bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                          drops.RetrReply.size(), kAccount), i);
-        keepFastest(outlookUnkept, bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                                drops.RetrReply.size(), kAccount, dropChecked), i);
-        keepFastest(eml, bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
-                                                      drops.RetrReply.size(), kAccount), i);
+        keepFastest(outlook,
+                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
+                                                 drops.RetrReply.size(), kAccount),
+                    i);
+        keepFastest(outlookUnkept,
+                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
+                                                 drops.RetrReply.size(), kAccount, dropChecked),
+                    i);
+        keepFastest(eml,
+                    bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
+                                                 drops.RetrReply.size(), kAccount),
+                    i);
     }
     std::printf(
         "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "

@@ -18,6 +18,15 @@ struct GsfInputStreamClass {
 
 GType GsfInputStreamType();
 
+// A stream over input's bytes from start to end (-1: its end); it holds a reference to input.
+GMimeStream* NewInputStream(GsfInput* input, gint64 start, gint64 end)
+{
+    auto* stream = static_cast<GsfInputStream*>(g_object_new(GsfInputStreamType(), nullptr));
+    stream->input = GSF_INPUT(g_object_ref(input));
+    g_mime_stream_construct(&stream->parent, start, end);
+    return &stream->parent;
+}
+
 GsfInputStream* AsGsfInputStream(GMimeStream* stream)
 {
     return G_TYPE_CHECK_INSTANCE_CAST(stream, GsfInputStreamType(), GsfInputStream);
@@ -65,10 +74,7 @@ gint64 InputLength(GMimeStream* stream) { return InputEnd(stream) - stream->boun
 
 GMimeStream* InputSubstream(GMimeStream* stream, gint64 start, gint64 end)
 {
-    auto* sub = static_cast<GsfInputStream*>(g_object_new(GsfInputStreamType(), nullptr));
-    sub->input = GSF_INPUT(g_object_ref(AsGsfInputStream(stream)->input));
-    g_mime_stream_construct(&sub->parent, start, end);
-    return &sub->parent;
+    return NewInputStream(AsGsfInputStream(stream)->input, start, end);
 }
 
 void InputFinalize(GObject* object)
@@ -165,10 +171,7 @@ GType StringSinkStreamType()
 
 GObjectPtr<GMimeStream> NewGsfInputStream(GsfInput* input)
 {
-    auto* stream = static_cast<GsfInputStream*>(g_object_new(GsfInputStreamType(), nullptr));
-    stream->input = GSF_INPUT(g_object_ref(input));
-    g_mime_stream_construct(&stream->parent, 0, -1);
-    return GObjectPtr<GMimeStream>(&stream->parent);
+    return GObjectPtr<GMimeStream>(NewInputStream(input, 0, -1));
 }
 
 GObjectPtr<GMimeStream> NewStringSinkStream(std::string* sink)

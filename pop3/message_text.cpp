@@ -35,9 +35,10 @@ struct MessageLineEncoder::State {
         pieceOffset = nextPieceOffset;
         nextPieceOffset += piece.size();
         if (p == end) return;
-        if (afterCr) {
-            if (*p == '\n') ++p;
-            else MarkChanged();
+        if (afterCr && *p == '\n') {
+            ++p;
+        } else if (afterCr) {
+            MarkChanged();  // the CR that ended the previous piece stood alone
         }
         afterCr = false;
         const char* cr = Find(p, end, '\r');
@@ -50,12 +51,12 @@ struct MessageLineEncoder::State {
             if (brk == end) return;
             EndLine(out);
             p = brk + 1;
-            if (*brk == '\r') {
-                if (p == end) afterCr = true;
-                else if (*p == '\n') ++p;
-                else MarkChanged();
+            if (*brk == '\r' && p == end) {
+                afterCr = true;
+            } else if (*brk == '\r' && *p == '\n') {
+                ++p;
             } else {
-                MarkChanged();
+                MarkChanged();  // a lone CR or LF
             }
         }
     }
@@ -108,17 +109,19 @@ struct MessageLineEncoder::State {
 
     void RecordDot(std::uint64_t at)
     {
-        if (unchanged->DotsAt.size() >= UnchangedLines::kFewDots + at / UnchangedLines::kBytesPerDot)
+        const std::size_t most = UnchangedLines::kFewDots + at / UnchangedLines::kBytesPerDot;
+        if (unchanged->DotsAt.size() >= most) {
             MarkChanged();
-        else
+        } else {
             unchanged->DotsAt.push_back(at);
+        }
     }
 
     const std::optional<std::int32_t> bodyLineLimit;
     const bool dotStuffing;
-    UnchangedLines* const unchanged;  // may be null
-    const char* pieceStart = nullptr;   // of the piece being written
-    std::uint64_t pieceOffset = 0;      // where that piece begins in the message
+    UnchangedLines* const unchanged;   // may be null
+    const char* pieceStart = nullptr;  // of the piece being written
+    std::uint64_t pieceOffset = 0;     // where that piece begins in the message
     std::uint64_t nextPieceOffset = 0;
     bool lineOpen = false;  // content of the current line has been written
     bool afterCr = false;   // the previous piece ended with a CR, so a leading LF belongs to it
@@ -142,7 +145,10 @@ void MessageLineEncoder::Feed(std::string_view messageBytes, std::string& out)
 
 bool MessageLineEncoder::Done() const { return state_->Done(); }
 
-void MessageLineEncoder::Finish(std::string& out) { state_->Finish(out); }
+void MessageLineEncoder::Finish(std::string& out)
+{
+    state_->Finish(out);
+}
 
 std::uint64_t MessageLineEncoder::UnstuffedOctets() const { return state_->octets; }
 

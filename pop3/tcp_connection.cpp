@@ -152,7 +152,10 @@ void TIdTCPConnection::WriteReply(const std::vector<std::string>& lines)
     SendAll(buffer);
 }
 
-void TIdTCPConnection::WriteExact(std::string_view bytes, bool moreFollows) { SendAll(bytes, moreFollows); }
+void TIdTCPConnection::WriteExact(std::string_view bytes, bool moreFollows)
+{
+    SendAll(bytes, moreFollows);
+}
 
 void TIdTCPConnection::HoldPartialSegments(bool hold)
 {
@@ -173,9 +176,12 @@ std::uint64_t TIdTCPConnection::WriteFileBytes(int file, std::uint64_t offset, s
         if (fd < 0) throw EIdConnClosedGracefully();
         auto at = static_cast<off_t>(offset + sent);
         const ssize_t count = ::sendfile(fd, file, &at, static_cast<std::size_t>(length - sent));
-        if (count > 0) sent += static_cast<std::uint64_t>(count);
-        else if (count == 0) break;
-        else if (errno != EINTR) FailWithSocketError(errno);
+        if (count > 0)
+            sent += static_cast<std::uint64_t>(count);
+        else if (count == 0)
+            break;
+        else if (errno != EINTR)
+            FailWithSocketError(errno);
     }
     return sent;
 }

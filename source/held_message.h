@@ -17,6 +17,14 @@ struct BuiltMessage {
     std::string Problem;  // as MessageReader::Problem
 };
 
+class HeldMessageSource;
+
+// A message built before it is asked for (by the check before serving), with its source.
+struct PrebuiltMessage {
+    std::shared_ptr<const HeldMessageSource> Source;
+    std::shared_ptr<const BuiltMessage> Message;  // null when none was kept
+};
+
 // Immutable; any thread.
 class HeldMessageSource : public MessageSource {
 public:

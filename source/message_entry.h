@@ -20,10 +20,10 @@ struct UnchangedText {
     static constexpr std::uint64_t kSmallest = 64 * 1024;
 
     FileStamp Stamp;
-    std::uint64_t Offset = 0;  // where the message begins in the file
-    std::uint64_t Length = 0;  // of the message, in the file
+    std::uint64_t Offset = 0;           // where the message begins in the file
+    std::uint64_t Length = 0;           // of the message, in the file
     std::vector<std::uint64_t> DotsAt;  // offsets in the message of the lines that get a "."
-    bool BreakAdded = false;   // the last line has no break of its own
+    bool BreakAdded = false;            // the last line has no break of its own
 };
 
 struct MessageEntry {

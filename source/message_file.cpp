@@ -69,7 +69,8 @@ std::size_t MessageFile::ReadAt(std::uint64_t offset, std::span<char> buffer) co
     // Where the file ended when it was opened the read stops, without a further call to learn
     // that nothing follows: a small message is then read in one call.
     if (offset >= Size()) return 0;
-    return ReadFileAt(file_.Get(), offset, buffer.first(std::min<std::uint64_t>(buffer.size(), Size() - offset)));
+    return ReadFileAt(file_.Get(), offset,
+                      buffer.first(std::min<std::uint64_t>(buffer.size(), Size() - offset)));
 }
 
 std::string MessageFile::ReadAll() const

@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at = dot;
         }
         fromBytes.append(message, at).append(unchanged.BreakAdded ? "\r\n" : "");
-        Require(fromBytes + std::string(pop3::kRetrEnd) == retr, "unchanged lines are the bytes and their dots");
+        Require(fromBytes + std::string(pop3::kRetrEnd) == retr,
+                "unchanged lines are the bytes and their dots");
     }
     // What a client counts: the lines and the added empty line, without the "." line and the dots
     // that stuffing added.

@@ -15,7 +15,10 @@ struct Layout {
     std::vector<std::string> bodies;  // of the top part's children, in order
 };
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
 
 const std::string kHead = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
 
@@ -27,7 +30,8 @@ std::vector<Layout> Layouts()
         {"CloseRightAfterDelimiter", kHead + "--b\r\n--b--\r\n", {""}},
         {"NoCloseDelimiter", kHead + "--b\r\n\r\none", {"one"}},
         {"NestedRightAfterDelimiter",
-         kHead + "--b\r\nContent-Type: multipart/mixed; boundary=c\r\n\r\n--c\r\n--c\r\n--c--\r\n--b--\r\n",
+         kHead + "--b\r\nContent-Type: multipart/mixed; "
+                 "boundary=c\r\n\r\n--c\r\n--c\r\n--c--\r\n--b--\r\n",
          {"--c\r\n--c\r\n--c--"}},
     };
 }

@@ -64,6 +64,19 @@ void VerifyNextClientServed(BridgeWindow& bridge, int number)
     QVERIFY(next.Client().WaitClosed());
 }
 
+// The client asks for the large message and reads none of it, which holds its connection thread
+// in a blocked write; Stop Bridge can then only defer the stop.
+void StallADownloadAndPressStop(BridgeWindow& bridge, Pop3Session& client)
+{
+    QVERIFY(client.LogInWithTheTestAccount());
+    client.Client().Send("RETR 1\r\n");
+    QVERIFY(bridge.WaitForLog(
+        QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
+    bridge.ClickStop();
+    QVERIFY(bridge.Serving());
+    QVERIFY(bridge.Window().Maildrop().StopRequested());
+}
+
 enum class PendingStopEnd { StopLimitPasses, StopNowPressed };
 
 const char* NameOf(PendingStopEnd end)
@@ -144,8 +157,7 @@ void ConnectionFaultTest::resetDuringLargeRetrieval()
     bridge.ClickStop();
 }
 
-// A client that asks for a large message and then reads nothing holds its connection thread in a
-// blocked write. Stop Bridge can only defer the stop then; closing the window must still end it.
+// A client stalled in a large download defers the stop; closing the window must still end it.
 void ConnectionFaultTest::stalledClientDuringLargeRetrievalThenWindowClosed()
 {
     testsupport::TempDir folder;
@@ -158,14 +170,8 @@ void ConnectionFaultTest::stalledClientDuringLargeRetrievalThenWindowClosed()
     QVERIFY(bridge.Serving());
     {
         Pop3Session client(bridge.Port());
-        QVERIFY(client.LogInWithTheTestAccount());
-        client.Client().Send("RETR 1\r\n");
-        QVERIFY(bridge.WaitForLog(
-            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
-
-        bridge.ClickStop();
-        QVERIFY(bridge.Serving());
-        QCOMPARE(bridge.Window().Maildrop().StopRequested(), true);
+        StallADownloadAndPressStop(bridge, client);
+        if (QTest::currentTestFailed()) return;
         bridge.Window().close();
         QVERIFY(!bridge.Serving());
         // What the system had buffered still arrives, then the end.
@@ -201,15 +207,9 @@ void ConnectionFaultTest::stopWhileAClientStallsEndsWithoutTheClientsDisconnect(
     QVERIFY(bridge.Serving());
     {
         Pop3Session client(bridge.Port());
-        QVERIFY(client.LogInWithTheTestAccount());
-        client.Client().Send("RETR 1\r\n");
-        QVERIFY(bridge.WaitForLog(
-            QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kLargeExactSize)));
-
-        bridge.ClickStop();
-        QVERIFY(bridge.Serving());
+        StallADownloadAndPressStop(bridge, client);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(window.State(), TForm2::WindowState::StopRequested);
-        QVERIFY(window.Maildrop().StopRequested());
         QVERIFY(window.btnStopServer->isEnabled());
         QCOMPARE(window.btnStopServer->text(), QStringLiteral("Stop Now"));
         QVERIFY(!window.btnStartServer->isEnabled());

@@ -29,7 +29,8 @@ std::vector<std::string> MessageLines(std::size_t dotEvery)
     std::vector<std::string> lines = {"Subject: as it stands", "From: a@example.org", ""};
     std::size_t size = 0;
     for (std::size_t i = 1; size < kMessageSize; ++i) {
-        std::string line = (dotEvery && i % dotEvery == 0 ? "." : "") + std::string(70, 'a' + i % 26);
+        std::string line =
+            (dotEvery && i % dotEvery == 0 ? "." : "") + std::string(70, 'a' + i % 26);
         size += line.size() + 2;
         lines.push_back(std::move(line));
     }
@@ -100,7 +101,7 @@ void FileSentAsItStandsTest::retrSendsExactlyTheLines()
     folder.Write(file.fileName, file.bytes);
     BridgeWindow bridge;
     bridge.Search(folder.Path(), file.fileName.ends_with(".emlx") ? QStringLiteral("*.EMLX")
-                                                                   : QStringLiteral("*.EML"));
+                                                                  : QStringLiteral("*.EML"));
     QCOMPARE(bridge.Listed().size(), 1u);
     QCOMPARE(bridge.Window().MessageList().Entry(0).Unchanged != nullptr, file.sentAsItStands);
     bridge.ClickStart();
@@ -108,7 +109,8 @@ void FileSentAsItStandsTest::retrSendsExactlyTheLines()
     Pop3Session client(bridge.Port());
     QVERIFY(client.LogInWithTheTestAccount());
     const std::string expected = ExpectedRetrReply(file.lines);
-    QCOMPARE(client.Command("LIST 1"), "+OK 1 " + expected.substr(4, expected.find(' ', 4) - 4) + "\r\n");
+    QCOMPARE(client.Command("LIST 1"),
+             "+OK 1 " + expected.substr(4, expected.find(' ', 4) - 4) + "\r\n");
     const std::string received = client.Retrieve(1);
     QVERIFY2(received == expected, qPrintable(QString::fromStdString(received.substr(0, 200))));
     // The next command on the same connection is answered: the reply ended where it should.
@@ -147,7 +149,8 @@ void FileSentAsItStandsTest::aClientThatResetsInTheMiddleLeavesTheBridgeServing(
     folder.Write("large.eml", large);
     folder.Write("small.eml", CrLfText(lines));
     BridgeWindow bridge(folder.Path());
-    QVERIFY(bridge.Window().MessageList().Entry(bridge.NumberOf("large.eml") - 1).Unchanged != nullptr);
+    QVERIFY(bridge.Window().MessageList().Entry(bridge.NumberOf("large.eml") - 1).Unchanged !=
+            nullptr);
     bridge.ClickStart();
     {
         Pop3Session client(bridge.Port());

@@ -99,8 +99,10 @@ std::string MessageOf(std::string_view fileName, std::string_view bytes) {
     return source::MailFileMessage(fileName, bytes);
 }
 
-std::string FedInPieces(std::string_view message, std::size_t pieceSize) {
-    pop3::MessageLineEncoder lines;
+// The RETR text of message fed in pieces of pieceSize; unchanged, where given, filled in.
+std::string FedInPieces(std::string_view message, std::size_t pieceSize,
+                        pop3::UnchangedLines* unchanged = nullptr) {
+    pop3::MessageLineEncoder lines(std::nullopt, true, unchanged);
     std::string out;
     for (std::size_t at = 0; at < message.size(); at += pieceSize)
         lines.Feed(message.substr(at, pieceSize), out);
@@ -165,14 +167,11 @@ std::string FromTheBytes(std::string_view message, const pop3::UnchangedLines& r
 
 TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
     const std::string message = MessageOf("a.eml", GetParam().bytes);
-    for (const std::size_t pieceSize : {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    for (const std::size_t pieceSize :
+         {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         SCOPED_TRACE(pieceSize);
         pop3::UnchangedLines record;
-        pop3::MessageLineEncoder lines(std::nullopt, true, &record);
-        std::string wire;
-        for (std::size_t at = 0; at < message.size(); at += pieceSize)
-            lines.Feed(std::string_view(message).substr(at, pieceSize), wire);
-        lines.Finish(wire);
+        FedInPieces(message, pieceSize, &record);
         ASSERT_EQ(record.Unchanged, OnlyCrLfBreaks(message));
         if (record.Unchanged) {
             EXPECT_EQ(FromTheBytes(message, record), GetParam().wire);
@@ -187,16 +186,14 @@ TEST(UnchangedLinesTest, TooManyDotsCountAsChanged) {
     std::string dense;
     while (dense.size() < 64 * 1024) dense += ".\r\n";
     std::string sparse;
-    while (sparse.size() < 64 * 1024) sparse += ".\r\n" + std::string(2 * pop3::UnchangedLines::kBytesPerDot, 'x') + "\r\n";
+    const std::string longLine(2 * pop3::UnchangedLines::kBytesPerDot, 'x');
+    while (sparse.size() < 64 * 1024) sparse += ".\r\n" + longLine + "\r\n";
     for (const auto& [message, unchanged] : {std::pair{dense, false}, std::pair{sparse, true}}) {
         pop3::UnchangedLines record;
-        pop3::MessageLineEncoder lines(std::nullopt, true, &record);
-        std::string wire;
-        lines.Feed(message, wire);
-        lines.Finish(wire);
+        const std::string wire = FedInPieces(message, message.size(), &record);
         EXPECT_EQ(record.Unchanged, unchanged);
         if (unchanged) {
-            EXPECT_EQ(FromTheBytes(message, record), wire + std::string(pop3::kRetrEnd));
+            EXPECT_EQ(FromTheBytes(message, record), wire);
         }
     }
 }

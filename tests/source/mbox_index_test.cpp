@@ -16,6 +16,7 @@
 #include "base/unique_fd.h"
 #include "source/mbox_index.h"
 #include "source/mbox_unquote.h"
+#include "tests/source/crlf_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace source {
@@ -69,15 +70,7 @@ std::vector<std::string> ServedMessages(const std::filesystem::path& path)
     return served;
 }
 
-std::string WithCrLf(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using sourcetest::WithCrLf;
 
 struct MboxCase {
     std::string name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "source/partial_emlx.h"
+#include "tests/source/crlf_text.h"
 #include "tests/source/fs_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,15 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string WithCrLf(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using sourcetest::WithCrLf;
 
 // MIME sections: 1 (alternative: 1.1 text, 1.2 calendar left out, its header running into the
 // delimiter), 2 (base64, left out after its empty line), 3 (mixed: 3.1 image left out with no
