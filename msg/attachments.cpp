@@ -30,10 +30,10 @@ std::string BaseName(const std::string& name)
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-std::string AttachmentFileName(const PropertyStore& attachment, std::uint32_t codePage)
+std::string AttachmentFileName(const PropertyStore& attachment, StringCodePages& codePages)
 {
     for (const std::uint16_t id : {tag::kAttachLongFileName, tag::kAttachFileName, tag::kDisplayName}) {
-        if (auto name = attachment.Text(id, codePage)) {
+        if (auto name = attachment.Text(id, codePages)) {
             std::string base = OneLine(BaseName(*name));
             if (!base.empty()) return base;
         }
@@ -52,10 +52,10 @@ bool IsMimeType(const std::string& text)
 }
 
 std::string AttachmentMimeType(const PropertyStore& attachment, const std::string& fileName,
-                               std::uint32_t codePage)
+                               StringCodePages& codePages)
 {
     std::string type;
-    if (auto tag = attachment.Text(tag::kAttachMimeTag, codePage); tag && IsMimeType(*tag)) {
+    if (auto tag = attachment.Text(tag::kAttachMimeTag, codePages); tag && IsMimeType(*tag)) {
         type = Lowercase(*tag);
     } else {
         type = MimeTypeForFileName(fileName);
@@ -67,7 +67,7 @@ std::string AttachmentMimeType(const PropertyStore& attachment, const std::strin
 
 GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
                                             const std::string& fileName, Boundaries& boundaries,
-                                            int depth)
+                                            Notes& notes, int depth)
 {
     auto storage = attachment.Container().ChildStorage(
         PropertyStreamName(tag::kAttachData, type::kObject));
@@ -78,7 +78,7 @@ GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
                                         " levels deep was left out.\n");
     }
     const PropertyStore embedded(std::move(*storage), PropertiesHeader::EmbeddedMessage);
-    const GObjectPtr<GMimeMessage> message = BuildMessage(embedded, boundaries, depth + 1);
+    const GObjectPtr<GMimeMessage> message = BuildMessage(embedded, boundaries, notes, depth + 1);
     GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message.get());
     GObjectPtr<GMimeObject> object(GMIME_OBJECT(part));
     g_mime_object_set_disposition(object.get(), "attachment");
@@ -89,12 +89,12 @@ GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
 }
 
 GObjectPtr<GMimeObject> FilePart(const PropertyStore& attachment, const std::string& fileName,
-                                 std::uint32_t codePage)
+                                 StringCodePages& codePages)
 {
     const GObjectPtr<GsfInput> data = attachment.BinaryStream(tag::kAttachData);
     if (!data) return nullptr;
     const GObjectPtr<GMimeStream> stream = NewGsfInputStream(data.get());
-    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePage), stream.get(), fileName,
+    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(), fileName,
                          "attachment");
 }
 
@@ -126,8 +126,8 @@ std::string MimeTypeForFileName(const std::string& fileName)
     return "application/octet-stream";
 }
 
-std::vector<Attachment> ReadAttachments(const PropertyStore& message, std::uint32_t codePage,
-                                        Boundaries& boundaries, int depth)
+std::vector<Attachment> ReadAttachments(const PropertyStore& message, StringCodePages& codePages,
+                                        Boundaries& boundaries, Notes& notes, int depth)
 {
     std::vector<std::string> names;
     for (std::string& name : message.Container().ChildNames()) {
@@ -139,15 +139,15 @@ std::vector<Attachment> ReadAttachments(const PropertyStore& message, std::uint3
         auto storage = message.Container().ChildStorage(name);
         if (!storage) continue;
         const PropertyStore attachment(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
-        const std::string fileName = AttachmentFileName(attachment, codePage);
+        const std::string fileName = AttachmentFileName(attachment, codePages);
         const bool isMessage =
             attachment.Long(tag::kAttachMethod).value_or(kAttachByValue) == kAttachEmbeddedMessage;
         GObjectPtr<GMimeObject> part = isMessage
-            ? AttachedMessagePart(attachment, fileName, boundaries, depth)
-            : FilePart(attachment, fileName, codePage);
+            ? AttachedMessagePart(attachment, fileName, boundaries, notes, depth)
+            : FilePart(attachment, fileName, codePages);
         if (!part) continue;  // by reference or OLE: no bytes stored in the file
         attachments.push_back({std::move(part),
-            WithoutAngleBrackets(OneLine(attachment.Text(tag::kAttachContentId, codePage).value_or("")))});
+            WithoutAngleBrackets(OneLine(attachment.Text(tag::kAttachContentId, codePages).value_or("")))});
     }
     return attachments;
 }

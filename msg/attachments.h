@@ -10,7 +10,9 @@
 
 #include "msg/boundaries.h"
 #include "msg/gobject_ptr.h"
+#include "msg/notes.h"
 #include "msg/property_store.h"
+#include "msg/string_code_pages.h"
 
 namespace msg {
 
@@ -23,8 +25,9 @@ struct Attachment {
 };
 
 // In the order of their storages. depth: how deeply message itself is nested (0: the file's own).
-std::vector<Attachment> ReadAttachments(const PropertyStore& message, std::uint32_t codePage,
-                                        Boundaries& boundaries, int depth);
+// An attached message's notes go to notes.
+std::vector<Attachment> ReadAttachments(const PropertyStore& message, StringCodePages& codePages,
+                                        Boundaries& boundaries, Notes& notes, int depth);
 
 // The MIME type for a file name by its extension; application/octet-stream when unknown.
 std::string MimeTypeForFileName(const std::string& fileName);

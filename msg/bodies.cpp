@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "msg/code_page.h"
 #include "msg/compressed_rtf.h"
 #include "msg/mime_parts.h"
 #include "msg/property_tags.h"
@@ -21,13 +20,12 @@ std::string UpToFirstNul(std::string bytes)
 
 }  // namespace
 
-Bodies ReadBodies(const PropertyStore& message, std::uint32_t codePage)
+Bodies ReadBodies(const PropertyStore& message, StringCodePages& codePages)
 {
     Bodies bodies;
-    bodies.Plain = message.Text(tag::kBody, codePage);
+    bodies.Plain = message.Text(tag::kBody, codePages);
     if (auto html = message.Bytes(tag::kHtml)) {
-        const std::uint32_t htmlCodePage = message.Long(tag::kInternetCodePage).value_or(codePage);
-        bodies.Html = CodePageToUtf8(UpToFirstNul(std::move(*html)), htmlCodePage);
+        bodies.Html = codePages.ToUtf8(UpToFirstNul(std::move(*html)));
         return bodies;
     }
     const auto compressed = message.Bytes(tag::kRtfCompressed);
@@ -35,8 +33,12 @@ Bodies ReadBodies(const PropertyStore& message, std::uint32_t codePage)
     try {
         std::string rtf = DecompressRtf(*compressed);
         switch (OriginOf(rtf)) {
-        case RtfOrigin::Html: bodies.Html = HtmlFromRtf(rtf, codePage); break;
-        case RtfOrigin::Rtf: bodies.Rtf = std::move(rtf); break;
+        case RtfOrigin::Html: bodies.Html = HtmlFromRtf(rtf, codePages.Declared()); break;
+        case RtfOrigin::Rtf:
+            // What a reader shows; the RTF itself goes along for the reader that wants it.
+            bodies.Html = RenderRtfAsHtml(rtf, codePages.Declared());
+            bodies.Rtf = std::move(rtf);
+            break;
         case RtfOrigin::PlainText: break;  // the same text as the plain body
         }
     } catch (const ReadError&) {

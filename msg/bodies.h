@@ -1,6 +1,7 @@
 #pragma once
 // The bodies of a message: plain text, HTML (its own property, else recovered from the compressed
-// RTF body) and an RTF body that was written as RTF. Any thread.
+// RTF body, or rendered from an RTF body that was written as RTF) and such an RTF body. Any
+// thread.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "msg/boundaries.h"
 #include "msg/gobject_ptr.h"
 #include "msg/property_store.h"
+#include "msg/string_code_pages.h"
 
 #include <gmime/gmime.h>
 
@@ -20,9 +22,9 @@ struct Bodies {
     std::optional<std::string> Rtf;    // only when the RTF holds neither HTML nor plain text
 };
 
-// codePage: the message's; PR_HTML is read in PR_INTERNET_CPID's code page when it has one. A
+// PR_HTML and the plain body are read in codePages; RTF in its own, else the declared one. A
 // damaged compressed RTF body is left out.
-Bodies ReadBodies(const PropertyStore& message, std::uint32_t codePage);
+Bodies ReadBodies(const PropertyStore& message, StringCodePages& codePages);
 
 // text/plain, text/html, or both as multipart/alternative; an empty text/plain when there is no
 // body at all.

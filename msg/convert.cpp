@@ -12,8 +12,10 @@
 #include "msg/message_builder.h"
 #include "msg/mime_parts.h"
 #include "msg/mime_streams.h"
+#include "msg/notes.h"
 #include "msg/property_store.h"
 #include "msg/read_error.h"
+#include "msg/smime.h"
 
 namespace msg {
 namespace {
@@ -23,6 +25,10 @@ namespace {
 constexpr std::size_t kOutputGrowthNumerator = 3;
 constexpr std::size_t kOutputGrowthDenominator = 2;
 constexpr std::size_t kOutputSlack = 64 * 1024;
+// Below this size a message's buffer comes from the heap, where the room it was given but does
+// not fill stays taken for as long as the message is kept (a few times its size for a small one):
+// such a message is copied into a buffer of its own size, which costs little.
+constexpr std::size_t kLargestCopiedToSize = 1024 * 1024;
 
 void InitialiseLibraries()
 {
@@ -33,7 +39,24 @@ void InitialiseLibraries()
     });
 }
 
-// The message in CR LF line ends, folded transport header fields included.
+// A header block (CR LF line ends) without its Content-Type field: a signed body brings its own.
+std::string WithoutContentType(std::string_view header)
+{
+    std::string kept;
+    bool skipping = false;
+    while (!header.empty()) {
+        const std::size_t end = header.find("\r\n");
+        const std::string_view line = header.substr(0, end == std::string_view::npos ? header.size() : end + 2);
+        header.remove_prefix(line.size());
+        if (line.front() != ' ' && line.front() != '\t')
+            skipping = g_ascii_strncasecmp(line.data(), "Content-Type:", 13) == 0;
+        if (!skipping) kept += line;
+    }
+    return kept;
+}
+
+// The message in CR LF line ends, folded transport header fields included. A signed body follows
+// the header as the bytes it was signed in.
 std::string Serialise(GMimeMessage* message, std::size_t fileSize)
 {
     std::string mime;
@@ -41,20 +64,30 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     const GObjectPtr<GMimeStream> sink = NewStringSinkStream(&mime);
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-    const ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
+    ssize_t written = 0;
+    if (const std::string* signedBytes = SignedBytesOf(g_mime_message_get_mime_part(message))) {
+        char* header = g_mime_object_get_headers(GMIME_OBJECT(message), options);
+        mime += WithoutContentType(header);
+        g_free(header);
+        mime += *signedBytes;
+    } else {
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
+    }
     g_mime_format_options_free(options);
     if (written < 0 || g_mime_stream_flush(sink.get()) != 0) {
         throw ReadError("a part of it runs into sectors that are missing or out of range");
     }
+    if (mime.size() < kLargestCopiedToSize) mime.shrink_to_fit();
     return mime;
 }
 
-std::string ConvertedMime(std::string_view fileBytes)
+Conversion Converted(std::string_view fileBytes)
 {
     PropertyStore message(Storage::OpenRoot(fileBytes), PropertiesHeader::TopLevelMessage);
     Boundaries boundaries(fileBytes);
-    const GObjectPtr<GMimeMessage> converted = BuildMessage(message, boundaries, 0);
-    return Serialise(converted.get(), fileBytes.size());
+    Notes notes;
+    const GObjectPtr<GMimeMessage> converted = BuildMessage(message, boundaries, notes, 0);
+    return {Serialise(converted.get(), fileBytes.size()), {}, notes.Take()};
 }
 
 // The message a reader gets instead: why the file could not be read, and the file itself.
@@ -88,13 +121,13 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
     InitialiseLibraries();
     std::string problem;
     try {
-        return {ConvertedMime(fileBytes), {}};
+        return Converted(fileBytes);
     } catch (const ReadError& error) {
         problem = error.what();
     } catch (const std::bad_alloc&) {
         problem = "it needs more memory than it can have";
     }
-    return {ExplanationMime(fileBytes, fileName, problem), problem};
+    return {ExplanationMime(fileBytes, fileName, problem), problem, {}};
 }
 
 }  // namespace msg

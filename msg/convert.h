@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace msg {
 
@@ -11,6 +12,9 @@ struct Conversion {
     std::string Mime;     // the RFC 5322 / MIME message, CR LF line ends
     std::string Problem;  // empty when converted; else a plain reason (the Mime is then the
                           // short explanatory message with the original file attached)
+    // What the reader should know about a converted message: "signed (S/MIME)", "encrypted
+    // (S/MIME)", the code page its text was found in when not the declared one.
+    std::vector<std::string> Notes;
 };
 
 // Any thread. fileName: the file's name, used for the attached original on failure.

@@ -64,18 +64,18 @@ std::string KeptFields(const std::string& headerBlock)
 // An address as the reader sees it: the SMTP address property, else the e-mail address when it is
 // an SMTP one; an Exchange (X.500) address is no use to a mail client.
 // A property as one line of header text.
-std::optional<std::string> HeaderText(const PropertyStore& store, std::uint16_t id, std::uint32_t codePage)
+std::optional<std::string> HeaderText(const PropertyStore& store, std::uint16_t id, StringCodePages& codePages)
 {
-    if (auto text = store.Text(id, codePage)) return OneLine(std::move(*text));
+    if (auto text = store.Text(id, codePages)) return OneLine(std::move(*text));
     return std::nullopt;
 }
 
 std::string SmtpAddress(const PropertyStore& store, std::uint16_t smtpId, std::uint16_t addressId,
-                        std::uint16_t typeId, std::uint32_t codePage)
+                        std::uint16_t typeId, StringCodePages& codePages)
 {
-    if (auto smtp = HeaderText(store, smtpId, codePage)) return *smtp;
-    const auto address = HeaderText(store, addressId, codePage);
-    const auto type = HeaderText(store, typeId, codePage);
+    if (auto smtp = HeaderText(store, smtpId, codePages)) return *smtp;
+    const auto address = HeaderText(store, addressId, codePages);
+    const auto type = HeaderText(store, typeId, codePages);
     if (address && (!type || EqualsIgnoringCase(*type, "SMTP")) &&
         address->find('@') != std::string::npos) {
         return *address;
@@ -83,11 +83,33 @@ std::string SmtpAddress(const PropertyStore& store, std::uint16_t smtpId, std::u
     return {};
 }
 
+// A display name that is itself an address, as Outlook shows a recipient typed in by hand,
+// perhaps in single quotes; empty when it is not one.
+std::string AddressInName(std::string name)
+{
+    if (name.size() > 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    const std::size_t at = name.find('@');
+    const bool plain = std::none_of(name.begin(), name.end(), [](unsigned char c) {
+        return c <= ' ' || c >= 0x7F || std::string_view("<>()[],;:\"\\").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (!plain || at == std::string::npos || at == 0 || at + 1 == name.size() ||
+        name.find('@', at + 1) != std::string::npos) {
+        return {};
+    }
+    return name;
+}
+
 void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optional<std::string>& name,
                 const std::string& address)
 {
     if (!name && address.empty()) return;
     const std::string shown = name.value_or("");
+    if (address.empty()) {
+        if (const std::string inName = AddressInName(shown); !inName.empty()) {
+            g_mime_message_add_mailbox(message, type, "", inName.c_str());
+            return;
+        }
+    }
     if (!address.empty()) {
         g_mime_message_add_mailbox(message, type, shown.c_str(), address.c_str());
         return;
@@ -98,21 +120,21 @@ void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optiona
     g_object_unref(group);
 }
 
-void AddSender(GMimeMessage* message, const PropertyStore& store, std::uint32_t codePage)
+void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
 {
-    std::optional<std::string> name = HeaderText(store, tag::kSentRepresentingName, codePage);
+    std::optional<std::string> name = HeaderText(store, tag::kSentRepresentingName, codePages);
     std::string address = SmtpAddress(store, tag::kSentRepresentingSmtpAddress,
                                       tag::kSentRepresentingEmailAddress,
-                                      tag::kSentRepresentingAddressType, codePage);
+                                      tag::kSentRepresentingAddressType, codePages);
     if (!name && address.empty()) {
-        name = HeaderText(store, tag::kSenderName, codePage);
+        name = HeaderText(store, tag::kSenderName, codePages);
         address = SmtpAddress(store, tag::kSenderSmtpAddress, tag::kSenderEmailAddress,
-                              tag::kSenderAddressType, codePage);
+                              tag::kSenderAddressType, codePages);
     }
     AddMailbox(message, GMIME_ADDRESS_TYPE_FROM, name, address);
 }
 
-void AddRecipients(GMimeMessage* message, const PropertyStore& store, std::uint32_t codePage)
+void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
 {
     std::vector<std::string> names;
     for (std::string& name : store.Container().ChildNames()) {
@@ -129,17 +151,22 @@ void AddRecipients(GMimeMessage* message, const PropertyStore& store, std::uint3
         case kRecipientBcc: type = GMIME_ADDRESS_TYPE_BCC; break;
         default: break;
         }
-        AddMailbox(message, type, HeaderText(recipient, tag::kDisplayName, codePage),
+        AddMailbox(message, type, HeaderText(recipient, tag::kDisplayName, codePages),
                    SmtpAddress(recipient, tag::kSmtpAddress, tag::kEmailAddress, tag::kAddressType,
-                               codePage));
+                               codePages));
     }
 }
 
-void AddDate(GMimeMessage* message, const PropertyStore& store)
+}  // namespace
+
+void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
 {
-    std::optional<std::uint64_t> time = store.Time(tag::kClientSubmitTime);
-    if (!time) time = store.Time(tag::kMessageDeliveryTime);
-    if (!time) time = store.Time(tag::kCreationTime);
+    if (g_mime_message_get_date(message)) return;
+    std::optional<std::uint64_t> time;
+    for (const std::uint16_t id : {tag::kClientSubmitTime, tag::kMessageDeliveryTime, tag::kCreationTime,
+                                   tag::kLastModificationTime}) {
+        if (!time) time = store.Time(id);
+    }
     if (!time) return;
     const auto unixSeconds = static_cast<std::int64_t>(*time / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
     GDateTime* date = g_date_time_new_from_unix_utc(unixSeconds);
@@ -147,8 +174,6 @@ void AddDate(GMimeMessage* message, const PropertyStore& store)
     g_mime_message_set_date(message, date);
     g_date_time_unref(date);
 }
-
-}  // namespace
 
 GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBlock)
 {
@@ -162,23 +187,23 @@ GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBl
     return message;
 }
 
-GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store, std::uint32_t codePage)
+GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store, StringCodePages& codePages)
 {
     GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
-    AddSender(message.get(), store, codePage);
-    AddRecipients(message.get(), store, codePage);
-    if (const auto subject = HeaderText(store, tag::kSubject, codePage)) {
+    AddSender(message.get(), store, codePages);
+    AddRecipients(message.get(), store, codePages);
+    if (const auto subject = HeaderText(store, tag::kSubject, codePages)) {
         g_mime_message_set_subject(message.get(), subject->c_str(), "utf-8");
     }
-    AddDate(message.get(), store);
-    if (const auto id = HeaderText(store, tag::kInternetMessageId, codePage)) {
+    SetDateFromProperties(message.get(), store);
+    if (const auto id = HeaderText(store, tag::kInternetMessageId, codePages)) {
         g_mime_message_set_message_id(message.get(), WithoutAngleBrackets(*id).c_str());
     }
     GMimeObject* object = GMIME_OBJECT(message.get());
-    if (const auto inReplyTo = HeaderText(store, tag::kInReplyToId, codePage)) {
+    if (const auto inReplyTo = HeaderText(store, tag::kInReplyToId, codePages)) {
         g_mime_object_set_header(object, "In-Reply-To", inReplyTo->c_str(), nullptr);
     }
-    if (const auto references = HeaderText(store, tag::kInternetReferences, codePage)) {
+    if (const auto references = HeaderText(store, tag::kInternetReferences, codePages)) {
         g_mime_object_set_header(object, "References", references->c_str(), nullptr);
     }
     return message;

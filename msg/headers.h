@@ -9,6 +9,7 @@
 
 #include "msg/gobject_ptr.h"
 #include "msg/property_store.h"
+#include "msg/string_code_pages.h"
 
 namespace msg {
 
@@ -17,8 +18,12 @@ namespace msg {
 // field.
 GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBlock);
 
+// Sets the Date to the time the message was sent, else received, else created, else last changed,
+// when message has none and store holds one of these times.
+void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store);
+
 // A message with From, To, Cc, Bcc, Subject, Date, Message-ID, In-Reply-To and References built
 // from the properties of message and its recipient storages.
-GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& message, std::uint32_t codePage);
+GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& message, StringCodePages& codePages);
 
 }  // namespace msg

@@ -4,29 +4,25 @@
 
 #include "msg/attachments.h"
 #include "msg/bodies.h"
-#include "msg/code_page.h"
 #include "msg/headers.h"
 #include "msg/mime_parts.h"
 #include "msg/mime_streams.h"
 #include "msg/property_tags.h"
+#include "msg/smime.h"
+#include "msg/string_code_pages.h"
 
 namespace msg {
 namespace {
 
-// PR_MESSAGE_CODEPAGE, else PR_INTERNET_CPID, else Windows-1252.
-std::uint32_t CodePageOf(const PropertyStore& message)
+GObjectPtr<GMimeMessage> MessageHeader(const PropertyStore& message, StringCodePages& codePages)
 {
-    if (const auto codePage = message.Long(tag::kMessageCodePage); codePage && *codePage) return *codePage;
-    if (const auto codePage = message.Long(tag::kInternetCodePage); codePage && *codePage) return *codePage;
-    return kDefaultCodePage;
-}
-
-GObjectPtr<GMimeMessage> MessageHeader(const PropertyStore& message, std::uint32_t codePage)
-{
-    if (const auto block = message.Text(tag::kTransportMessageHeaders, codePage)) {
-        if (auto received = MessageFromTransportHeaders(*block)) return received;
+    if (const auto block = message.Text(tag::kTransportMessageHeaders, codePages)) {
+        if (auto received = MessageFromTransportHeaders(*block)) {
+            SetDateFromProperties(received.get(), message);
+            return received;
+        }
     }
-    return MessageFromProperties(message, codePage);
+    return MessageFromProperties(message, codePages);
 }
 
 bool ReferencedByHtml(const Bodies& bodies, const std::string& contentId)
@@ -76,13 +72,19 @@ GObjectPtr<GMimeObject> MessageBody(const Bodies& bodies, std::vector<Attachment
 
 }  // namespace
 
-GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries, int depth)
+GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries,
+                                      Notes& notes, int depth)
 {
-    const std::uint32_t codePage = CodePageOf(message);
-    GObjectPtr<GMimeMessage> converted = MessageHeader(message, codePage);
-    const Bodies bodies = ReadBodies(message, codePage);
-    const GObjectPtr<GMimeObject> body =
-        MessageBody(bodies, ReadAttachments(message, codePage, boundaries, depth), boundaries);
+    StringCodePages codePages(message, notes);
+    GObjectPtr<GMimeMessage> converted = MessageHeader(message, codePages);
+    GObjectPtr<GMimeObject> body;
+    if (std::optional<SmimeBody> smime = ReadSmimeBody(message, codePages)) {
+        notes.Add(smime->Kind + " (S/MIME)");
+        body = std::move(smime->Part);
+    } else {
+        const Bodies bodies = ReadBodies(message, codePages);
+        body = MessageBody(bodies, ReadAttachments(message, codePages, boundaries, notes, depth), boundaries);
+    }
     g_mime_message_set_mime_part(converted.get(), body.get());
     g_mime_object_set_header(GMIME_OBJECT(converted.get()), "MIME-Version", "1.0", nullptr);
     return converted;

@@ -5,12 +5,15 @@
 
 #include "msg/boundaries.h"
 #include "msg/gobject_ptr.h"
+#include "msg/notes.h"
 #include "msg/property_store.h"
 
 namespace msg {
 
-// depth: 0 for the file's own message, one more for each attached message around it. Throws
-// ReadError when a stream the message needs cannot be read.
-GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries, int depth);
+// depth: 0 for the file's own message, one more for each attached message around it. What the
+// reader should know about how it was read goes to notes. Throws ReadError when a stream the
+// message needs cannot be read.
+GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries,
+                                      Notes& notes, int depth);
 
 }  // namespace msg

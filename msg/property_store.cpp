@@ -5,6 +5,7 @@
 #include "msg/code_page.h"
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
+#include "msg/string_code_pages.h"
 
 namespace msg {
 namespace {
@@ -67,14 +68,14 @@ std::optional<std::string> PropertyStore::StreamBytes(std::uint16_t id, std::uin
     return ReadStream(stream.get(), storage_.SizeLimit());
 }
 
-std::optional<std::string> PropertyStore::Text(std::uint16_t id, std::uint32_t codePage) const
+std::optional<std::string> PropertyStore::Text(std::uint16_t id, StringCodePages& codePages) const
 {
     std::optional<std::string> text;
     if (const auto unicode = StreamBytes(id, type::kUnicode)) {
         text = Utf16LeToUtf8(*unicode);
     } else if (auto ansi = StreamBytes(id, type::kString8)) {
         ansi->resize(ansi->find('\0') == std::string::npos ? ansi->size() : ansi->find('\0'));
-        text = CodePageToUtf8(*ansi, codePage);
+        text = codePages.ToUtf8(*ansi);
     }
     if (text && text->empty()) return std::nullopt;
     return text;

@@ -12,6 +12,8 @@
 
 namespace msg {
 
+class StringCodePages;
+
 // How many bytes precede the property entries in a storage's properties stream.
 enum class PropertiesHeader : std::size_t {
     TopLevelMessage = 32,
@@ -31,9 +33,9 @@ public:
     // A FILETIME (100 ns ticks since 1601-01-01 UTC).
     std::optional<std::uint64_t> Time(std::uint16_t id) const;
 
-    // A string property as UTF-8: PT_UNICODE, else PT_STRING8 in codePage. Empty strings count as
-    // absent.
-    std::optional<std::string> Text(std::uint16_t id, std::uint32_t codePage) const;
+    // A string property as UTF-8: PT_UNICODE, else PT_STRING8 in the first of codePages that holds
+    // it. Empty strings count as absent.
+    std::optional<std::string> Text(std::uint16_t id, StringCodePages& codePages) const;
     // A PT_BINARY property, or the raw bytes of a PT_STRING8 one.
     std::optional<std::string> Bytes(std::uint16_t id) const;
     // A PT_BINARY property's stream, to read piece by piece; null when absent.

@@ -17,6 +17,7 @@ constexpr std::uint16_t kBinary = 0x0102;
 
 namespace tag {
 // Message
+constexpr std::uint16_t kMessageClass = 0x001A;
 constexpr std::uint16_t kSubject = 0x0037;
 constexpr std::uint16_t kClientSubmitTime = 0x0039;
 constexpr std::uint16_t kSentRepresentingName = 0x0042;
@@ -34,7 +35,9 @@ constexpr std::uint16_t kInternetMessageId = 0x1035;
 constexpr std::uint16_t kInternetReferences = 0x1039;
 constexpr std::uint16_t kInReplyToId = 0x1042;
 constexpr std::uint16_t kCreationTime = 0x3007;
+constexpr std::uint16_t kLastModificationTime = 0x3008;
 constexpr std::uint16_t kInternetCodePage = 0x3FDE;
+constexpr std::uint16_t kMessageLocaleId = 0x3FF1;
 constexpr std::uint16_t kMessageCodePage = 0x3FFD;
 constexpr std::uint16_t kSenderSmtpAddress = 0x5D01;
 constexpr std::uint16_t kSentRepresentingSmtpAddress = 0x5D02;

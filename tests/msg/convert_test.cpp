@@ -101,6 +101,33 @@ MessageFixture WithTimes(std::vector<std::pair<std::uint16_t, std::int64_t>> tim
     return message;
 }
 
+MessageFixture AttachedWithoutDateField()
+{
+    auto inner = std::make_shared<MessageFixture>();
+    inner->Props.Unicode(tag::kTransportMessageHeaders, "From: ann@example.org\r\nSubject: inner\r\n\r\n")
+        .Time(tag::kMessageDeliveryTime, kSubmitted)
+        .Unicode(tag::kBody, "inner body\r\n");
+    MessageFixture message;
+    message.Props.Unicode(tag::kSubject, "outer");
+    message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 5)
+        .Unicode(tag::kDisplayName, "inner").Binary(tag::kAttachData, ""), std::move(inner)});
+    return message;
+}
+
+// Outlook shows an address typed in by hand as the display name, sometimes in single quotes, with
+// no address of its own (or only an Exchange one).
+MessageFixture NamesThatAreAddresses()
+{
+    MessageFixture message;
+    message.Props.Unicode(tag::kSenderName, "ann@example.org");
+    message.Recipients = {
+        Properties().Long(tag::kRecipientType, 1).Unicode(tag::kDisplayName, "'bob@example.org'"),
+        Properties().Long(tag::kRecipientType, 1).Unicode(tag::kDisplayName, "carol@example.org")
+            .Unicode(tag::kAddressType, "EX").Unicode(tag::kEmailAddress, "/O=EXAMPLE/CN=CAROL"),
+        Properties().Long(tag::kRecipientType, 2).Unicode(tag::kDisplayName, "Not An Address")};
+    return message;
+}
+
 MessageFixture ExchangeSender()
 {
     MessageFixture message;
@@ -274,6 +301,19 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
     Case{"date_from_creation_time", [] { return WithTimes({{tag::kCreationTime, kSubmitted}}); },
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
+    Case{"date_from_last_change", [] { return WithTimes({{tag::kLastModificationTime, kSubmitted}}); },
+         [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
+    Case{"attached_message_dated_by_its_delivery", AttachedWithoutDateField, [](const msgtest::Reading& r) {
+        const msgtest::Part& attached = Only(r, "message/rfc822");
+        ASSERT_TRUE(attached.Message);
+        EXPECT_EQ(attached.Message->Subject, "inner");
+        EXPECT_EQ(attached.Message->Date, "Tue, 14 Nov 2023 22:13:20 +0000");
+    }},
+    Case{"names_that_are_addresses", NamesThatAreAddresses, [](const msgtest::Reading& r) {
+        EXPECT_EQ(r.From, "ann@example.org");
+        EXPECT_EQ(r.To, "bob@example.org, carol@example.org");
+        EXPECT_EQ(r.Cc, "Not An Address: ;");
+    }},
     Case{"no_time_no_date", [] { return WithTimes({}); },
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, ""); }},
     Case{"exchange_addresses_show_names", ExchangeSender, [](const msgtest::Reading& r) {
@@ -302,11 +342,14 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
         EXPECT_EQ(r.Parts[1].ContentType, "text/html");
         EXPECT_EQ(r.Parts[1].Text, "<html><body><p>Hello wörld</p></body></html>");
     }},
-    Case{"rtf_only_beside_plain", RtfOnly, [](const msgtest::Reading& r) {
-        ASSERT_EQ(r.Parts.size(), 2u);
+    Case{"rtf_rendered_beside_plain_and_attached", RtfOnly, [](const msgtest::Reading& r) {
+        ASSERT_EQ(r.Parts.size(), 3u);
         EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
-        EXPECT_EQ(r.Parts[1].ContentType, "application/rtf");
-        EXPECT_EQ(r.Parts[1].Bytes, kRtf);
+        EXPECT_EQ(r.Parts[1].ContentType, "text/html");
+        EXPECT_EQ(r.Parts[1].Ancestors, (std::vector<std::string>{"mixed", "alternative"}));
+        EXPECT_NE(r.Parts[1].Text.find("<p><b>Bold</b> text</p>"), std::string::npos) << r.Parts[1].Text;
+        EXPECT_EQ(r.Parts[2].ContentType, "application/rtf");
+        EXPECT_EQ(r.Parts[2].Bytes, kRtf);
     }},
     Case{"rtf_made_from_text_adds_nothing", RtfFromText, [](const msgtest::Reading& r) {
         ASSERT_EQ(r.Parts.size(), 1u);
@@ -382,6 +425,53 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
         EXPECT_EQ(depth, 4);
         EXPECT_NE(level->Parts.back().Text.find("left out"), std::string::npos);
     }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// 8-bit strings whose bytes the declared code page (PR_INTERNET_CPID) cannot hold.
+struct CodePageCase {
+    const char* Name;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> Declared;  // code page and locale properties
+    std::string Bytes;       // the subject and the plain body
+    const char* Text;        // as the reader gets them
+    const char* CodePageUsed;  // the code page the notes name; null: none named
+};
+
+class EightBitStrings : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(EightBitStrings, AreReadInTheCodePageThatHoldsThem)
+{
+    MessageFixture message;
+    for (const auto& [id, value] : GetParam().Declared) message.Props.Long(id, value);
+    message.Props.String8(tag::kSubject, GetParam().Bytes).String8(tag::kBody, GetParam().Bytes);
+    const msg::Conversion conversion = msg::ConvertMsg(msgfixture::WriteMsg(message), "m.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    EXPECT_EQ(reading.Subject, GetParam().Text);
+    EXPECT_EQ(Only(reading, "text/plain").Text, GetParam().Text);
+    if (!GetParam().CodePageUsed) {
+        EXPECT_TRUE(conversion.Notes.empty()) << conversion.Notes.front();
+        return;
+    }
+    ASSERT_EQ(conversion.Notes.size(), 1u);
+    EXPECT_NE(conversion.Notes[0].find(std::string("code page ") + GetParam().CodePageUsed + ","),
+              std::string::npos) << conversion.Notes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Mismatches, EightBitStrings, testing::Values(
+    CodePageCase{"iso_2022_declared_over_shift_jis_bytes",
+                 {{tag::kInternetCodePage, 50220}, {tag::kMessageCodePage, 932}},
+                 "\x93\xFA\x96\x7B\x8C\xEA", "日本語", "932"},
+    CodePageCase{"utf8_declared_over_windows_1252_bytes_by_the_locale",
+                 {{tag::kInternetCodePage, 65001}, {tag::kMessageLocaleId, 0x0407}},
+                 "Body \xF6\xE4\xFC Body", "Body öäü Body", "1252"},
+    CodePageCase{"latin1_declared_where_it_gives_c1_controls",
+                 {{tag::kInternetCodePage, 28591}, {tag::kMessageCodePage, 1252}},
+                 "\x80 5 \x93quoted\x94", "€ 5 “quoted”", "1252"},
+    CodePageCase{"declared_page_that_holds_the_bytes_is_kept",
+                 {{tag::kInternetCodePage, 1251}, {tag::kMessageCodePage, 1252}},
+                 "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", nullptr},
+    CodePageCase{"only_the_locale_names_one",
+                 {{tag::kMessageLocaleId, 0x0419}}, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConvertedMessageBytes, AreTheSameEveryTimeAndOnEveryThread)

@@ -1,0 +1,97 @@
+#include "msg/smime.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "msg/mime_parts.h"
+#include "msg/property_tags.h"
+
+namespace msg {
+namespace {
+
+constexpr std::string_view kSmimeClass = "ipm.note.smime";
+constexpr std::string_view kMultipartSignedClass = "ipm.note.smime.multipartsigned";
+// Outlook keeps the sent body as the first attachment.
+const char kFirstAttachment[] = "__attach_version1.0_#00000000";
+
+// The DER encodings of the PKCS #7 / CMS content type identifiers, which begin the ContentInfo.
+constexpr std::string_view kSignedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
+constexpr std::string_view kEnvelopedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x03", 11);
+constexpr std::string_view kAuthEnvelopedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x17", 13);
+constexpr std::string_view kCompressedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09", 13);
+// The identifier follows the outer SEQUENCE's tag and length, at most 6 bytes.
+constexpr std::size_t kOidSearch = 8 + 13;
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct Pkcs7Type {
+    const char* SmimeType;
+    const char* Kind;
+};
+
+Pkcs7Type TypeOf(std::string_view der)
+{
+    const std::string_view start = der.substr(0, kOidSearch);
+    if (start.find(kSignedDataOid) != std::string_view::npos) return {"signed-data", "signed"};
+    if (start.find(kAuthEnvelopedDataOid) != std::string_view::npos) return {"authEnveloped-data", "encrypted"};
+    if (start.find(kCompressedDataOid) != std::string_view::npos) return {"compressed-data", "compressed"};
+    if (start.find(kEnvelopedDataOid) != std::string_view::npos) return {"enveloped-data", "encrypted"};
+    return {nullptr, "encrypted"};
+}
+
+const char kSignedBytesKey[] = "mailferry-signed-bytes";
+
+// The multipart/signed entity in bytes as GMime reads it, carrying the bytes themselves; null when
+// they hold no such entity.
+GObjectPtr<GMimeObject> SignedEntity(const std::string& bytes)
+{
+    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GObjectPtr<GMimeObject> part(g_mime_parser_construct_part(parser.get(), nullptr));
+    if (!part || !GMIME_IS_MULTIPART_SIGNED(part.get())) return nullptr;
+    g_object_set_data_full(G_OBJECT(part.get()), kSignedBytesKey, new std::string(bytes),
+                           [](gpointer data) { delete static_cast<std::string*>(data); });
+    return part;
+}
+
+GObjectPtr<GMimeObject> Pkcs7Part(const std::string& bytes, const Pkcs7Type& type)
+{
+    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    GObjectPtr<GMimeObject> part = NewBinaryPart("application/pkcs7-mime", stream.get(), "smime.p7m", "attachment");
+    if (type.SmimeType) g_mime_object_set_content_type_parameter(part.get(), "smime-type", type.SmimeType);
+    return part;
+}
+
+}  // namespace
+
+const std::string* SignedBytesOf(GMimeObject* part)
+{
+    return part ? static_cast<const std::string*>(g_object_get_data(G_OBJECT(part), kSignedBytesKey)) : nullptr;
+}
+
+std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodePages& codePages)
+{
+    const std::string messageClass = Lowercase(message.Text(tag::kMessageClass, codePages).value_or(""));
+    if (messageClass.rfind(kSmimeClass, 0) != 0) return std::nullopt;
+    auto storage = message.Container().ChildStorage(kFirstAttachment);
+    if (!storage) return std::nullopt;
+    const PropertyStore attachment(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
+    const std::optional<std::string> bytes = attachment.Bytes(tag::kAttachData);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    if (messageClass.rfind(kMultipartSignedClass, 0) == 0) {
+        if (GObjectPtr<GMimeObject> signedEntity = SignedEntity(*bytes))
+            return SmimeBody{std::move(signedEntity), "signed"};
+        return std::nullopt;
+    }
+    const Pkcs7Type type = TypeOf(*bytes);
+    return SmimeBody{Pkcs7Part(*bytes, type), type.Kind};
+}
+
+}  // namespace msg

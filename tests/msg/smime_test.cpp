@@ -1,0 +1,138 @@
+// Signed and encrypted Outlook messages, made at test time with openssl and a throw-away key, and
+// served messages checked with openssl smime as an independent reader.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "msg/convert.h"
+#include "tests/msg/mime_reader.h"
+#include "tests/msg/msg_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using msgfixture::MessageFixture;
+using msgfixture::Properties;
+namespace tag = msgfixture::tag;
+namespace fs = std::filesystem;
+
+const std::string kContent =
+    "Content-Type: text/plain; charset=utf-8\r\n\r\nThe signed words, gr\xC3\xBC\xC3\x9F" "e.\r\n";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs an openssl command line in folder (all its paths are the test's own); its exit status.
+int Openssl(const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && openssl " + arguments + " 2>openssl.err";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SmimeMessage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v openssl >/dev/null") != 0) GTEST_SKIP() << "openssl is not installed";
+        folder_.Write("content.txt", kContent);
+        ASSERT_EQ(Openssl(folder_.Path(), "req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
+                                          "-subj /CN=throwaway -days 2"), 0);
+    }
+
+    // The Outlook message of class messageClass holding data as its one attachment, received with
+    // a header block.
+    static std::string OutlookMessage(const char* messageClass, const std::string& data, const char* mimeTag)
+    {
+        MessageFixture message;
+        message.Props.Unicode(tag::kMessageClass, messageClass)
+            .Unicode(tag::kTransportMessageHeaders,
+                     "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: secured\r\n"
+                     "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\nMIME-Version: 1.0\r\n"
+                     "Content-Type: multipart/signed; boundary=\"gone\"\r\n\r\n")
+            .Unicode(tag::kBody, "The signed words, grüße.\r\n");
+        message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
+            .Unicode(tag::kAttachLongFileName, "smime.p7m").Unicode(tag::kAttachMimeTag, mimeTag)
+            .Binary(tag::kAttachData, data), nullptr});
+        return msgfixture::WriteMsg(message);
+    }
+
+    testsupport::TempDir folder_;
+};
+
+TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
+{
+    ASSERT_EQ(Openssl(folder_.Path(), "smime -sign -crlfeol -in content.txt -signer cert.pem -inkey key.pem "
+                                      "-out signed.txt"), 0);
+    // Outlook keeps the entity as it was received: from its Content-Type on, in CR LF line ends
+    // (openssl puts a MIME-Version first and ends some lines in LF alone).
+    std::string entity;
+    for (const char c : ReadAll(folder_.Path() / "signed.txt")) {
+        if (c == '\n' && (entity.empty() || entity.back() != '\r')) entity += '\r';
+        entity += c;
+    }
+    entity = entity.substr(entity.find("Content-Type:"));
+    const msg::Conversion conversion = msg::ConvertMsg(
+        OutlookMessage("IPM.Note.SMIME.MultipartSigned", entity, "multipart/signed"), "signed.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    EXPECT_EQ(conversion.Notes, std::vector<std::string>{"signed (S/MIME)"});
+    const std::size_t body = conversion.Mime.find("Content-Type:");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(conversion.Mime.substr(body), entity);
+
+    folder_.Write("served.eml", conversion.Mime);
+    EXPECT_EQ(Openssl(folder_.Path(), "smime -verify -noverify -in served.eml -out verified.txt"), 0)
+        << ReadAll(folder_.Path() / "openssl.err");
+    EXPECT_EQ(ReadAll(folder_.Path() / "verified.txt"), kContent);
+
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    EXPECT_EQ(reading.Subject, "secured");
+    EXPECT_EQ(reading.From, "Ann <ann@example.org>");
+    EXPECT_EQ(reading.RawHeader.find("gone"), std::string::npos);
+}
+
+TEST_F(SmimeMessage, EncryptedIsServedAsPkcs7MimeThatTheRecipientOpens)
+{
+    ASSERT_EQ(Openssl(folder_.Path(), "smime -encrypt -aes256 -binary -outform DER -in content.txt "
+                                      "-out encrypted.der cert.pem"), 0);
+    const msg::Conversion conversion = msg::ConvertMsg(
+        OutlookMessage("IPM.Note.SMIME", ReadAll(folder_.Path() / "encrypted.der"), "application/pkcs7-mime"),
+        "encrypted.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    EXPECT_EQ(conversion.Notes, std::vector<std::string>{"encrypted (S/MIME)"});
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    ASSERT_EQ(reading.Parts.size(), 1u);
+    EXPECT_EQ(reading.Parts[0].ContentType, "application/pkcs7-mime");
+    EXPECT_NE(reading.RawHeader.find("smime-type=enveloped-data"), std::string::npos) << reading.RawHeader;
+
+    folder_.Write("served.eml", conversion.Mime);
+    EXPECT_EQ(Openssl(folder_.Path(), "smime -decrypt -in served.eml -recip cert.pem -inkey key.pem "
+                                      "-out decrypted.txt"), 0)
+        << ReadAll(folder_.Path() / "openssl.err");
+    EXPECT_EQ(ReadAll(folder_.Path() / "decrypted.txt"), kContent);
+}
+
+TEST_F(SmimeMessage, SignedClassWithoutASignedEntityIsConvertedAsUsual)
+{
+    const msg::Conversion conversion = msg::ConvertMsg(
+        OutlookMessage("IPM.Note.SMIME.MultipartSigned", "not a MIME entity", "multipart/signed"), "odd.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    EXPECT_TRUE(conversion.Notes.empty());
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    ASSERT_NE(reading.Find("text/plain"), nullptr);
+    EXPECT_EQ(reading.Find("text/plain")->Text, "The signed words, grüße.");
+    EXPECT_NE(conversion.Mime.find("smime.p7m"), std::string::npos);
+}
+
+}  // namespace
