@@ -1,7 +1,8 @@
 // Outlook .msg files downloaded through the window's bridge by real clients arrive as the mail
 // they hold: Python's email package, parsing what each client received, must see the subject,
 // people, date, bodies and attachments of every file, and a file that cannot be converted must
-// arrive as a note with the original attached and be listed among the check's problems.
+// arrive as a note with the original attached and be listed among the check's problems. A signed
+// message's signature still verifies (openssl smime) once downloaded.
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -236,6 +237,54 @@ const std::vector<OutlookFixture>& ConvertibleFixtures()
     return fixtures;
 }
 
+// A signed message as Outlook keeps it: the multipart/signed entity it received, in CR LF line
+// ends, as its one attachment. The entity is signed here, with a throw-away key made for the test.
+std::string SignedOutlookMessage(const testsupport::TempDir& work)
+{
+    work.Write("content.txt", "Content-Type: text/plain; charset=utf-8\r\n\r\nSigned words.\r\n");
+    const QString folder = QString::fromStdString(work.Path().string());
+    const auto openssl = [&](QStringList arguments) {
+        const e2e::ClientRun run = e2e::RunClient("/usr/bin/openssl", arguments);
+        if (!run.finished || run.exitCode != 0) throw std::runtime_error("openssl: " + run.output.toStdString());
+    };
+    openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem", "-out",
+             folder + "/cert.pem", "-subj", "/CN=throwaway", "-days", "2"});
+    openssl({"smime", "-sign", "-in", folder + "/content.txt", "-signer", folder + "/cert.pem", "-inkey",
+             folder + "/key.pem", "-out", folder + "/signed.txt"});
+    QFile signedFile(folder + "/signed.txt");
+    if (!signedFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no signed.txt");
+    QByteArray entity = signedFile.readAll().replace("\r\n", "\n").replace("\n", "\r\n");
+    entity = entity.mid(entity.indexOf("Content-Type:"));
+
+    MessageFixture message = SentMessage("Signed");
+    message.Props.Unicode(tag::kMessageClass, "IPM.Note.SMIME.MultipartSigned")
+        .Unicode(tag::kBody, "Signed words.\r\n");
+    message.Attachments.push_back({Properties()
+                                       .Long(tag::kAttachMethod, 1)
+                                       .Unicode(tag::kAttachLongFileName, "smime.p7m")
+                                       .Unicode(tag::kAttachMimeTag, "multipart/signed")
+                                       .Binary(tag::kAttachData, entity.toStdString()),
+                                   nullptr});
+    return msgfixture::WriteMsg(message);
+}
+
+// Text in three code pages: Chinese and Slovak fonts in an RTF body, a subject in Shift JIS
+// under a declared ISO-2022-JP.
+std::string MixedCharsetsMessage()
+{
+    MessageFixture message;
+    message.Props.Unicode(tag::kSenderSmtpAddress, "ann@example.org")
+        .Long(tag::kInternetCodePage, 50220)
+        .Long(tag::kMessageCodePage, 932)
+        .String8(tag::kSubject, "\x93\xFA\x96\x7B\x8C\xEA")
+        .Binary(tag::kRtfCompressed,
+                msgfixture::CompressRtf(
+                    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}"
+                    "{\\f2\\fcharset238 Arial CE;}}{\\f1 \\'b1\\'b3\\'be\\'b0\\'d2\\'f4\\'c0\\'d6}"
+                    "\\par{\\f2\\b organiza\\'e8n\\'e1}\\par}"));
+    return msgfixture::WriteMsg(message);
+}
+
 // A compound file cut off a third of the way through: its allocation tables point past its end.
 const std::string kCorruptName = "Kaputt – ü.MSG";
 
@@ -346,6 +395,7 @@ class OutlookMessagesTest : public QObject {
 private slots:
     void clientReceivesTheMailEachFileHolds_data();
     void clientReceivesTheMailEachFileHolds();
+    void signatureVerifiesAndEveryCodePageReadsAfterDownload();
 };
 
 void OutlookMessagesTest::clientReceivesTheMailEachFileHolds_data()
@@ -436,6 +486,64 @@ void OutlookMessagesTest::clientReceivesTheMailEachFileHolds()
         QVERIFY(fixture != ConvertibleFixtures().end());
         const QString wrong = Differences(seen, fixture->Reading, name);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
+}
+
+void OutlookMessagesTest::signatureVerifiesAndEveryCodePageReadsAfterDownload()
+{
+    testsupport::TempDir work;
+    testsupport::TempDir folder;
+    testsupport::TempDir received;
+    const std::filesystem::path signedPath = folder.Write("signed.msg", SignedOutlookMessage(work));
+    const std::filesystem::path charsetsPath = folder.Write("charsets.msg", MixedCharsetsMessage());
+
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path(), "*.MSG");
+    const std::vector<std::string> listed = bridge.Listed();
+    QCOMPARE(listed.size(), std::size_t{2});
+    // The check says how each was read; both are served.
+    std::map<std::string, std::string> reasons;
+    for (const app::EntryProblem& problem : bridge.Window().CheckProblems()) {
+        QVERIFY(!problem.LeftOut);
+        reasons[problem.Path] = problem.Reason;
+    }
+    QCOMPARE(reasons[signedPath.string()], std::string("signed (S/MIME)"));
+    QVERIFY2(reasons[charsetsPath.string()].starts_with("text read in code page 932,"),
+             reasons[charsetsPath.string()].c_str());
+
+    bridge.Window().chbStopOnDisconnect->setChecked(true);
+    bridge.Start();
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+    const e2e::ClientRun run = Download(Client::Poplib, bridge.Port(), received.Path());
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+
+    std::vector<std::filesystem::path> files = {received.Path() / "1", received.Path() / "2"};
+    const QJsonArray readings = ReadingsOf(files, received.Path() / "readings.json");
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const QJsonObject seen = readings[static_cast<qsizetype>(i)].toObject();
+        const QJsonArray parts = seen["parts"].toArray();
+        if (listed[i] == signedPath.string()) {
+            const QString in = QString::fromStdString(files[i].string());
+            const e2e::ClientRun verify = e2e::RunClient(
+                "/usr/bin/openssl", {"smime", "-verify", "-noverify", "-in", in, "-out", in + ".content"});
+            QVERIFY2(verify.finished && verify.exitCode == 0, verify.output.constData());
+            QVERIFY(FileBytes(files[i].string() + ".content").contains("Signed words."));
+            QCOMPARE(seen["subject"].toString(), QStringLiteral("Signed"));
+            QCOMPARE(seen["from"].toString(), QStringLiteral("Ann Example <ann@example.org>"));
+            QCOMPARE(parts.size(), 2);
+            QCOMPARE(parts[0].toObject()["text"].toString(), QStringLiteral("Signed words."));
+            QCOMPARE(parts[1].toObject()["type"].toString(), QStringLiteral("application/x-pkcs7-signature"));  // as openssl signed it
+            continue;
+        }
+        QCOMPARE(seen["subject"].toString(), QStringLiteral("日本語"));
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0].toObject()["type"].toString(), QStringLiteral("text/html"));
+        const QString html = parts[0].toObject()["text"].toString();
+        QVERIFY2(html.contains(QStringLiteral("<p>背景音乐</p>")) &&
+                     html.contains(QStringLiteral("<p><b>organizačná</b></p>")),
+                 qPrintable(html));
+        QCOMPARE(parts[1].toObject()["type"].toString(), QStringLiteral("application/rtf"));
     }
     QVERIFY(testsupport::WaitUntil([&] { return !bridge.Serving(); }));
 }
