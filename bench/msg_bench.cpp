@@ -141,7 +141,8 @@ void CompareRates()
                 ourSeconds, kOurRuns, problems);
 
     if (!HaveMsgconvert()) {
-        std::printf("msgconvert:  not installed (apt-get install libemail-outlook-message-perl); "
+        std::printf("msgconvert:  not installed (apt-get install libemail-outlook-message-perl "
+                    "libemail-address-perl); "
                     "no ratio\n");
         return;
     }

@@ -16,6 +16,7 @@ tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail getmail6 isync
+  openssl
   thunderbird
   xvfb xauth
   appstream desktop-file-utils dpkg-dev
