@@ -21,6 +21,7 @@ constexpr std::string_view kSignedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\
 constexpr std::string_view kEnvelopedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x03", 11);
 constexpr std::string_view kAuthEnvelopedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x17", 13);
 constexpr std::string_view kCompressedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09", 13);
+constexpr char kDerSequence = 0x30;  // a ContentInfo is a DER SEQUENCE
 // The identifier follows the outer SEQUENCE's tag and length, at most 6 bytes.
 constexpr std::size_t kOidSearch = 8 + 13;
 
@@ -85,11 +86,11 @@ std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodeP
     const PropertyStore attachment(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
     const std::optional<std::string> bytes = attachment.Bytes(tag::kAttachData);
     if (!bytes || bytes->empty()) return std::nullopt;
-    if (messageClass.rfind(kMultipartSignedClass, 0) == 0) {
-        if (GObjectPtr<GMimeObject> signedEntity = SignedEntity(*bytes))
-            return SmimeBody{std::move(signedEntity), "signed"};
+    // Clients other than Outlook also file clear-signed mail under the plain class.
+    if (GObjectPtr<GMimeObject> signedEntity = SignedEntity(*bytes))
+        return SmimeBody{std::move(signedEntity), "signed"};
+    if (messageClass.rfind(kMultipartSignedClass, 0) == 0 || bytes->front() != kDerSequence)
         return std::nullopt;
-    }
     const Pkcs7Type type = TypeOf(*bytes);
     return SmimeBody{Pkcs7Part(*bytes, type), type.Kind};
 }

@@ -102,26 +102,49 @@ TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
     EXPECT_EQ(reading.RawHeader.find("gone"), std::string::npos);
 }
 
-TEST_F(SmimeMessage, EncryptedIsServedAsPkcs7MimeThatTheRecipientOpens)
+// An opaque PKCS #7 object made by one openssl command, and the command that reads it back from
+// the served message.
+struct OpaqueCase {
+    const char* Name;
+    const char* Make;  // writes object.der from content.txt
+    const char* SmimeType;
+    const char* Note;
+    const char* Read;  // writes read.txt from served.eml
+};
+
+class OpaqueSmimeMessage : public SmimeMessage, public testing::WithParamInterface<OpaqueCase> {};
+
+TEST_P(OpaqueSmimeMessage, IsServedAsPkcs7MimeThatOpensslReads)
 {
-    ASSERT_EQ(Openssl(folder_.Path(), "smime -encrypt -aes256 -binary -outform DER -in content.txt "
-                                      "-out encrypted.der cert.pem"), 0);
+    ASSERT_EQ(Openssl(folder_.Path(), GetParam().Make), 0) << ReadAll(folder_.Path() / "openssl.err");
     const msg::Conversion conversion = msg::ConvertMsg(
-        OutlookMessage("IPM.Note.SMIME", ReadAll(folder_.Path() / "encrypted.der"), "application/pkcs7-mime"),
-        "encrypted.msg");
+        OutlookMessage("IPM.Note.SMIME", ReadAll(folder_.Path() / "object.der"), "application/pkcs7-mime"),
+        "opaque.msg");
     ASSERT_EQ(conversion.Problem, "");
-    EXPECT_EQ(conversion.Notes, std::vector<std::string>{"encrypted (S/MIME)"});
+    EXPECT_EQ(conversion.Notes, std::vector<std::string>{GetParam().Note});
     const msgtest::Reading reading = msgtest::Read(conversion.Mime);
     ASSERT_EQ(reading.Parts.size(), 1u);
     EXPECT_EQ(reading.Parts[0].ContentType, "application/pkcs7-mime");
-    EXPECT_NE(reading.RawHeader.find("smime-type=enveloped-data"), std::string::npos) << reading.RawHeader;
+    EXPECT_EQ(reading.Parts[0].FileName, "smime.p7m");
+    EXPECT_NE(reading.RawHeader.find(std::string("smime-type=") + GetParam().SmimeType), std::string::npos)
+        << reading.RawHeader;
 
     folder_.Write("served.eml", conversion.Mime);
-    EXPECT_EQ(Openssl(folder_.Path(), "smime -decrypt -in served.eml -recip cert.pem -inkey key.pem "
-                                      "-out decrypted.txt"), 0)
-        << ReadAll(folder_.Path() / "openssl.err");
-    EXPECT_EQ(ReadAll(folder_.Path() / "decrypted.txt"), kContent);
+    EXPECT_EQ(Openssl(folder_.Path(), GetParam().Read), 0) << ReadAll(folder_.Path() / "openssl.err");
+    EXPECT_EQ(ReadAll(folder_.Path() / "read.txt"), kContent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Objects, OpaqueSmimeMessage, testing::Values(
+    OpaqueCase{"encrypted",
+               "smime -encrypt -aes256 -binary -outform DER -in content.txt -out object.der cert.pem",
+               "enveloped-data", "encrypted (S/MIME)",
+               "smime -decrypt -in served.eml -recip cert.pem -inkey key.pem -out read.txt"},
+    OpaqueCase{"opaque_signed",
+               "smime -sign -nodetach -binary -outform DER -in content.txt -signer cert.pem "
+               "-inkey key.pem -out object.der",
+               "signed-data", "signed (S/MIME)",
+               "smime -verify -noverify -binary -in served.eml -out read.txt"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SmimeMessage, SignedClassWithoutASignedEntityIsConvertedAsUsual)
 {
