@@ -141,9 +141,10 @@ void CompareRates()
                 ourSeconds, kOurRuns, problems);
 
     if (!HaveMsgconvert()) {
-        std::printf("msgconvert:  not installed (apt-get install libemail-outlook-message-perl "
-                    "libemail-address-perl); "
-                    "no ratio\n");
+        std::printf(
+            "msgconvert:  not installed (apt-get install libemail-outlook-message-perl "
+            "libemail-address-perl); "
+            "no ratio\n");
         return;
     }
     std::vector<std::string> arguments = {"msgconvert"};

@@ -39,7 +39,8 @@ void WriteFolder(const fs::path& folder, int files)
 {
     fs::create_directories(folder);
     for (int i = 0; i < files; ++i) {
-        const std::string bytes = msgfixture::WriteMsg(msgfixture::TypicalMessage(i, kAttachmentSize));
+        const std::string bytes =
+            msgfixture::WriteMsg(msgfixture::TypicalMessage(i, kAttachmentSize));
         std::ofstream out(folder / ("report-" + std::to_string(i) + ".msg"), std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write a .msg file");
@@ -61,20 +62,23 @@ Figures Measure(const fs::path& root, int files)
     ::malloc_trim(0);
     const bench::PeakMemory memory;
     bench::Search(window, QString::fromStdString(folder.string()), QStringLiteral("*.MSG"));
-    if (window.MessageList().Count() != files) throw std::runtime_error("the search did not list every file");
+    if (window.MessageList().Count() != files)
+        throw std::runtime_error("the search did not list every file");
     ::malloc_trim(0);
     Figures figures;
     figures.Peak = memory.PeakBytes() - memory.StartBytes();
     const std::size_t now = bench::ResidentBytes();
     figures.Held = now > memory.StartBytes() ? now - memory.StartBytes() : 0;
     figures.Kept = window.Maildrop().Built().KeptBytes();
-    const double overhead = (static_cast<double>(figures.Held) - static_cast<double>(figures.Kept)) / files;
-    std::printf("%d .msg files: peak +%.1f MiB, held after the check +%.1f MiB (%.3f MiB per "
-                "message), of which kept conversions %.1f MiB (budget %.0f MiB); beside them "
-                "%.1f KiB per entry (goal <= %.0f KiB) %s\n",
-                files, figures.Peak / MiB, figures.Held / MiB, figures.Held / MiB / files,
-                figures.Kept / MiB, app::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
-                kOverheadPerEntryGoal / 1024, overhead <= kOverheadPerEntryGoal ? "MET" : "MISSED");
+    const double overhead =
+        (static_cast<double>(figures.Held) - static_cast<double>(figures.Kept)) / files;
+    std::printf(
+        "%d .msg files: peak +%.1f MiB, held after the check +%.1f MiB (%.3f MiB per "
+        "message), of which kept conversions %.1f MiB (budget %.0f MiB); beside them "
+        "%.1f KiB per entry (goal <= %.0f KiB) %s\n",
+        files, figures.Peak / MiB, figures.Held / MiB, figures.Held / MiB / files,
+        figures.Kept / MiB, app::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
+        kOverheadPerEntryGoal / 1024, overhead <= kOverheadPerEntryGoal ? "MET" : "MISSED");
     return figures;
 }
 
@@ -84,12 +88,14 @@ Figures MeasureApart(int files)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::number(files)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) throw std::runtime_error("a measurement failed");
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        throw std::runtime_error("a measurement failed");
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     std::fwrite(lines.front().data(), 1, static_cast<std::size_t>(lines.front().size()), stdout);
     std::printf("\n");
     Figures figures;
-    if (std::sscanf(lines.back().constData(), "%zu %zu %zu", &figures.Peak, &figures.Held, &figures.Kept) != 3)
+    if (std::sscanf(lines.back().constData(), "%zu %zu %zu", &figures.Peak, &figures.Held,
+                    &figures.Kept) != 3)
         throw std::runtime_error("a measurement printed no figures");
     return figures;
 }
@@ -108,20 +114,24 @@ int main(int argc, char** argv)
             return 0;
         }
         Figures figures[std::size(kCorpora)];
-        for (std::size_t i = 0; i < std::size(kCorpora); ++i) figures[i] = MeasureApart(kCorpora[i]);
+        for (std::size_t i = 0; i < std::size(kCorpora); ++i)
+            figures[i] = MeasureApart(kCorpora[i]);
         // More files may hold a longer list, but no more of the conversions than the budget.
-        const auto beside = [](const Figures& f) { return static_cast<double>(f.Held) - static_cast<double>(f.Kept); };
+        const auto beside = [](const Figures& f) {
+            return static_cast<double>(f.Held) - static_cast<double>(f.Kept);
+        };
         const Figures& first = figures[0];
         const Figures& last = figures[std::size(kCorpora) - 1];
         const int moreFiles = kCorpora[std::size(kCorpora) - 1] - kCorpora[0];
         const double growth = beside(last) - beside(first);
         const double allowed = moreFiles * kOverheadPerEntryGoal;
-        std::printf("held memory beside the kept conversions, from %d to %d files: %+.1f MiB (goal <= "
-                    "%+.1f MiB) %s; kept conversions %.1f MiB (budget %.0f MiB) %s\n",
-                    kCorpora[0], kCorpora[std::size(kCorpora) - 1], growth / MiB, allowed / MiB,
-                    growth <= allowed ? "MET" : "MISSED", last.Kept / MiB,
-                    app::BuiltMessages::kDefaultBudget / MiB,
-                    last.Kept <= app::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
+        std::printf(
+            "held memory beside the kept conversions, from %d to %d files: %+.1f MiB (goal <= "
+            "%+.1f MiB) %s; kept conversions %.1f MiB (budget %.0f MiB) %s\n",
+            kCorpora[0], kCorpora[std::size(kCorpora) - 1], growth / MiB, allowed / MiB,
+            growth <= allowed ? "MET" : "MISSED", last.Kept / MiB,
+            app::BuiltMessages::kDefaultBudget / MiB,
+            last.Kept <= app::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "outlook_check_bench: %s\n", error.what());

@@ -94,8 +94,8 @@ GObjectPtr<GMimeObject> FilePart(const PropertyStore& attachment, const std::str
     const GObjectPtr<GsfInput> data = attachment.BinaryStream(tag::kAttachData);
     if (!data) return nullptr;
     const GObjectPtr<GMimeStream> stream = NewGsfInputStream(data.get());
-    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(), fileName,
-                         "attachment");
+    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(),
+                         fileName, "attachment");
 }
 
 }  // namespace
@@ -142,12 +142,14 @@ std::vector<Attachment> ReadAttachments(const PropertyStore& message, StringCode
         const std::string fileName = AttachmentFileName(attachment, codePages);
         const bool isMessage =
             attachment.Long(tag::kAttachMethod).value_or(kAttachByValue) == kAttachEmbeddedMessage;
-        GObjectPtr<GMimeObject> part = isMessage
-            ? AttachedMessagePart(attachment, fileName, boundaries, notes, depth)
-            : FilePart(attachment, fileName, codePages);
+        GObjectPtr<GMimeObject> part =
+            isMessage ? AttachedMessagePart(attachment, fileName, boundaries, notes, depth)
+                      : FilePart(attachment, fileName, codePages);
         if (!part) continue;  // by reference or OLE: no bytes stored in the file
-        attachments.push_back({std::move(part),
-            WithoutAngleBrackets(OneLine(attachment.Text(tag::kAttachContentId, codePages).value_or("")))});
+        attachments.push_back(
+            {std::move(part),
+             WithoutAngleBrackets(
+                 OneLine(attachment.Text(tag::kAttachContentId, codePages).value_or("")))});
     }
     return attachments;
 }

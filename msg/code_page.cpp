@@ -25,9 +25,7 @@ std::string IconvName(std::uint32_t codePage)
     case 20127: return "ASCII";
     case 20866: return "KOI8-R";
     case 21866: return "KOI8-U";
-    case 50220:
-    case 50221:
-    case 50222: return "ISO-2022-JP";
+    case 50220: case 50221: case 50222: return "ISO-2022-JP";
     case 51932: return "EUC-JP";
     case 51949: return "EUC-KR";
     case 52936: return "HZ";
@@ -122,7 +120,8 @@ Decoding DecodeCodePage(std::string_view bytes, std::uint32_t codePage)
 {
     Converter& converter = ConverterFrom(codePage);
     Decoding decoding = converter.Handle->Convert(bytes, 1);
-    if (!converter.Known || (IsSevenBitCodePage(codePage) && HasHighBit(bytes))) decoding.Clean = false;
+    if (!converter.Known || (IsSevenBitCodePage(codePage) && HasHighBit(bytes)))
+        decoding.Clean = false;
     return decoding;
 }
 
@@ -169,8 +168,10 @@ std::uint32_t SystemCodePage()
 {
     const std::string codeset = nl_langinfo(CODESET);
     if (codeset == "UTF-8") return kUtf8CodePage;
-    if (codeset.rfind("ISO-8859-", 0) == 0) return static_cast<std::uint32_t>(28590 + std::stoul("0" + codeset.substr(9)));
-    if (codeset.rfind("CP", 0) == 0 && codeset.size() > 2) return static_cast<std::uint32_t>(std::stoul("0" + codeset.substr(2)));
+    if (codeset.rfind("ISO-8859-", 0) == 0)
+        return static_cast<std::uint32_t>(28590 + std::stoul("0" + codeset.substr(9)));
+    if (codeset.rfind("CP", 0) == 0 && codeset.size() > 2)
+        return static_cast<std::uint32_t>(std::stoul("0" + codeset.substr(2)));
     if (codeset == "EUC-JP") return 51932;
     if (codeset == "EUC-KR") return 51949;
     if (codeset == "GB18030") return 54936;

@@ -46,7 +46,8 @@ std::string WithoutContentType(std::string_view header)
     bool skipping = false;
     while (!header.empty()) {
         const std::size_t end = header.find("\r\n");
-        const std::string_view line = header.substr(0, end == std::string_view::npos ? header.size() : end + 2);
+        const std::string_view line =
+            header.substr(0, end == std::string_view::npos ? header.size() : end + 2);
         header.remove_prefix(line.size());
         if (line.front() != ' ' && line.front() != '\t')
             skipping = g_ascii_strncasecmp(line.data(), "Content-Type:", 13) == 0;

@@ -64,7 +64,8 @@ std::string KeptFields(const std::string& headerBlock)
 // An address as the reader sees it: the SMTP address property, else the e-mail address when it is
 // an SMTP one; an Exchange (X.500) address is no use to a mail client.
 // A property as one line of header text.
-std::optional<std::string> HeaderText(const PropertyStore& store, std::uint16_t id, StringCodePages& codePages)
+std::optional<std::string> HeaderText(const PropertyStore& store, std::uint16_t id,
+                                      StringCodePages& codePages)
 {
     if (auto text = store.Text(id, codePages)) return OneLine(std::move(*text));
     return std::nullopt;
@@ -87,10 +88,13 @@ std::string SmtpAddress(const PropertyStore& store, std::uint16_t smtpId, std::u
 // perhaps in single quotes; empty when it is not one.
 std::string AddressInName(std::string name)
 {
-    if (name.size() > 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    if (name.size() > 2 && name.front() == '\'' && name.back() == '\'')
+        name = name.substr(1, name.size() - 2);
     const std::size_t at = name.find('@');
     const bool plain = std::none_of(name.begin(), name.end(), [](unsigned char c) {
-        return c <= ' ' || c >= 0x7F || std::string_view("<>()[],;:\"\\").find(static_cast<char>(c)) != std::string_view::npos;
+        return c <= ' ' || c >= 0x7F ||
+               std::string_view("<>()[],;:\"\\").find(static_cast<char>(c)) !=
+                   std::string_view::npos;
     });
     if (!plain || at == std::string::npos || at == 0 || at + 1 == name.size() ||
         name.find('@', at + 1) != std::string::npos) {
@@ -104,14 +108,12 @@ void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optiona
 {
     if (!name && address.empty()) return;
     const std::string shown = name.value_or("");
-    if (address.empty()) {
-        if (const std::string inName = AddressInName(shown); !inName.empty()) {
-            g_mime_message_add_mailbox(message, type, "", inName.c_str());
-            return;
-        }
-    }
     if (!address.empty()) {
         g_mime_message_add_mailbox(message, type, shown.c_str(), address.c_str());
+        return;
+    }
+    if (const std::string inName = AddressInName(shown); !inName.empty()) {
+        g_mime_message_add_mailbox(message, type, "", inName.c_str());
         return;
     }
     // A name with no usable address goes in as an empty group, which readers show by its name.
@@ -123,9 +125,9 @@ void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optiona
 void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
 {
     std::optional<std::string> name = HeaderText(store, tag::kSentRepresentingName, codePages);
-    std::string address = SmtpAddress(store, tag::kSentRepresentingSmtpAddress,
-                                      tag::kSentRepresentingEmailAddress,
-                                      tag::kSentRepresentingAddressType, codePages);
+    std::string address =
+        SmtpAddress(store, tag::kSentRepresentingSmtpAddress, tag::kSentRepresentingEmailAddress,
+                    tag::kSentRepresentingAddressType, codePages);
     if (!name && address.empty()) {
         name = HeaderText(store, tag::kSenderName, codePages);
         address = SmtpAddress(store, tag::kSenderSmtpAddress, tag::kSenderEmailAddress,
@@ -163,8 +165,8 @@ void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
 {
     if (g_mime_message_get_date(message)) return;
     std::optional<std::uint64_t> time;
-    for (const std::uint16_t id : {tag::kClientSubmitTime, tag::kMessageDeliveryTime, tag::kCreationTime,
-                                   tag::kLastModificationTime}) {
+    for (const std::uint16_t id : {tag::kClientSubmitTime, tag::kMessageDeliveryTime,
+                                   tag::kCreationTime, tag::kLastModificationTime}) {
         if (!time) time = store.Time(id);
     }
     if (!time) return;
@@ -187,7 +189,8 @@ GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBl
     return message;
 }
 
-GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store, StringCodePages& codePages)
+GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store,
+                                               StringCodePages& codePages)
 {
     GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
     AddSender(message.get(), store, codePages);

@@ -24,6 +24,7 @@ void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store);
 
 // A message with From, To, Cc, Bcc, Subject, Date, Message-ID, In-Reply-To and References built
 // from the properties of message and its recipient storages.
-GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& message, StringCodePages& codePages);
+GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& message,
+                                               StringCodePages& codePages);
 
 }  // namespace msg

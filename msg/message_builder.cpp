@@ -83,7 +83,8 @@ GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& 
         body = std::move(smime->Part);
     } else {
         const Bodies bodies = ReadBodies(message, codePages);
-        body = MessageBody(bodies, ReadAttachments(message, codePages, boundaries, notes, depth), boundaries);
+        body = MessageBody(bodies, ReadAttachments(message, codePages, boundaries, notes, depth),
+                           boundaries);
     }
     g_mime_message_set_mime_part(converted.get(), body.get());
     g_mime_object_set_header(GMIME_OBJECT(converted.get()), "MIME-Version", "1.0", nullptr);

@@ -13,7 +13,8 @@ class Notes {
 public:
     void Add(std::string note)
     {
-        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(std::move(note));
+        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end())
+            notes_.push_back(std::move(note));
     }
     std::vector<std::string> Take() { return std::move(notes_); }
 

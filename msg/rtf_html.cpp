@@ -32,7 +32,7 @@ enum Format : unsigned { kBold = 1, kItalic = 2, kUnderline = 4 };
 
 struct GroupState {
     bool Skipped = false;   // an ignored destination (font table, pictures, other \* groups)
-    bool FontTable = false; // inside {\fonttbl}: \fN and \fcharsetN define fonts
+    bool FontTable = false;  // inside {\fonttbl}: \fN and \fcharsetN define fonts
     bool RtfOnly = false;   // inside \htmlrtf ... \htmlrtf0
     bool HtmlTag = false;   // inside {\*\htmltag} or {\*\mhtmltag}
     bool MhtmlTag = false;  // this very group is an {\*\mhtmltag}
@@ -125,7 +125,8 @@ public:
         CloseFormats();
         CloseParagraph();
         CloseTable();
-        return "<html><head><meta charset=\"utf-8\"></head><body>\r\n" + html_ + "</body></html>\r\n";
+        return "<html><head><meta charset=\"utf-8\"></head><body>\r\n" + html_ +
+               "</body></html>\r\n";
     }
 
 private:
@@ -140,7 +141,8 @@ private:
     std::uint32_t TextCodePage()
     {
         const int font = State().Font >= 0 ? State().Font : defaultFont_;
-        if (const auto known = fontCodePages_.find(font); known != fontCodePages_.end() && known->second)
+        if (const auto known = fontCodePages_.find(font);
+            known != fontCodePages_.end() && known->second)
             return known->second;
         return codePage_;
     }
@@ -277,9 +279,9 @@ private:
     bool HandleCharacterWord(std::string_view name)
     {
         static const std::pair<std::string_view, char32_t> kCharacters[] = {
-            {"emdash", 0x2014}, {"endash", 0x2013}, {"lquote", 0x2018}, {"rquote", 0x2019},
-            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003},
-            {"enspace", 0x2002}};
+            {"emdash", 0x2014}, {"endash", 0x2013},    {"lquote", 0x2018},
+            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+            {"bullet", 0x2022}, {"emspace", 0x2003},   {"enspace", 0x2002}};
         for (const auto& [word, character] : kCharacters) {
             if (name == word) {
                 EmitCodePoint(character);
@@ -288,15 +290,18 @@ private:
         }
         if (name == "par" || name == "line") {
             if (rendering_) {
-                EmitMarkup(name == "par" && !State().InTable ? Markup::Paragraph : Markup::LineBreak);
+                EmitMarkup(name == "par" && !State().InTable ? Markup::Paragraph
+                                                             : Markup::LineBreak);
             } else {
                 EmitText("\r\n");
             }
             return true;
         }
         if (name == "tab") {
-            if (rendering_) EmitCodePoint(0x2003);
-            else EmitText("\t");
+            if (rendering_)
+                EmitCodePoint(0x2003);
+            else
+                EmitText("\t");
             return true;
         }
         return false;
@@ -306,21 +311,32 @@ private:
     void HandleLayoutWord(std::string_view name, std::optional<int> parameter)
     {
         const bool on = parameter.value_or(1) != 0;
-        if (name == "b") SetFormat(kBold, on);
-        else if (name == "i") SetFormat(kItalic, on);
-        else if (name == "ul") SetFormat(kUnderline, on);
-        else if (name == "ulnone") SetFormat(kUnderline, false);
-        else if (name == "plain") State().Formats = 0;
-        else if (name == "intbl") State().InTable = true;
-        else if (name == "pard") State().InTable = false;
-        else if (name == "cell") EmitMarkup(Markup::CellEnd);
-        else if (name == "row") EmitMarkup(Markup::RowEnd);
+        if (name == "b")
+            SetFormat(kBold, on);
+        else if (name == "i")
+            SetFormat(kItalic, on);
+        else if (name == "ul")
+            SetFormat(kUnderline, on);
+        else if (name == "ulnone")
+            SetFormat(kUnderline, false);
+        else if (name == "plain")
+            State().Formats = 0;
+        else if (name == "intbl")
+            State().InTable = true;
+        else if (name == "pard")
+            State().InTable = false;
+        else if (name == "cell")
+            EmitMarkup(Markup::CellEnd);
+        else if (name == "row")
+            EmitMarkup(Markup::RowEnd);
     }
 
     void SetFormat(unsigned format, bool on)
     {
-        if (on) State().Formats |= format;
-        else State().Formats &= ~format;
+        if (on)
+            State().Formats |= format;
+        else
+            State().Formats &= ~format;
     }
 
     void HandleSymbol(char symbol)
@@ -369,7 +385,8 @@ private:
         if (!State().HtmlTag && !std::isspace(static_cast<unsigned char>(byte))) skipNextHtmlTag_ = false;
         const std::uint32_t codePage = TextCodePage();
         // A run ends where its code page or (in a rendering) its formatting changes.
-        if (!pending_.empty() && (codePage != pendingCodePage_ || (rendering_ && State().Formats != openFormats_)))
+        if (!pending_.empty() &&
+            (codePage != pendingCodePage_ || (rendering_ && State().Formats != openFormats_)))
             Flush();
         if (pending_.empty()) {
             if (rendering_) OpenText();
@@ -407,8 +424,10 @@ private:
     {
         char utf8[6];
         const std::string_view character(utf8, g_unichar_to_utf8(codePoint, utf8));
-        if (rendering_) AppendEscaped(html_, character);
-        else html_ += character;
+        if (rendering_)
+            AppendEscaped(html_, character);
+        else
+            html_ += character;
     }
 
     void Flush()
@@ -419,8 +438,10 @@ private:
         }
         if (pending_.empty()) return;
         const std::string text = CodePageToUtf8(pending_, pendingCodePage_);
-        if (rendering_) AppendEscaped(html_, text);
-        else html_ += text;
+        if (rendering_)
+            AppendEscaped(html_, text);
+        else
+            html_ += text;
         pending_.clear();
     }
 
@@ -446,8 +467,10 @@ private:
     // Text is about to be written: into a cell or a paragraph, in the group's formatting.
     void OpenText()
     {
-        if (State().InTable) OpenCell();
-        else OpenParagraph();
+        if (State().InTable)
+            OpenCell();
+        else
+            OpenParagraph();
         if (openFormats_ == State().Formats) return;
         CloseFormats();
         if (State().Formats & kBold) html_ += "<b>";
@@ -522,9 +545,9 @@ private:
     bool skipNextHtmlTag_ = false;
     char32_t highSurrogate_ = 0;  // a \uN high surrogate waiting for its low half
     std::map<int, std::uint32_t> fontCodePages_;  // by font number, from the font table
-    int definedFont_ = 0;   // the font table entry being read
-    int defaultFont_ = 0;   // \deffN
-    std::string pending_;   // bytes in pendingCodePage_ not yet converted
+    int definedFont_ = 0;                         // the font table entry being read
+    int defaultFont_ = 0;                         // \deffN
+    std::string pending_;                         // bytes in pendingCodePage_ not yet converted
     std::uint32_t pendingCodePage_ = 0;
     bool paragraphOpen_ = false, tableOpen_ = false, rowOpen_ = false, cellOpen_ = false;
     unsigned openFormats_ = 0;  // the Format tags open in html_

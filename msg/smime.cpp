@@ -19,8 +19,10 @@ const char kFirstAttachment[] = "__attach_version1.0_#00000000";
 // The DER encodings of the PKCS #7 / CMS content type identifiers, which begin the ContentInfo.
 constexpr std::string_view kSignedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
 constexpr std::string_view kEnvelopedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x03", 11);
-constexpr std::string_view kAuthEnvelopedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x17", 13);
-constexpr std::string_view kCompressedDataOid("\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09", 13);
+constexpr std::string_view kAuthEnvelopedDataOid(
+    "\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x17", 13);
+constexpr std::string_view kCompressedDataOid(
+    "\x06\x0B\x2A\x86\x48\x86\xF7\x0D\x01\x09\x10\x01\x09", 13);
 constexpr char kDerSequence = 0x30;  // a ContentInfo is a DER SEQUENCE
 // The identifier follows the outer SEQUENCE's tag and length, at most 6 bytes.
 constexpr std::size_t kOidSearch = 8 + 13;
@@ -41,9 +43,12 @@ Pkcs7Type TypeOf(std::string_view der)
 {
     const std::string_view start = der.substr(0, kOidSearch);
     if (start.find(kSignedDataOid) != std::string_view::npos) return {"signed-data", "signed"};
-    if (start.find(kAuthEnvelopedDataOid) != std::string_view::npos) return {"authEnveloped-data", "encrypted"};
-    if (start.find(kCompressedDataOid) != std::string_view::npos) return {"compressed-data", "compressed"};
-    if (start.find(kEnvelopedDataOid) != std::string_view::npos) return {"enveloped-data", "encrypted"};
+    if (start.find(kAuthEnvelopedDataOid) != std::string_view::npos)
+        return {"authEnveloped-data", "encrypted"};
+    if (start.find(kCompressedDataOid) != std::string_view::npos)
+        return {"compressed-data", "compressed"};
+    if (start.find(kEnvelopedDataOid) != std::string_view::npos)
+        return {"enveloped-data", "encrypted"};
     return {nullptr, "encrypted"};
 }
 
@@ -53,7 +58,8 @@ const char kSignedBytesKey[] = "mailferry-signed-bytes";
 // they hold no such entity.
 GObjectPtr<GMimeObject> SignedEntity(const std::string& bytes)
 {
-    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    const GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GObjectPtr<GMimeObject> part(g_mime_parser_construct_part(parser.get(), nullptr));
     if (!part || !GMIME_IS_MULTIPART_SIGNED(part.get())) return nullptr;
@@ -64,9 +70,12 @@ GObjectPtr<GMimeObject> SignedEntity(const std::string& bytes)
 
 GObjectPtr<GMimeObject> Pkcs7Part(const std::string& bytes, const Pkcs7Type& type)
 {
-    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-    GObjectPtr<GMimeObject> part = NewBinaryPart("application/pkcs7-mime", stream.get(), "smime.p7m", "attachment");
-    if (type.SmimeType) g_mime_object_set_content_type_parameter(part.get(), "smime-type", type.SmimeType);
+    const GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    GObjectPtr<GMimeObject> part =
+        NewBinaryPart("application/pkcs7-mime", stream.get(), "smime.p7m", "attachment");
+    if (type.SmimeType)
+        g_mime_object_set_content_type_parameter(part.get(), "smime-type", type.SmimeType);
     return part;
 }
 
@@ -74,12 +83,15 @@ GObjectPtr<GMimeObject> Pkcs7Part(const std::string& bytes, const Pkcs7Type& typ
 
 const std::string* SignedBytesOf(GMimeObject* part)
 {
-    return part ? static_cast<const std::string*>(g_object_get_data(G_OBJECT(part), kSignedBytesKey)) : nullptr;
+    return part
+               ? static_cast<const std::string*>(g_object_get_data(G_OBJECT(part), kSignedBytesKey))
+               : nullptr;
 }
 
 std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodePages& codePages)
 {
-    const std::string messageClass = Lowercase(message.Text(tag::kMessageClass, codePages).value_or(""));
+    const std::string messageClass =
+        Lowercase(message.Text(tag::kMessageClass, codePages).value_or(""));
     if (messageClass.rfind(kSmimeClass, 0) != 0) return std::nullopt;
     auto storage = message.Container().ChildStorage(kFirstAttachment);
     if (!storage) return std::nullopt;

@@ -28,7 +28,8 @@ std::vector<std::uint32_t> CandidatesOf(const PropertyStore& message)
 {
     const std::uint32_t internet = message.Long(tag::kInternetCodePage).value_or(0);
     const std::uint32_t own = message.Long(tag::kMessageCodePage).value_or(0);
-    const std::uint32_t locale = AnsiCodePageOfLocale(message.Long(tag::kMessageLocaleId).value_or(0));
+    const std::uint32_t locale =
+        AnsiCodePageOfLocale(message.Long(tag::kMessageLocaleId).value_or(0));
     std::vector<std::uint32_t> candidates = {internet, own, locale};
     if (!internet && !own && !locale) candidates.push_back(kDefaultCodePage);
     candidates.push_back(SystemCodePage());
@@ -43,10 +44,12 @@ StringCodePages::StringCodePages(const PropertyStore& message, Notes& notes)
 {
 }
 
-StringCodePages::StringCodePages(std::vector<std::uint32_t> candidates, Notes& notes) : notes_(notes)
+StringCodePages::StringCodePages(std::vector<std::uint32_t> candidates, Notes& notes)
+    : notes_(notes)
 {
     for (const std::uint32_t codePage : candidates) {
-        if (codePage && std::find(candidates_.begin(), candidates_.end(), codePage) == candidates_.end())
+        if (codePage &&
+            std::find(candidates_.begin(), candidates_.end(), codePage) == candidates_.end())
             candidates_.push_back(codePage);
     }
     if (candidates_.empty()) candidates_.push_back(kDefaultCodePage);

@@ -245,12 +245,13 @@ std::string SignedOutlookMessage(const testsupport::TempDir& work)
     const QString folder = QString::fromStdString(work.Path().string());
     const auto openssl = [&](QStringList arguments) {
         const e2e::ClientRun run = e2e::RunClient("/usr/bin/openssl", arguments);
-        if (!run.finished || run.exitCode != 0) throw std::runtime_error("openssl: " + run.output.toStdString());
+        if (!run.finished || run.exitCode != 0)
+            throw std::runtime_error("openssl: " + run.output.toStdString());
     };
-    openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem", "-out",
-             folder + "/cert.pem", "-subj", "/CN=throwaway", "-days", "2"});
-    openssl({"smime", "-sign", "-in", folder + "/content.txt", "-signer", folder + "/cert.pem", "-inkey",
-             folder + "/key.pem", "-out", folder + "/signed.txt"});
+    openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem",
+             "-out", folder + "/cert.pem", "-subj", "/CN=throwaway", "-days", "2"});
+    openssl({"smime", "-sign", "-in", folder + "/content.txt", "-signer", folder + "/cert.pem",
+             "-inkey", folder + "/key.pem", "-out", folder + "/signed.txt"});
     QFile signedFile(folder + "/signed.txt");
     if (!signedFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no signed.txt");
     QByteArray entity = signedFile.readAll().replace("\r\n", "\n").replace("\n", "\r\n");
@@ -279,7 +280,8 @@ std::string MixedCharsetsMessage()
         .String8(tag::kSubject, "\x93\xFA\x96\x7B\x8C\xEA")
         .Binary(tag::kRtfCompressed,
                 msgfixture::CompressRtf(
-                    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}"
+                    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 "
+                    "SimSun;}"
                     "{\\f2\\fcharset238 Arial CE;}}{\\f1 \\'b1\\'b3\\'be\\'b0\\'d2\\'f4\\'c0\\'d6}"
                     "\\par{\\f2\\b organiza\\'e8n\\'e1}\\par}"));
     return msgfixture::WriteMsg(message);
@@ -526,14 +528,16 @@ void OutlookMessagesTest::signatureVerifiesAndEveryCodePageReadsAfterDownload()
         if (listed[i] == signedPath.string()) {
             const QString in = QString::fromStdString(files[i].string());
             const e2e::ClientRun verify = e2e::RunClient(
-                "/usr/bin/openssl", {"smime", "-verify", "-noverify", "-in", in, "-out", in + ".content"});
+                "/usr/bin/openssl",
+                {"smime", "-verify", "-noverify", "-in", in, "-out", in + ".content"});
             QVERIFY2(verify.finished && verify.exitCode == 0, verify.output.constData());
             QVERIFY(FileBytes(files[i].string() + ".content").contains("Signed words."));
             QCOMPARE(seen["subject"].toString(), QStringLiteral("Signed"));
             QCOMPARE(seen["from"].toString(), QStringLiteral("Ann Example <ann@example.org>"));
             QCOMPARE(parts.size(), 2);
             QCOMPARE(parts[0].toObject()["text"].toString(), QStringLiteral("Signed words."));
-            QCOMPARE(parts[1].toObject()["type"].toString(), QStringLiteral("application/x-pkcs7-signature"));  // as openssl signed it
+            QCOMPARE(parts[1].toObject()["type"].toString(),
+                     QStringLiteral("application/x-pkcs7-signature"));  // as openssl signed it
             continue;
         }
         QCOMPARE(seen["subject"].toString(), QStringLiteral("日本語"));

@@ -101,10 +101,12 @@ MessageFixture WithTimes(std::vector<std::pair<std::uint16_t, std::int64_t>> tim
     return message;
 }
 
-MessageFixture AttachedWithoutDateField()
+// An attached message whose header block has no Date, but whose delivery time is kept.
+MessageFixture UndatedAttached()
 {
     auto inner = std::make_shared<MessageFixture>();
-    inner->Props.Unicode(tag::kTransportMessageHeaders, "From: ann@example.org\r\nSubject: inner\r\n\r\n")
+    inner->Props
+        .Unicode(tag::kTransportMessageHeaders, "From: ann@example.org\r\nSubject: inner\r\n\r\n")
         .Time(tag::kMessageDeliveryTime, kSubmitted)
         .Unicode(tag::kBody, "inner body\r\n");
     MessageFixture message;
@@ -301,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
     Case{"date_from_creation_time", [] { return WithTimes({{tag::kCreationTime, kSubmitted}}); },
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
-    Case{"date_from_last_change", [] { return WithTimes({{tag::kLastModificationTime, kSubmitted}}); },
+    Case{"date_from_last_change",
+         [] { return WithTimes({{tag::kLastModificationTime, kSubmitted}}); },
          [](const msgtest::Reading& r) { EXPECT_EQ(r.Date, "Tue, 14 Nov 2023 22:13:20 +0000"); }},
-    Case{"attached_message_dated_by_its_delivery", AttachedWithoutDateField, [](const msgtest::Reading& r) {
+    Case{"attached_message_dated_by_its_delivery", UndatedAttached, [](const msgtest::Reading& r) {
         const msgtest::Part& attached = Only(r, "message/rfc822");
         ASSERT_TRUE(attached.Message);
         EXPECT_EQ(attached.Message->Subject, "inner");
@@ -347,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
         EXPECT_EQ(r.Parts[0].ContentType, "text/plain");
         EXPECT_EQ(r.Parts[1].ContentType, "text/html");
         EXPECT_EQ(r.Parts[1].Ancestors, (std::vector<std::string>{"mixed", "alternative"}));
-        EXPECT_NE(r.Parts[1].Text.find("<p><b>Bold</b> text</p>"), std::string::npos) << r.Parts[1].Text;
+        EXPECT_NE(r.Parts[1].Text.find("<p><b>Bold</b> text</p>"), std::string::npos)
+            << r.Parts[1].Text;
         EXPECT_EQ(r.Parts[2].ContentType, "application/rtf");
         EXPECT_EQ(r.Parts[2].Bytes, kRtf);
     }},
@@ -430,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
 // 8-bit strings whose bytes the declared code page (PR_INTERNET_CPID) cannot hold.
 struct CodePageCase {
     const char* Name;
-    std::vector<std::pair<std::uint16_t, std::uint32_t>> Declared;  // code page and locale properties
+    // The code page and locale properties.
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> Declared;
     std::string Bytes;       // the subject and the plain body
     const char* Text;        // as the reader gets them
     const char* CodePageUsed;  // the code page the notes name; null: none named
@@ -471,7 +476,8 @@ INSTANTIATE_TEST_SUITE_P(Mismatches, EightBitStrings, testing::Values(
                  {{tag::kInternetCodePage, 1251}, {tag::kMessageCodePage, 1252}},
                  "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", nullptr},
     CodePageCase{"only_the_locale_names_one",
-                 {{tag::kMessageLocaleId, 0x0419}}, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", nullptr}),
+                 {{tag::kMessageLocaleId, 0x0419}}, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет",
+                 nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConvertedMessageBytes, AreTheSameEveryTimeAndOnEveryThread)

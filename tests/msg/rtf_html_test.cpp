@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, RenderedRtf, testing::Values(
                "{\\rtf1\\ansi\\pard Before\\par\\trowd\\cellx1000\\cellx2000"
                "\\pard\\intbl A1\\cell B1\\cell\\row\\trowd\\pard\\intbl A2\\cell\\cell\\row"
                "\\pard After\\par}",
-               "<p>Before</p>\r\n<table border=\"1\" cellspacing=\"0\">\r\n<tr><td>A1</td><td>B1</td></tr>\r\n"
+               "<p>Before</p>\r\n<table border=\"1\" cellspacing=\"0\">\r\n"
+               "<tr><td>A1</td><td>B1</td></tr>\r\n"
                "<tr><td>A2</td><td></td></tr>\r\n</table>\r\n<p>After</p>\r\n"},
     RenderCase{"font_charsets",
                "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}"

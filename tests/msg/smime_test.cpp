@@ -25,7 +25,8 @@ namespace tag = msgfixture::tag;
 namespace fs = std::filesystem;
 
 const std::string kContent =
-    "Content-Type: text/plain; charset=utf-8\r\n\r\nThe signed words, gr\xC3\xBC\xC3\x9F" "e.\r\n";
+    "Content-Type: text/plain; charset=utf-8\r\n\r\nThe signed words, gr\xC3\xBC\xC3\x9F"
+    "e.\r\n";
 
 std::string ReadAll(const fs::path& path)
 {
@@ -36,7 +37,8 @@ std::string ReadAll(const fs::path& path)
 // Runs an openssl command line in folder (all its paths are the test's own); its exit status.
 int Openssl(const fs::path& folder, const std::string& arguments)
 {
-    const std::string command = "cd '" + folder.string() + "' && openssl " + arguments + " 2>openssl.err";
+    const std::string command =
+        "cd '" + folder.string() + "' && openssl " + arguments + " 2>openssl.err";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -45,15 +47,19 @@ class SmimeMessage : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("command -v openssl >/dev/null") != 0) GTEST_SKIP() << "openssl is not installed";
+        if (std::system("command -v openssl >/dev/null") != 0)
+            GTEST_SKIP() << "openssl is not installed";
         folder_.Write("content.txt", kContent);
-        ASSERT_EQ(Openssl(folder_.Path(), "req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-                                          "-subj /CN=throwaway -days 2"), 0);
+        ASSERT_EQ(Openssl(folder_.Path(),
+                          "req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
+                          "-subj /CN=throwaway -days 2"),
+                  0);
     }
 
     // The Outlook message of class messageClass holding data as its one attachment, received with
     // a header block.
-    static std::string OutlookMessage(const char* messageClass, const std::string& data, const char* mimeTag)
+    static std::string OutlookMessage(const char* messageClass, const std::string& data,
+                                      const char* mimeTag)
     {
         MessageFixture message;
         message.Props.Unicode(tag::kMessageClass, messageClass)
@@ -62,9 +68,12 @@ protected:
                      "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\nMIME-Version: 1.0\r\n"
                      "Content-Type: multipart/signed; boundary=\"gone\"\r\n\r\n")
             .Unicode(tag::kBody, "The signed words, grüße.\r\n");
-        message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
-            .Unicode(tag::kAttachLongFileName, "smime.p7m").Unicode(tag::kAttachMimeTag, mimeTag)
-            .Binary(tag::kAttachData, data), nullptr});
+        message.Attachments.push_back({Properties()
+                                           .Long(tag::kAttachMethod, 1)
+                                           .Unicode(tag::kAttachLongFileName, "smime.p7m")
+                                           .Unicode(tag::kAttachMimeTag, mimeTag)
+                                           .Binary(tag::kAttachData, data),
+                                       nullptr});
         return msgfixture::WriteMsg(message);
     }
 
@@ -73,8 +82,10 @@ protected:
 
 TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
 {
-    ASSERT_EQ(Openssl(folder_.Path(), "smime -sign -crlfeol -in content.txt -signer cert.pem -inkey key.pem "
-                                      "-out signed.txt"), 0);
+    ASSERT_EQ(Openssl(folder_.Path(),
+                      "smime -sign -crlfeol -in content.txt -signer cert.pem -inkey key.pem "
+                      "-out signed.txt"),
+              0);
     // Outlook keeps the entity as it was received: from its Content-Type on, in CR LF line ends
     // (openssl puts a MIME-Version first and ends some lines in LF alone).
     std::string entity;
@@ -92,7 +103,8 @@ TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
     EXPECT_EQ(conversion.Mime.substr(body), entity);
 
     folder_.Write("served.eml", conversion.Mime);
-    EXPECT_EQ(Openssl(folder_.Path(), "smime -verify -noverify -in served.eml -out verified.txt"), 0)
+    EXPECT_EQ(Openssl(folder_.Path(), "smime -verify -noverify -in served.eml -out verified.txt"),
+              0)
         << ReadAll(folder_.Path() / "openssl.err");
     EXPECT_EQ(ReadAll(folder_.Path() / "verified.txt"), kContent);
 
@@ -116,40 +128,48 @@ class OpaqueSmimeMessage : public SmimeMessage, public testing::WithParamInterfa
 
 TEST_P(OpaqueSmimeMessage, IsServedAsPkcs7MimeThatOpensslReads)
 {
-    ASSERT_EQ(Openssl(folder_.Path(), GetParam().Make), 0) << ReadAll(folder_.Path() / "openssl.err");
-    const msg::Conversion conversion = msg::ConvertMsg(
-        OutlookMessage("IPM.Note.SMIME", ReadAll(folder_.Path() / "object.der"), "application/pkcs7-mime"),
-        "opaque.msg");
+    ASSERT_EQ(Openssl(folder_.Path(), GetParam().Make), 0)
+        << ReadAll(folder_.Path() / "openssl.err");
+    const msg::Conversion conversion =
+        msg::ConvertMsg(OutlookMessage("IPM.Note.SMIME", ReadAll(folder_.Path() / "object.der"),
+                                       "application/pkcs7-mime"),
+                        "opaque.msg");
     ASSERT_EQ(conversion.Problem, "");
     EXPECT_EQ(conversion.Notes, std::vector<std::string>{GetParam().Note});
     const msgtest::Reading reading = msgtest::Read(conversion.Mime);
     ASSERT_EQ(reading.Parts.size(), 1u);
     EXPECT_EQ(reading.Parts[0].ContentType, "application/pkcs7-mime");
     EXPECT_EQ(reading.Parts[0].FileName, "smime.p7m");
-    EXPECT_NE(reading.RawHeader.find(std::string("smime-type=") + GetParam().SmimeType), std::string::npos)
+    EXPECT_NE(reading.RawHeader.find(std::string("smime-type=") + GetParam().SmimeType),
+              std::string::npos)
         << reading.RawHeader;
 
     folder_.Write("served.eml", conversion.Mime);
-    EXPECT_EQ(Openssl(folder_.Path(), GetParam().Read), 0) << ReadAll(folder_.Path() / "openssl.err");
+    EXPECT_EQ(Openssl(folder_.Path(), GetParam().Read), 0)
+        << ReadAll(folder_.Path() / "openssl.err");
     EXPECT_EQ(ReadAll(folder_.Path() / "read.txt"), kContent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Objects, OpaqueSmimeMessage, testing::Values(
-    OpaqueCase{"encrypted",
-               "smime -encrypt -aes256 -binary -outform DER -in content.txt -out object.der cert.pem",
-               "enveloped-data", "encrypted (S/MIME)",
-               "smime -decrypt -in served.eml -recip cert.pem -inkey key.pem -out read.txt"},
-    OpaqueCase{"opaque_signed",
-               "smime -sign -nodetach -binary -outform DER -in content.txt -signer cert.pem "
-               "-inkey key.pem -out object.der",
-               "signed-data", "signed (S/MIME)",
-               "smime -verify -noverify -binary -in served.eml -out read.txt"}),
+INSTANTIATE_TEST_SUITE_P(
+    Objects, OpaqueSmimeMessage,
+    testing::Values(
+        OpaqueCase{
+            "encrypted",
+            "smime -encrypt -aes256 -binary -outform DER -in content.txt -out object.der cert.pem",
+            "enveloped-data", "encrypted (S/MIME)",
+            "smime -decrypt -in served.eml -recip cert.pem -inkey key.pem -out read.txt"},
+        OpaqueCase{"opaque_signed",
+                   "smime -sign -nodetach -binary -outform DER -in content.txt -signer cert.pem "
+                   "-inkey key.pem -out object.der",
+                   "signed-data", "signed (S/MIME)",
+                   "smime -verify -noverify -binary -in served.eml -out read.txt"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SmimeMessage, SignedClassWithoutASignedEntityIsConvertedAsUsual)
 {
     const msg::Conversion conversion = msg::ConvertMsg(
-        OutlookMessage("IPM.Note.SMIME.MultipartSigned", "not a MIME entity", "multipart/signed"), "odd.msg");
+        OutlookMessage("IPM.Note.SMIME.MultipartSigned", "not a MIME entity", "multipart/signed"),
+        "odd.msg");
     ASSERT_EQ(conversion.Problem, "");
     EXPECT_TRUE(conversion.Notes.empty());
     const msgtest::Reading reading = msgtest::Read(conversion.Mime);
