@@ -56,6 +56,21 @@ std::string WithoutContentType(std::string_view header)
     return kept;
 }
 
+// text appended with every line end as CR LF, as the rest of the message has them: the form a
+// signature is computed over, so a signature still verifies.
+void AppendWithCrLf(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+}
+
 // The message in CR LF line ends, folded transport header fields included. A signed body follows
 // the header as the bytes it was signed in.
 std::string Serialise(GMimeMessage* message, std::size_t fileSize)
@@ -70,7 +85,7 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
         char* header = g_mime_object_get_headers(GMIME_OBJECT(message), options);
         mime += WithoutContentType(header);
         g_free(header);
-        mime += *signedBytes;
+        AppendWithCrLf(mime, *signedBytes);
     } else {
         written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
     }

@@ -80,27 +80,37 @@ protected:
     testsupport::TempDir folder_;
 };
 
-TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
+std::string WithLineEnds(const std::string& text, const char* lineEnd)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') out += lineEnd;
+        else out += c;
+    }
+    return out;
+}
+
+// The line ends of the signed entity as the Outlook message keeps it: CR LF as it was received
+// (served byte for byte), or LF alone (served in CR LF like the rest of the message).
+class SignedSmimeMessage : public SmimeMessage, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SignedSmimeMessage, IsServedAsTheSignedEntityWhoseSignatureVerifies)
 {
     ASSERT_EQ(Openssl(folder_.Path(),
-                      "smime -sign -crlfeol -in content.txt -signer cert.pem -inkey key.pem "
-                      "-out signed.txt"),
+                      "smime -sign -in content.txt -signer cert.pem -inkey key.pem -out signed.txt"),
               0);
-    // Outlook keeps the entity as it was received: from its Content-Type on, in CR LF line ends
-    // (openssl puts a MIME-Version first and ends some lines in LF alone).
-    std::string entity;
-    for (const char c : ReadAll(folder_.Path() / "signed.txt")) {
-        if (c == '\n' && (entity.empty() || entity.back() != '\r')) entity += '\r';
-        entity += c;
-    }
-    entity = entity.substr(entity.find("Content-Type:"));
+    // Outlook keeps the entity from its Content-Type on; openssl puts a MIME-Version first.
+    std::string signedText = ReadAll(folder_.Path() / "signed.txt");
+    signedText = signedText.substr(signedText.find("Content-Type:"));
+    const std::string entity = WithLineEnds(signedText, GetParam());
     const msg::Conversion conversion = msg::ConvertMsg(
         OutlookMessage("IPM.Note.SMIME.MultipartSigned", entity, "multipart/signed"), "signed.msg");
     ASSERT_EQ(conversion.Problem, "");
     EXPECT_EQ(conversion.Notes, std::vector<std::string>{"signed (S/MIME)"});
     const std::size_t body = conversion.Mime.find("Content-Type:");
     ASSERT_NE(body, std::string::npos);
-    EXPECT_EQ(conversion.Mime.substr(body), entity);
+    EXPECT_EQ(conversion.Mime.substr(body), WithLineEnds(signedText, "\r\n"));
 
     folder_.Write("served.eml", conversion.Mime);
     EXPECT_EQ(Openssl(folder_.Path(), "smime -verify -noverify -in served.eml -out verified.txt"),
@@ -113,6 +123,11 @@ TEST_F(SmimeMessage, SignedIsServedAsTheSignedEntityWhoseSignatureVerifies)
     EXPECT_EQ(reading.From, "Ann <ann@example.org>");
     EXPECT_EQ(reading.RawHeader.find("gone"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, SignedSmimeMessage, testing::Values("\r\n", "\n"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] == '\r' ? "cr_lf" : "lf_alone");
+                         });
 
 // An opaque PKCS #7 object made by one openssl command, and the command that reads it back from
 // the served message.
