@@ -61,6 +61,12 @@ protected:
     static std::string OutlookMessage(const char* messageClass, const std::string& data,
                                       const char* mimeTag)
     {
+        return msgfixture::WriteMsg(OutlookFixture(messageClass, data, mimeTag));
+    }
+
+    static MessageFixture OutlookFixture(const char* messageClass, const std::string& data,
+                                         const char* mimeTag)
+    {
         MessageFixture message;
         message.Props.Unicode(tag::kMessageClass, messageClass)
             .Unicode(tag::kTransportMessageHeaders,
@@ -74,7 +80,7 @@ protected:
                                            .Unicode(tag::kAttachMimeTag, mimeTag)
                                            .Binary(tag::kAttachData, data),
                                        nullptr});
-        return msgfixture::WriteMsg(message);
+        return message;
     }
 
     testsupport::TempDir folder_;
@@ -179,6 +185,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "signed-data", "signed (S/MIME)",
                    "smime -verify -noverify -binary -in served.eml -out read.txt"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SmimeMessage, AttachedSignedMessageStillVerifies)
+{
+    ASSERT_EQ(Openssl(folder_.Path(), "smime -sign -crlfeol -in content.txt -signer cert.pem "
+                                      "-inkey key.pem -out signed.txt"),
+              0);
+    std::string entity = ReadAll(folder_.Path() / "signed.txt");
+    entity = entity.substr(entity.find("Content-Type:"));
+    MessageFixture outer;
+    outer.Props.Unicode(tag::kSubject, "Fwd: secured").Unicode(tag::kBody, "Forwarded.\r\n");
+    outer.Attachments.push_back(
+        {Properties().Long(tag::kAttachMethod, 5).Binary(tag::kAttachData, ""),
+         std::make_shared<MessageFixture>(
+             OutlookFixture("IPM.Note.SMIME.MultipartSigned", entity, "multipart/signed"))});
+    const msg::Conversion conversion =
+        msg::ConvertMsg(msgfixture::WriteMsg(outer), "forwarded.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    EXPECT_EQ(conversion.Notes, std::vector<std::string>{"signed (S/MIME)"});
+    // The attached message: from its header to the outer boundary that ends it.
+    const std::size_t type = conversion.Mime.find("Content-Type: message/rfc822");
+    ASSERT_NE(type, std::string::npos);
+    const std::size_t start = conversion.Mime.find("\r\n\r\n", type) + 4;
+    const std::size_t boundary = conversion.Mime.find("boundary=\"") + 10;
+    const std::string outerBoundary =
+        "\r\n--" + conversion.Mime.substr(boundary, conversion.Mime.find('"', boundary) - boundary);
+    const std::size_t end = conversion.Mime.find(outerBoundary, start);
+    ASSERT_NE(end, std::string::npos);
+    folder_.Write("attached.eml", conversion.Mime.substr(start, end - start + 2));
+    EXPECT_EQ(Openssl(folder_.Path(), "smime -verify -noverify -in attached.eml -out verified.txt"),
+              0)
+        << ReadAll(folder_.Path() / "openssl.err");
+    EXPECT_EQ(ReadAll(folder_.Path() / "verified.txt"), kContent);
+}
 
 TEST_F(SmimeMessage, SignedClassWithoutASignedEntityIsConvertedAsUsual)
 {
