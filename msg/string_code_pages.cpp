@@ -80,8 +80,7 @@ std::string StringCodePages::ToUtf8(std::string_view bytes)
     if (!chosen) return CodePageToUtf8(bytes, Declared());
     if (*chosen != 0) {
         notes_.Add("text read in code page " + std::to_string(candidates_[*chosen]) +
-                   ", which holds its bytes where the declared code page " +
-                   std::to_string(Declared()) + " cannot");
+                   ": its bytes do not fit the declared code page " + std::to_string(Declared()));
     }
     return text;
 }

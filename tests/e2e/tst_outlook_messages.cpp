@@ -511,7 +511,7 @@ void OutlookMessagesTest::signatureVerifiesAndEveryCodePageReadsAfterDownload()
         reasons[problem.Path] = problem.Reason;
     }
     QCOMPARE(reasons[signedPath.string()], std::string("signed (S/MIME)"));
-    QVERIFY2(reasons[charsetsPath.string()].starts_with("text read in code page 932,"),
+    QVERIFY2(reasons[charsetsPath.string()].starts_with("text read in code page 932:"),
              reasons[charsetsPath.string()].c_str());
 
     bridge.Window().chbStopOnDisconnect->setChecked(true);

@@ -458,7 +458,7 @@ TEST_P(EightBitStrings, AreReadInTheCodePageThatHoldsThem)
         return;
     }
     ASSERT_EQ(conversion.Notes.size(), 1u);
-    EXPECT_NE(conversion.Notes[0].find(std::string("code page ") + GetParam().CodePageUsed + ","),
+    EXPECT_NE(conversion.Notes[0].find(std::string("code page ") + GetParam().CodePageUsed + ":"),
               std::string::npos) << conversion.Notes[0];
 }
 
