@@ -25,9 +25,10 @@ namespace {
 constexpr std::size_t kOutputGrowthNumerator = 3;
 constexpr std::size_t kOutputGrowthDenominator = 2;
 constexpr std::size_t kOutputSlack = 64 * 1024;
-// Below this size a message's buffer comes from the heap, where the room it was given but does
-// not fill stays taken for as long as the message is kept (a few times its size for a small one):
-// such a message is copied into a buffer of its own size, which costs little.
+// Room a kept message was given but does not fill may stay taken for as long as it is kept (for
+// a small message, from the heap, a few times its size). A message is copied into a buffer of its
+// own size when it is small, where the copy costs little, or when it fills less than half of its
+// room, where the copy costs less than the room it frees.
 constexpr std::size_t kLargestCopiedToSize = 1024 * 1024;
 
 void InitialiseLibraries()
@@ -93,7 +94,8 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     if (written < 0 || g_mime_stream_flush(sink.get()) != 0) {
         throw ReadError("a part of it runs into sectors that are missing or out of range");
     }
-    if (mime.size() < kLargestCopiedToSize) mime.shrink_to_fit();
+    if (mime.size() < kLargestCopiedToSize || mime.capacity() / 2 > mime.size())
+        mime.shrink_to_fit();
     return mime;
 }
 
