@@ -12,9 +12,17 @@
 
 namespace app {
 
+// What the check found an entry to be, where that decides how it is served.
+enum class Finding {
+    Mail,     // served as its kind gives it
+    Empty,    // nothing in it: left out, as a client would show a blank message
+    NotMail,  // a file without any header field: served as a note with the file attached
+};
+
 struct CheckedEntry {
     source::MessageEntry Entry;  // with Size and UniqueId when Readable
     bool Readable = false;       // false: left out of the list
+    Finding Found = Finding::Mail;
     // Plain words, each a reason: why it was left out, or what a reader of the message should
     // know ("empty", "holds NUL bytes", …).
     std::vector<std::string> Problems;
@@ -22,6 +30,10 @@ struct CheckedEntry {
     // building it again.
     source::PrebuiltMessage Built;
 };
+
+// A mail file is taken for mail when a line before its first empty line, within this many bytes
+// of its start, is a header field.
+inline constexpr std::size_t kHeaderSniffBytes = 64 * 1024;
 
 // folder: the searched folder, so that a unique-id does not change when the folder is moved.
 // A stop requested meanwhile ends the reading between two pieces, so that an abort need not wait

@@ -17,4 +17,11 @@ struct Conversion {
 // The same bytes always give the same output.
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName);
 
+// Any thread. A short message from Mailferry in place of a file that cannot be served as it
+// stands: subject and text say why, and the file's bytes are attached unchanged (base64) under
+// its name, as mediaType, so that nothing is lost. CR LF line ends.
+std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
+                             std::string_view subject, std::string_view text,
+                             const char* mediaType);
+
 }  // namespace msg

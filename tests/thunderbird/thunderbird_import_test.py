@@ -278,7 +278,7 @@ def run(program, project_root, outlook_writer, deadline):
         if as_nobody:
             open_to_everyone(folder)
             os.chmod(root, 0o755)
-            password_file.chmod(0o644)
+            os.chown(password_file, NOBODY, NOBODY)  # the bridge refuses one others can read
             os.chown(bridge_home, NOBODY, NOBODY)
 
         port = free_port()

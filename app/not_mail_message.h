@@ -1,0 +1,28 @@
+#pragma once
+// A listed file that holds no mail at all (no header field where a message's header would be) is
+// served as a short note that says so, with the file attached byte for byte: a client then shows a
+// message that tells what the file was instead of a blank one, and nothing is lost.
+
+#include <string>
+
+#include "source/held_message.h"
+
+namespace app {
+
+class NotMailMessageSource : public source::HeldMessageSource {
+public:
+    explicit NotMailMessageSource(std::string path) : path_(std::move(path)) {}
+
+    // Reads the whole file: the note holds it, base64 encoded.
+    std::shared_ptr<const source::BuiltMessage> Build() const override;
+    const std::string& Path() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Whether a message beginning with start holds a header field: a line "Name: value" before its
+// first empty line. Any thread.
+bool HasHeaderField(std::string_view start);
+
+}  // namespace app
