@@ -62,18 +62,18 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
         "read), else from the MAILFERRY_PASSWORD environment variable, else asked on the "
         "terminal; never from the command line.\n"
         "Exit status: 0 when every message was sent; 1 when the run failed (no such folder, no "
-        "password, nothing to serve, a port taken, a stop before every message went out); 2 for "
-        "a wrong command line."));
+        "password or a password file others can read, nothing to serve, a port taken, a stop "
+        "before every message went out); 2 for a wrong command line."));
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("The files to serve: eml (default), emlx, msg, mbox, "
-                                                 "maildir or all."),
+                                  QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
+                                                 "files), maildir (Maildir folders) or all (every kind)."),
                                   QStringLiteral("TYPE"), QStringLiteral("eml"));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));
     const int defaultPort = DefaultPop3Port(ProcessPortPrivileges());
     const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("The port to listen on (default %1).").arg(defaultPort),
+                                  QStringLiteral("The POP3 port to listen on (default %1).").arg(defaultPort),
                                   QStringLiteral("N"), QString::number(defaultPort));
     const QCommandLineOption imapPort(QStringLiteral("imap-port"),
                                       QStringLiteral("Also serves IMAP on port N, which keeps the folder tree."),
@@ -100,7 +100,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
           &keepRunning})
         parser.addOption(*option);
     parser.addPositionalArgument(kServe, QStringLiteral("Serves FOLDER without a window."), kServe);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder of mail files to serve."));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder of mail to serve."));
 
     if (!parser.parse(arguments)) return Refusal(parser.errorText(), serveHelp);
     if (parser.isSet(help)) return {CommandLine::Action::PrintUsage, QString(), parser.helpText(), {}};
@@ -147,11 +147,11 @@ CommandLine ReadCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Serves a folder of stored mail (.eml, .emlx and Outlook .msg files, mbox files, Maildir "
-        "folders) to mail clients through a local POP3 server, and an IMAP server that keeps the "
-        "folder tree; every message is checked before it is served, a report says what went out, "
-        "and the files are never changed.\n"
+        "folders) to mail clients through a local POP3 server and, when asked, an IMAP server "
+        "that keeps the folder tree; every message is checked before it is served, a report "
+        "says what went out, and the files are never changed.\n"
         "Without a display: mailferry serve FOLDER (see mailferry serve --help).\n"
-        "Exit status: 2 for a wrong command line."));
+        "Exit status: 1 without a desktop session, 2 for a wrong command line."));
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));
