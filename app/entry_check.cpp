@@ -117,8 +117,13 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         if (!stop.stop_requested() && !HasHeaderField(start)) {
             // A file of its own goes inside a note; a message that is one of many in its file
             // (an mbox's) is not a file to attach, so it goes as it stands, with a warning.
-            if (IsMailFile(*checked.Entry.Source)) return CheckedNotMail(checked.Entry.Path(), folder, stop);
-            checked.Problems.push_back("not a mail message (no header field before its first empty line)");
+            const bool noted = IsMailFile(*checked.Entry.Source);
+            if (noted && reader->Stamp().Size <= kLargestNotMailNote)
+                return CheckedNotMail(checked.Entry.Path(), folder, stop);
+            checked.Problems.push_back(
+                noted ? "not a mail message (no header field before its first empty line); too large "
+                        "for a note holding it, so served as it stands"
+                      : "not a mail message (no header field before its first empty line)");
         }
         lines.Finish(wire);
         if (const std::string problem = reader->Problem(); !problem.empty())

@@ -3,11 +3,16 @@
 // served as a short note that says so, with the file attached byte for byte: a client then shows a
 // message that tells what the file was instead of a blank one, and nothing is lost.
 
+#include <cstdint>
 #include <string>
 
 #include "source/held_message.h"
 
 namespace app {
+
+// The largest file served as a note. The note is built in memory, the file and its base64 at
+// once, on each of the check's threads; a larger file goes as it stands, with a warning.
+inline constexpr std::int64_t kLargestNotMailNote = 64 * 1024 * 1024;
 
 class NotMailMessageSource : public source::HeldMessageSource {
 public:

@@ -28,9 +28,11 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "app/not_mail_message.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -146,6 +148,7 @@ private slots:
     void checkOfEachKind();
     void fileThatIsNotMailIsServedAsANoteHoldingIt_data();
     void fileThatIsNotMailIsServedAsANoteHoldingIt();
+    void fileThatIsNotMailTooLargeForANoteGoesAsItStands();
     void unreadableFileDoesNotStopTheImport_data();
     void unreadableFileDoesNotStopTheImport();
     void stopDuringADownload();
@@ -346,6 +349,31 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
              qPrintable(parts[0].toObject()["text"].toString()));
     QCOMPARE(parts[1].toObject()["filename"].toString(), fileName);
     QCOMPARE(QByteArray::fromBase64(parts[1].toObject()["data"].toString().toLatin1()), fileBytes);
+}
+
+// A note holds its file in memory twice over (as read and in base64), on each checking thread: a
+// large file without a header is served as it stands, and the user is told.
+void ImportTrustTest::fileThatIsNotMailTooLargeForANoteGoesAsItStands()
+{
+    const std::string line(63, 'x');
+    const auto lineCount = static_cast<std::size_t>(app::kLargestNotMailNote / 64 + 1);
+    std::string bytes;
+    bytes.reserve(lineCount * 64);
+    for (std::size_t i = 0; i < lineCount; ++i) bytes += line + '\n';
+    testsupport::TempDir folder;
+    folder.Write("dump.eml", bytes);
+
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    QCOMPARE(bridge.Listed().size(), 1u);
+    QCOMPARE(bridge.Window().CheckProblems().size(), 1u);
+    const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
+    QVERIFY(problem.Found == app::Finding::Mail);
+    QVERIFY2(QString::fromStdString(problem.Reason)
+                 .contains("too large for a note holding it, so served as it stands"),
+             problem.Reason.c_str());
+    QCOMPARE(bridge.Window().MessageList().MaildropSize(),
+             testsupport::ExactSize(std::vector<std::string>(lineCount, line)));
 }
 
 void ImportTrustTest::unreadableFileDoesNotStopTheImport_data()
