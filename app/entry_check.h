@@ -1,6 +1,8 @@
 #pragma once
 // The check before serving: every listed entry is read once, the way RETR will send it, to learn
-// its exact size, its unique-id and anything wrong with it. Any thread.
+// its exact size, its unique-id and anything wrong with it. What a client would show as a blank
+// message is not served as it stands: an empty entry is left out, and a file with no header field
+// is served as a note holding it. Any thread.
 
 #include <memory>
 #include <stop_token>
