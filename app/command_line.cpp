@@ -65,16 +65,18 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
         "password or a password file others can read, nothing to serve, a port taken, a stop "
         "before every message went out); 2 for a wrong command line."));
     const QCommandLineOption help = HelpOption();
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
-                                                 "files), maildir (Maildir folders) or all (every kind)."),
-                                  QStringLiteral("TYPE"), QStringLiteral("eml"));
+    const QCommandLineOption type(
+        QStringLiteral("type"),
+        QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
+                       "files), maildir (Maildir folders) or all (every kind)."),
+        QStringLiteral("TYPE"), QStringLiteral("eml"));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));
     const int defaultPort = DefaultPop3Port(ProcessPortPrivileges());
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("The POP3 port to listen on (default %1).").arg(defaultPort),
-                                  QStringLiteral("N"), QString::number(defaultPort));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("The POP3 port to listen on (default %1).").arg(defaultPort),
+        QStringLiteral("N"), QString::number(defaultPort));
     const QCommandLineOption imapPort(QStringLiteral("imap-port"),
                                       QStringLiteral("Also serves IMAP on port N, which keeps the folder tree."),
                                       QStringLiteral("N"));
@@ -96,11 +98,12 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
                                          QStringLiteral("Keeps serving after a download, until "
                                                         "interrupted (SIGINT or SIGTERM)."));
     for (const QCommandLineOption* option :
-         {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &insecurePasswordFile, &listen,
-          &keepRunning})
+         {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &insecurePasswordFile,
+          &listen, &keepRunning})
         parser.addOption(*option);
     parser.addPositionalArgument(kServe, QStringLiteral("Serves FOLDER without a window."), kServe);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder of mail to serve."));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("The folder of mail to serve."));
 
     if (!parser.parse(arguments)) return Refusal(parser.errorText(), serveHelp);
     if (parser.isSet(help)) return {CommandLine::Action::PrintUsage, QString(), parser.helpText(), {}};

@@ -76,9 +76,11 @@ bool IsMailFile(const source::MessageSource& source)
     return dynamic_cast<const source::MailFileSource*>(&source) != nullptr;
 }
 
-CheckedEntry CheckedNotMail(const std::string& path, const std::string& folder, std::stop_token stop)
+CheckedEntry CheckedNotMail(const std::string& path, const std::string& folder,
+                            std::stop_token stop)
 {
-    CheckedEntry checked = CheckEntry(std::make_shared<NotMailMessageSource>(path), folder, std::move(stop));
+    CheckedEntry checked =
+        CheckEntry(std::make_shared<NotMailMessageSource>(path), folder, std::move(stop));
     checked.Found = Finding::NotMail;
     return checked;
 }
@@ -121,9 +123,10 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
             if (noted && reader->Stamp().Size <= kLargestNotMailNote)
                 return CheckedNotMail(checked.Entry.Path(), folder, stop);
             checked.Problems.push_back(
-                noted ? "not a mail message (no header field before its first empty line); too large "
-                        "for a note holding it, so served as it stands"
-                      : "not a mail message (no header field before its first empty line)");
+                noted
+                    ? "not a mail message (no header field before its first empty line); too large "
+                      "for a note holding it, so served as it stands"
+                    : "not a mail message (no header field before its first empty line)");
         }
         lines.Finish(wire);
         if (const std::string problem = reader->Problem(); !problem.empty())

@@ -95,7 +95,8 @@ private:
         list_.Assign(std::move(outcome.Served));
         controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
         if (ready == 0 && outcome.Problems.empty()) {
-            Fail(QStringLiteral("no %1 in %2").arg(WhatIsServed(options_.fileType), options_.folder));
+            Fail(QStringLiteral("no %1 in %2")
+                     .arg(WhatIsServed(options_.fileType), options_.folder));
             return;
         }
         Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems));
@@ -173,7 +174,8 @@ private:
 int ServeWithoutWindow(const ServeOptions& options)
 {
     RequireFolder(options.folder);
-    HeadlessBridge bridge(options, ReadServePassword(options.passwordFile, options.insecurePasswordFile, options.user));
+    HeadlessBridge bridge(options, ReadServePassword(options.passwordFile,
+                                                     options.insecurePasswordFile, options.user));
     return bridge.Run();
 }
 

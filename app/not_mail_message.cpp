@@ -8,7 +8,10 @@
 namespace app {
 namespace {
 
-bool IsFieldNameChar(char c) { return c > ' ' && c < 127 && c != ':'; }
+bool IsFieldNameChar(char c)
+{
+    return c > ' ' && c < 127 && c != ':';
+}
 
 bool IsHeaderFieldLine(std::string_view line)
 {
@@ -39,11 +42,13 @@ std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build() const
     const std::string name = std::filesystem::path(path_).filename().string();
     std::string note = msg::NoteWithOriginal(
         file.ReadAll(), name, name,
-        "The file \"" + name + "\" is not a mail message: no line before its first empty line is a "
-        "header field such as \"Subject: ...\".\n\nThe file is attached unchanged.\n",
+        "The file \"" + name +
+            "\" is not a mail message: no line before its first empty line is a "
+            "header field such as \"Subject: ...\".\n\nThe file is attached unchanged.\n",
         "application/octet-stream");
-    return std::make_shared<const source::BuiltMessage>(source::BuiltMessage{
-        file.Stamp(), std::move(note), "not a mail message; served as a note with the file attached"});
+    return std::make_shared<const source::BuiltMessage>(
+        source::BuiltMessage{file.Stamp(), std::move(note),
+                             "not a mail message; served as a note with the file attached"});
 }
 
 }  // namespace app

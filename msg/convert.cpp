@@ -85,18 +85,19 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
 }
 
 std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
-                             std::string_view subject, std::string_view text,
-                             const char* mediaType)
+                             std::string_view subject, std::string_view text, const char* mediaType)
 {
     InitialiseLibraries();
     const std::string name = OneLine(std::string(fileName));
     GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
-    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, "Mailferry", "mailferry@localhost");
+    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, "Mailferry",
+                               "mailferry@localhost");
     g_mime_message_set_subject(message.get(), OneLine(std::string(subject)).c_str(), "utf-8");
     g_mime_object_set_header(GMIME_OBJECT(message.get()), "MIME-Version", "1.0", nullptr);
 
-    const GObjectPtr<GsfInput> original(gsf_input_memory_new(
-        reinterpret_cast<const guint8*>(fileBytes.data()), static_cast<gsf_off_t>(fileBytes.size()), FALSE));
+    const GObjectPtr<GsfInput> original(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.data()),
+                             static_cast<gsf_off_t>(fileBytes.size()), FALSE));
     const GObjectPtr<GMimeStream> stream = NewGsfInputStream(original.get());
     std::vector<GObjectPtr<GMimeObject>> parts;
     parts.push_back(NewTextPart("plain", text));

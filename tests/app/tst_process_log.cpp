@@ -193,7 +193,8 @@ void ProcessLogTest::runFileHasEachLineWhileTheRunGoesOn()
     QCOMPARE(FileBytes(log.RunFilePath()), QByteArray("MAILFERRY STARTED\r\n"));
     log.AppendText(QStringLiteral("[USER] half"));
     log.AppendText(QStringLiteral(" a line\r\n"));
-    QCOMPARE(FileBytes(log.RunFilePath()), QByteArray("MAILFERRY STARTED\r\n[USER] half a line\r\n"));
+    QCOMPARE(FileBytes(log.RunFilePath()),
+             QByteArray("MAILFERRY STARTED\r\n[USER] half a line\r\n"));
 }
 
 // Beyond what Text() keeps, the saved log still has every line of the run.

@@ -172,14 +172,16 @@ void ImportTrustTest::checkOfEachKind_data()
         QTest::newRow(name) << fileType << QString::fromStdString(fileName)
                             << QByteArray::fromStdString(fixture.fileBytes) << false
                             << QByteArray::fromStdString(fixture.wire) << problem
-                            << (problem.isEmpty() ? QString() : QStringLiteral(" 1 has a problem."));
+                            << (problem.isEmpty() ? QString()
+                                                  : QStringLiteral(" 1 has a problem."));
     };
     QTest::newRow("unreadable") << "*.EML"
                                 << "locked.eml" << QByteArray("Subject: locked\r\n\r\nbody\r\n")
                                 << true << QByteArray() << "cannot be read: Permission denied"
                                 << " 1 file cannot be read and was left out.";
     // A client would show an empty file as a blank message.
-    QTest::newRow("empty") << "*.EML" << "empty.eml" << QByteArray() << false << QByteArray() << "empty"
+    QTest::newRow("empty") << "*.EML"
+                           << "empty.eml" << QByteArray() << false << QByteArray() << "empty"
                            << " 1 is empty and was left out.";
     fixtureRow("NUL inside", "*.EML", "nul.eml", "holds NUL bytes");
     fixtureRow("LF-only", "*.EML", "lf-only.eml", "");
@@ -187,11 +189,15 @@ void ImportTrustTest::checkOfEachKind_data()
     fixtureRow("UTF-16 big-endian", "*.EML", "utf16be.eml", "");
     // However odd its start, a file with a header field is mail and goes as it stands.
     QTest::newRow("byte-order mark before the header")
-        << "*.EML" << "bom.eml" << QByteArray("\xEF\xBB\xBFSubject: marked\r\n\r\nbody\r\n") << false
-        << QByteArray("Subject: marked\r\n\r\nbody\r\n\r\n.\r\n") << "" << "";
+        << "*.EML"
+        << "bom.eml" << QByteArray("\xEF\xBB\xBFSubject: marked\r\n\r\nbody\r\n") << false
+        << QByteArray("Subject: marked\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
     QTest::newRow("first line a dot, then a header field")
-        << "*.EML" << "dot.eml" << QByteArray(".\nSubject: after a dot\n\nbody\n") << false
-        << QByteArray("..\r\nSubject: after a dot\r\n\r\nbody\r\n\r\n.\r\n") << "" << "";
+        << "*.EML"
+        << "dot.eml" << QByteArray(".\nSubject: after a dot\n\nbody\n") << false
+        << QByteArray("..\r\nSubject: after a dot\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
     // A count beyond the file's end frames nothing: the file is served whole, count line and all.
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
                "its EMLX count line is missing or larger than the file; served whole");
@@ -320,32 +326,36 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
     const int note = bridge.NumberOf(file.filename().string());
 
     bridge.Start();
-    const e2e::ClientRun run = e2e::RunClient(
-        "/usr/bin/python3", {e2e::ClientScript("poplib_download.py"), QString::number(bridge.Port()),
-                             testsupport::kUser, testsupport::kPassword,
-                             QString::fromStdString(received.Path().string())});
+    const e2e::ClientRun run =
+        e2e::RunClient("/usr/bin/python3",
+                       {e2e::ClientScript("poplib_download.py"), QString::number(bridge.Port()),
+                        testsupport::kUser, testsupport::kPassword,
+                        QString::fromStdString(received.Path().string())});
     QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
     // STAT's total, from the check's sizes, is what poplib received.
     const QList<QByteArray> stat = run.output.trimmed().split(' ');
     QCOMPARE(stat.value(0), QByteArray("2"));
     qint64 octets = 0;
-    for (const char* n : {"1", "2"}) octets += static_cast<qint64>(fs::file_size(received.Path() / n));
+    for (const char* n : {"1", "2"})
+        octets += static_cast<qint64>(fs::file_size(received.Path() / n));
     QCOMPARE(stat.value(1).toLongLong(), octets);
 
     const fs::path json = received.Path() / "readings.json";
-    const e2e::ClientRun read = e2e::RunClient(
-        "/usr/bin/python3", {e2e::ClientScript("mime_summary.py"), QString::fromStdString(json.string()),
-                             QString::fromStdString((received.Path() / std::to_string(note)).string())});
+    const e2e::ClientRun read =
+        e2e::RunClient("/usr/bin/python3",
+                       {e2e::ClientScript("mime_summary.py"), QString::fromStdString(json.string()),
+                        QString::fromStdString((received.Path() / std::to_string(note)).string())});
     QVERIFY2(read.finished && read.exitCode == 0, read.output.constData());
     QFile readings(QString::fromStdString(json.string()));
     QVERIFY(readings.open(QIODevice::ReadOnly));
-    const QJsonObject reading = QJsonDocument::fromJson(readings.readAll()).array().at(0).toObject();
+    const QJsonObject reading =
+        QJsonDocument::fromJson(readings.readAll()).array().at(0).toObject();
     QCOMPARE(reading["subject"].toString(), fileName);
     QVERIFY(!reading["from"].toString().isEmpty());
     const QJsonArray parts = reading["parts"].toArray();
     QCOMPARE(parts.size(), 2);
-    QVERIFY2(parts[0].toObject()["text"].toString().contains(
-                 "The file \"" + fileName + "\" is not a mail message"),
+    QVERIFY2(parts[0].toObject()["text"].toString().contains("The file \"" + fileName +
+                                                             "\" is not a mail message"),
              qPrintable(parts[0].toObject()["text"].toString()));
     QCOMPARE(parts[1].toObject()["filename"].toString(), fileName);
     QCOMPARE(QByteArray::fromBase64(parts[1].toObject()["data"].toString().toLatin1()), fileBytes);

@@ -29,11 +29,13 @@ using Recipe = std::function<QString(const app::ClientSetup&)>;
 
 int FilesIn(const fs::path& folder)
 {
-    return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<int>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 // The recipe filled in as the help shows it for this bridge, run by the client once.
-e2e::ClientRun RunRecipe(const QString& client, const Recipe& recipe, int port, const fs::path& home)
+e2e::ClientRun RunRecipe(const QString& client, const Recipe& recipe, int port,
+                         const fs::path& home)
 {
     const QString text = recipe(app::ClientSetup{QString(), true, port, testsupport::kUser, {}});
     QProcess run;
@@ -79,8 +81,8 @@ void SetupRecipesTest::secondRunDownloadsNothing()
     if (QStandardPaths::findExecutable(client).isEmpty()) QSKIP("the client is not installed");
     testsupport::TempDir folder;
     testsupport::TempDir home;
-    const std::vector<e2e::MessageFixture> fixtures{e2e::EmlFixtures().at(0), e2e::EmlFixtures().at(1),
-                                                    e2e::EmlFixtures().at(2)};
+    const std::vector<e2e::MessageFixture> fixtures{
+        e2e::EmlFixtures().at(0), e2e::EmlFixtures().at(1), e2e::EmlFixtures().at(2)};
     e2e::WriteFixtures(fixtures, folder.Path());
     const fs::path delivered = home.Path() / "Maildir" / "new";
 
