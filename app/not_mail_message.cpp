@@ -36,6 +36,7 @@ bool HasHeaderField(std::string_view start)
     return false;
 }
 
+// Dated when the file was last changed, so that a client sorts it among the mail of its time.
 std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build() const
 {
     const source::MessageFile file(path_);
@@ -45,7 +46,7 @@ std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build() const
         "The file \"" + name +
             "\" is not a mail message: no line before its first empty line is a "
             "header field such as \"Subject: ...\".\n\nThe file is attached unchanged.\n",
-        "application/octet-stream");
+        "application/octet-stream", file.Stamp().ModifiedSeconds);
     return std::make_shared<const source::BuiltMessage>(
         source::BuiltMessage{file.Stamp(), std::move(note),
                              "not a mail message; served as a note with the file attached"});

@@ -85,7 +85,8 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
 }
 
 std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
-                             std::string_view subject, std::string_view text, const char* mediaType)
+                             std::string_view subject, std::string_view text, const char* mediaType,
+                             std::optional<std::int64_t> dateSeconds)
 {
     InitialiseLibraries();
     const std::string name = OneLine(std::string(fileName));
@@ -94,6 +95,10 @@ std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileNa
                                "mailferry@localhost");
     g_mime_message_set_subject(message.get(), OneLine(std::string(subject)).c_str(), "utf-8");
     g_mime_object_set_header(GMIME_OBJECT(message.get()), "MIME-Version", "1.0", nullptr);
+    if (GDateTime* date = dateSeconds ? g_date_time_new_from_unix_utc(*dateSeconds) : nullptr) {
+        g_mime_message_set_date(message.get(), date);
+        g_date_time_unref(date);
+    }
 
     const GObjectPtr<GsfInput> original(
         gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.data()),

@@ -2,6 +2,8 @@
 // Outlook .msg files (a compound file of MAPI properties) turned into the RFC 5322 / MIME message
 // they hold.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,10 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName);
 
 // Any thread. A short message from Mailferry in place of a file that cannot be served as it
 // stands: subject and text say why, and the file's bytes are attached unchanged (base64) under
-// its name, as mediaType, so that nothing is lost. CR LF line ends.
+// its name, as mediaType, so that nothing is lost; dated dateSeconds (Unix time) when given.
+// CR LF line ends.
 std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
-                             std::string_view subject, std::string_view text,
-                             const char* mediaType);
+                             std::string_view subject, std::string_view text, const char* mediaType,
+                             std::optional<std::int64_t> dateSeconds = std::nullopt);
 
 }  // namespace msg

@@ -351,7 +351,9 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
     const QJsonObject reading =
         QJsonDocument::fromJson(readings.readAll()).array().at(0).toObject();
     QCOMPARE(reading["subject"].toString(), fileName);
+    // Nothing a client shows blank: a sender and the file's date beside its name.
     QVERIFY(!reading["from"].toString().isEmpty());
+    QVERIFY(!reading["date"].toString().isEmpty());
     const QJsonArray parts = reading["parts"].toArray();
     QCOMPARE(parts.size(), 2);
     QVERIFY2(parts[0].toObject()["text"].toString().contains("The file \"" + fileName +
