@@ -1,5 +1,6 @@
 #include "app/not_mail_message.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "msg/convert.h"
@@ -24,14 +25,14 @@ bool IsHeaderFieldLine(std::string_view line)
 
 bool HasHeaderField(std::string_view start)
 {
+    // Lines end as the wire's do: at CR LF, at a lone LF and at a lone CR.
     while (!start.empty()) {
-        const std::size_t end = start.find('\n');
-        std::string_view line = start.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::size_t end = std::min(start.find_first_of("\r\n"), start.size());
+        const std::string_view line = start.substr(0, end);
         if (line.empty()) return false;  // the header, if any, has ended
         if (IsHeaderFieldLine(line)) return true;
-        if (end == std::string_view::npos) break;
-        start.remove_prefix(end + 1);
+        const bool crLf = start.substr(end).starts_with("\r\n");
+        start.remove_prefix(std::min(start.size(), end + (crLf ? 2 : 1)));
     }
     return false;
 }

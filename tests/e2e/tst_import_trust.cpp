@@ -198,6 +198,12 @@ void ImportTrustTest::checkOfEachKind_data()
         << "dot.eml" << QByteArray(".\nSubject: after a dot\n\nbody\n") << false
         << QByteArray("..\r\nSubject: after a dot\r\n\r\nbody\r\n\r\n.\r\n") << ""
         << "";
+    // A lone CR ends a line, on the wire and where the header is looked for.
+    QTest::newRow("lines ended by lone CR, a header field on the second")
+        << "*.EML"
+        << "cr.eml" << QByteArray("note\rSubject: cr\r\rbody\r") << false
+        << QByteArray("note\r\nSubject: cr\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
     // A count beyond the file's end frames nothing: the file is served whole, count line and all.
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
                "its EMLX count line is missing or larger than the file; served whole");
@@ -295,6 +301,8 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt_data()
     QTest::newRow("UTF-16 text") << "utf16.eml" << QByteArray("\xFF\xFEh\0i\0\n\0", 8);
     QTest::newRow("a header field after the first empty line")
         << "late.eml" << QByteArray("\nSubject: too late\n\nbody\n");
+    QTest::newRow("a header field after an empty line of lone CRs")
+        << "late-cr.eml" << QByteArray("text\r\rSubject: too late\r");
     QTest::newRow("a header field beyond the first 64 KiB")
         << "long.eml" << QByteArray(70 * 1024, 'x') + "\nSubject: too far\n\nbody\n";
 }
