@@ -31,13 +31,32 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
     QString text = QStringLiteral("%1 %2 ready (%3).")
                        .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
                             ShortSize(octets));
-    const auto leftOut = std::count_if(problems.begin(), problems.end(),
-                                       [](const EntryProblem& problem) { return problem.LeftOut; });
-    const auto warned = static_cast<std::int64_t>(problems.size()) - leftOut;
+    const auto count = [&](auto&& which) {
+        return std::count_if(problems.begin(), problems.end(), which);
+    };
+    const auto empty =
+        count([](const EntryProblem& problem) { return problem.Found == Finding::Empty; });
+    const auto notMail =
+        count([](const EntryProblem& problem) { return problem.Found == Finding::NotMail; });
+    const auto leftOut = count([](const EntryProblem& problem) {
+        return problem.LeftOut && problem.Found != Finding::Empty;
+    });
+    const auto warned = static_cast<std::int64_t>(problems.size()) - leftOut - empty - notMail;
     if (leftOut > 0)
         text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
                     .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),
                          leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (empty > 0)
+        text += QStringLiteral(" %1 %2 empty and %3 left out.")
+                    .arg(Grouped(empty), empty == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         empty == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (notMail > 0)
+        text += QStringLiteral(" %1 %2 not mail and %3 served as %4.")
+                    .arg(Grouped(notMail),
+                         notMail == 1 ? QStringLiteral("file was") : QStringLiteral("files were"),
+                         notMail == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         notMail == 1 ? QStringLiteral("an attachment")
+                                      : QStringLiteral("attachments"));
     if (warned > 0)
         text += QStringLiteral(" %1 %2 a problem.")
                     .arg(Grouped(warned), warned == 1 ? QStringLiteral("has") : QStringLiteral("have"));

@@ -1,6 +1,7 @@
 #pragma once
 // What the check before serving found, in one sentence: "1,204 messages ready (2.3 GB). 3 files
-// cannot be read and were left out. 1 has a problem." The window shows it beneath the list, the
+// cannot be read and were left out. 1 is empty and was left out. 2 files were not mail and are
+// served as attachments. 1 has a problem." The window shows it beneath the list, the
 // headless mode on standard error.
 
 #include <QString>

@@ -113,10 +113,12 @@ QString FetchmailConfig(const ClientSetup& setup)
         "# ~/.fetchmailrc (then: chmod 600 ~/.fetchmailrc)\n"
         "# Run: fetchmail. It asks for the bridge password.\n"
         "# sslproto '' lets it log in without TLS, which the\n"
-        "# bridge does not offer.\n"
-        "poll {server} service {port} protocol pop3 auth password\n"
+        "# bridge does not offer. keep leaves the messages on\n"
+        "# the bridge, and uidl remembers them (~/.fetchids),\n"
+        "# so a second run downloads nothing twice.\n"
+        "poll {server} service {port} protocol pop3 uidl auth password\n"
         "    user {quoted-user}\n"
-        "    sslproto '' fetchall\n"), setup);
+        "    sslproto '' keep\n"), setup);
 }
 
 QString GetmailConfig(const ClientSetup& setup)
@@ -137,7 +139,9 @@ QString GetmailConfig(const ClientSetup& setup)
         "path = ~/Maildir/\n"
         "\n"
         "[options]\n"
-        "read_all = true\n"
+        "# Only messages it has not seen: getmail keeps their\n"
+        "# unique-ids in ~/.getmail/oldmail-*.\n"
+        "read_all = false\n"
         "delete = false\n"), setup);
 }
 

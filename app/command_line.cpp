@@ -52,23 +52,31 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QString serveHelp = QStringLiteral("mailferry serve --help");
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Serves the mail files in FOLDER to mail clients through a POP3 server, without any window "
-        "or display, and writes the process log to standard output. It stops a second after a "
-        "client has downloaded the messages, and exits 0 when every message was sent.\n"
-        "The password for the account is read from --password-file, else from the "
-        "MAILFERRY_PASSWORD environment variable, else asked on the terminal; never from the "
-        "command line."));
+        "Searches FOLDER for stored mail (.eml, .emlx and Outlook .msg files, mbox files with "
+        "their many messages, Maildir folders), checks every message, then serves them to mail "
+        "clients through a POP3 server, and with --imap-port through an IMAP server that keeps "
+        "the folder tree, without any window or display. The files are never changed. What the "
+        "check found goes to standard error, the process log, with the report of what went out, "
+        "to standard output. It stops a second after a client has downloaded the messages.\n"
+        "The password for the account is read from --password-file (a file only its owner can "
+        "read), else from the MAILFERRY_PASSWORD environment variable, else asked on the "
+        "terminal; never from the command line.\n"
+        "Exit status: 0 when every message was sent; 1 when the run failed (no such folder, no "
+        "password or a password file others can read, nothing to serve, a port taken, a stop "
+        "before every message went out); 2 for a wrong command line."));
     const QCommandLineOption help = HelpOption();
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  QStringLiteral("The files to serve: eml (default), emlx, msg, mbox, "
-                                                 "maildir or all."),
-                                  QStringLiteral("TYPE"), QStringLiteral("eml"));
+    const QCommandLineOption type(
+        QStringLiteral("type"),
+        QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
+                       "files), maildir (Maildir folders) or all (every kind)."),
+        QStringLiteral("TYPE"), QStringLiteral("eml"));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));
     const int defaultPort = DefaultPop3Port(ProcessPortPrivileges());
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("The port to listen on (default %1).").arg(defaultPort),
-                                  QStringLiteral("N"), QString::number(defaultPort));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("The POP3 port to listen on (default %1).").arg(defaultPort),
+        QStringLiteral("N"), QString::number(defaultPort));
     const QCommandLineOption imapPort(QStringLiteral("imap-port"),
                                       QStringLiteral("Also serves IMAP on port N, which keeps the folder tree."),
                                       QStringLiteral("N"));
@@ -79,6 +87,9 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption passwordFile(QStringLiteral("password-file"),
                                           QStringLiteral("Reads the password from the first line of FILE."),
                                           QStringLiteral("FILE"));
+    const QCommandLineOption insecurePasswordFile(
+        QStringLiteral("insecure-password-file"),
+        QStringLiteral("Takes the password file even when other users can read it."));
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("local (default): this computer only; all: every "
                                                    "network interface, for other computers too."),
@@ -87,10 +98,12 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
                                          QStringLiteral("Keeps serving after a download, until "
                                                         "interrupted (SIGINT or SIGTERM)."));
     for (const QCommandLineOption* option :
-         {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &listen, &keepRunning})
+         {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &insecurePasswordFile,
+          &listen, &keepRunning})
         parser.addOption(*option);
     parser.addPositionalArgument(kServe, QStringLiteral("Serves FOLDER without a window."), kServe);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder of mail files to serve."));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("The folder of mail to serve."));
 
     if (!parser.parse(arguments)) return Refusal(parser.errorText(), serveHelp);
     if (parser.isSet(help)) return {CommandLine::Action::PrintUsage, QString(), parser.helpText(), {}};
@@ -120,6 +133,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     }
     serve.user = parser.value(user);
     serve.passwordFile = parser.value(passwordFile);
+    serve.insecurePasswordFile = parser.isSet(insecurePasswordFile);
     if (parser.value(listen) != QStringLiteral("local") && parser.value(listen) != QStringLiteral("all"))
         return Refusal(QStringLiteral("--listen takes local or all, not '%1'.").arg(parser.value(listen)),
                        serveHelp);
@@ -135,9 +149,12 @@ CommandLine ReadCommandLine(const QStringList& arguments)
     if (arguments.size() > 1 && arguments.at(1) == kServe) return ReadServeCommandLine(arguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Serves a folder of stored mail files (.eml, .emlx, .msg) to mail clients through a "
-        "local POP3 server; the files are never changed.\n"
-        "Without a display: mailferry serve FOLDER (see mailferry serve --help)."));
+        "Serves a folder of stored mail (.eml, .emlx and Outlook .msg files, mbox files, Maildir "
+        "folders) to mail clients through a local POP3 server and, when asked, an IMAP server "
+        "that keeps the folder tree; every message is checked before it is served, a report "
+        "says what went out, and the files are never changed.\n"
+        "Without a display: mailferry serve FOLDER (see mailferry serve --help).\n"
+        "Exit status: 1 without a desktop session, 2 for a wrong command line."));
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));

@@ -20,6 +20,7 @@ struct ServeOptions {
     std::optional<int> imapPort;    // --imap-port: IMAP beside POP3, keeping the folders
     QString user;
     QString passwordFile;           // empty: MAILFERRY_PASSWORD, else asked on the terminal
+    bool insecurePasswordFile = false;  // a password file other users can read is taken all the same
     bool loopbackOnly = true;       // --listen local
     bool keepRunning = false;       // no stop after a download
 };
@@ -31,11 +32,14 @@ struct CommandLine {
     // OpenWindow: the folder to show in the window, absolute; empty for none.
     QString folder;
     // PrintUsage and PrintVersion: the text for standard output. Refuse: the message for standard
-    // error, ending with a hint at --help.
+    // error, ending with a hint at --help; the program then exits with kUsageError.
     QString text;
     // Serve: what to serve.
     ServeOptions serve;
 };
+
+// The exit status of a command line that was refused, apart from 1 for a run that failed.
+inline constexpr int kUsageError = 2;
 
 // Any thread. arguments as QCoreApplication::arguments() gives them, the program first.
 CommandLine ReadCommandLine(const QStringList& arguments);

@@ -5,20 +5,12 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "app/not_mail_message.h"
 #include "pop3/message_text.h"
+#include "source/mail_file.h"
 
 namespace app {
 namespace {
-
-bool IsFieldNameChar(char c) { return c > ' ' && c < 127 && c != ':'; }
-
-// A message begins with its header: a field name and a colon on the first line.
-bool BeginsWithHeaderField(std::string_view start)
-{
-    std::size_t i = 0;
-    while (i < start.size() && IsFieldNameChar(start[i])) ++i;
-    return i > 0 && i < start.size() && start[i] == ':';
-}
 
 std::string RelativePath(const std::string& path, const std::string& folder)
 {
@@ -79,6 +71,20 @@ std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::Messa
         reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt), lines.BreakAdded});
 }
 
+bool IsMailFile(const source::MessageSource& source)
+{
+    return dynamic_cast<const source::MailFileSource*>(&source) != nullptr;
+}
+
+CheckedEntry CheckedNotMail(const std::string& path, const std::string& folder,
+                            std::stop_token stop)
+{
+    CheckedEntry checked =
+        CheckEntry(std::make_shared<NotMailMessageSource>(path), folder, std::move(stop));
+    checked.Found = Finding::NotMail;
+    return checked;
+}
+
 }  // namespace
 
 CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
@@ -94,21 +100,37 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         std::string piece;
         std::string wire;
         std::uint64_t messageBytes = 0;
-        bool first = true;
+        std::string start;  // the first kHeaderSniffBytes, where a header would be
         bool holdsNul = false;
         while (!stop.stop_requested() && reader->ReadPiece(piece)) {
             messageBytes += piece.size();
-            if (first && !BeginsWithHeaderField(piece)) checked.Problems.push_back("not a mail message (no header at its start)");
-            first = false;
+            if (start.size() < kHeaderSniffBytes)
+                start.append(piece, 0, std::min(piece.size(), kHeaderSniffBytes - start.size()));
             holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
             lines.Feed(piece, wire);
             piece.clear();
             wire.clear();
         }
+        if (messageBytes == 0 && !stop.stop_requested()) {
+            checked.Found = Finding::Empty;
+            checked.Problems.push_back("empty");
+            return checked;
+        }
+        if (!stop.stop_requested() && !HasHeaderField(start)) {
+            // A file of its own goes inside a note; a message that is one of many in its file
+            // (an mbox's) is not a file to attach, so it goes as it stands, with a warning.
+            const bool noted = IsMailFile(*checked.Entry.Source);
+            if (noted && reader->Stamp().Size <= kLargestNotMailNote)
+                return CheckedNotMail(checked.Entry.Path(), folder, stop);
+            checked.Problems.push_back(
+                noted
+                    ? "not a mail message (no header field before its first empty line); too large "
+                      "for a note holding it, so served as it stands"
+                    : "not a mail message (no header field before its first empty line)");
+        }
         lines.Finish(wire);
         if (const std::string problem = reader->Problem(); !problem.empty())
             checked.Problems.push_back(problem);
-        if (first) checked.Problems.push_back("empty");
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);

@@ -27,6 +27,14 @@ void Say(const QString& text)
 
 QString Shown(const std::string& path) { return QString::fromStdString(PrintableText(path)); }
 
+// The file type as the things it lists: "*.EML files", "mbox files", "Maildir folders".
+QString WhatIsServed(const QString& fileType)
+{
+    if (fileType.startsWith(u'*')) return fileType + QStringLiteral(" files");
+    if (fileType == QLatin1String("All mail files")) return QStringLiteral("mail files");
+    return fileType;
+}
+
 void RequireFolder(const QString& folder)
 {
     if (source::FolderExists(QFile::encodeName(folder).toStdString())) return;
@@ -87,7 +95,8 @@ private:
         list_.Assign(std::move(outcome.Served));
         controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
         if (ready == 0 && outcome.Problems.empty()) {
-            Fail(QStringLiteral("no %1 files in %2").arg(options_.fileType, options_.folder));
+            Fail(QStringLiteral("no %1 in %2")
+                     .arg(WhatIsServed(options_.fileType), options_.folder));
             return;
         }
         Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems));
@@ -165,7 +174,8 @@ private:
 int ServeWithoutWindow(const ServeOptions& options)
 {
     RequireFolder(options.folder);
-    HeadlessBridge bridge(options, ReadServePassword(options.passwordFile, options.user));
+    HeadlessBridge bridge(options, ReadServePassword(options.passwordFile,
+                                                     options.insecurePasswordFile, options.user));
     return bridge.Run();
 }
 

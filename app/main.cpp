@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             return EXIT_SUCCESS;
         case app::CommandLine::Action::Refuse:
             Print(stderr, commandLine.text);
-            return EXIT_FAILURE;
+            return app::kUsageError;
         case app::CommandLine::Action::Serve:
             return ServeWithoutWindow(argc, argv, commandLine.serve);
         case app::CommandLine::Action::OpenWindow:

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,12 +25,23 @@ std::string FirstLine(const std::string& text)
     return line;
 }
 
-std::string PasswordFromFile(const QString& path)
+// Group or other permissions that let another user read it, as ssh refuses such a key.
+bool OthersCanRead(const QFile& file)
+{
+    struct stat status {};
+    return ::fstat(file.handle(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+std::string PasswordFromFile(const QString& path, bool othersMayRead)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the password file " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
+    if (!othersMayRead && OthersCanRead(file))
+        throw std::runtime_error("the password file " + path.toStdString() +
+                                 " can be read by other users; chmod 600 it (or give "
+                                 "--insecure-password-file)");
     const std::string password = FirstLine(file.readLine().toStdString());
     if (password.empty()) throw std::runtime_error("the password file " + path.toStdString() + " holds no password");
     return password;
@@ -95,9 +107,9 @@ std::string PasswordFromTerminal(const QString& user)
 
 }  // namespace
 
-std::string ReadServePassword(const QString& passwordFile, const QString& user)
+std::string ReadServePassword(const QString& passwordFile, bool othersMayRead, const QString& user)
 {
-    if (!passwordFile.isEmpty()) return PasswordFromFile(passwordFile);
+    if (!passwordFile.isEmpty()) return PasswordFromFile(passwordFile, othersMayRead);
     if (const char* fromEnvironment = std::getenv("MAILFERRY_PASSWORD")) {
         if (!*fromEnvironment) throw std::runtime_error("MAILFERRY_PASSWORD is set but empty");
         return fromEnvironment;

@@ -18,7 +18,9 @@ void RunLogFile::Write(const QString& text)
 {
     if (text.isEmpty() || failed_) return;
     if (!file_.isOpen() && !OpenNew()) return;
-    if (file_.write(text.toUtf8()) < 0) {
+    // Each ended line reaches the file at once, so that the file tells how far a run got while
+    // it goes on, or after the program was killed.
+    if (file_.write(text.toUtf8()) < 0 || (text.contains(u'\n') && !file_.flush())) {
         failed_ = true;
         file_.close();
     }

@@ -16,8 +16,9 @@ public:
     // folder: where the run files go; made when the first file is.
     explicit RunLogFile(QString folder);
 
-    // Appends text as UTF-8; the first text of a run makes its file. A folder or file that cannot
-    // be written leaves the run without a file; the log goes on without it.
+    // Appends text as UTF-8, handed to the system at once when it ends a line; the first text of a
+    // run makes its file. A folder or file that cannot be written leaves the run without a file;
+    // the log goes on without it.
     void Write(const QString& text);
     // Hands what was written to the system.
     void Flush();

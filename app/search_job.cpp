@@ -131,7 +131,7 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
     for (CheckedEntry& entry : *checked) {
         if (!entry.Problems.empty()) {
             outcome.Problems.push_back(
-                {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
+                {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable, entry.Found});
         }
         if (!entry.Readable) continue;
         if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));

@@ -27,6 +27,7 @@ struct EntryProblem {
     std::string Path;
     std::string Reason;
     bool LeftOut = false;
+    Finding Found = Finding::Mail;
 };
 
 struct SearchOutcome {

@@ -33,6 +33,7 @@ dovecot_port=$(free_port)
 imap_port=$(free_port)
 pop3_port=$(free_port)
 echo bench >"$scratch/password"
+chmod 600 "$scratch/password"
 
 for tree in "10000 20" "2000 20"; do
     read -r count folders <<<"$tree"

@@ -113,23 +113,10 @@ std::string ExplanationMime(std::string_view fileBytes, std::string_view fileNam
                             const std::string& reason)
 {
     const std::string name = OneLine(std::string(fileName));
-    GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
-    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, "Mailferry", "mailferry@localhost");
-    g_mime_message_set_subject(message.get(), ("Unreadable Outlook message: " + name).c_str(), "utf-8");
-    g_mime_object_set_header(GMIME_OBJECT(message.get()), "MIME-Version", "1.0", nullptr);
-
-    const std::string text = "The file \"" + name + "\" could not be read as an Outlook message: " +
-                             reason + ".\n\nThe original file is attached unchanged.\n";
-    const GObjectPtr<GsfInput> original(gsf_input_memory_new(
-        reinterpret_cast<const guint8*>(fileBytes.data()), static_cast<gsf_off_t>(fileBytes.size()), FALSE));
-    const GObjectPtr<GMimeStream> stream = NewGsfInputStream(original.get());
-    std::vector<GObjectPtr<GMimeObject>> parts;
-    parts.push_back(NewTextPart("plain", text));
-    parts.push_back(NewBinaryPart("application/vnd.ms-outlook", stream.get(), name, "attachment"));
-    Boundaries boundaries(fileBytes);
-    const GObjectPtr<GMimeObject> body = NewMultipart("mixed", std::move(parts), boundaries);
-    g_mime_message_set_mime_part(message.get(), body.get());
-    return Serialise(message.get(), fileBytes.size());
+    return NoteWithOriginal(fileBytes, fileName, "Unreadable Outlook message: " + name,
+                            "The file \"" + name + "\" could not be read as an Outlook message: " +
+                                reason + ".\n\nThe original file is attached unchanged.\n",
+                            "application/vnd.ms-outlook");
 }
 
 }  // namespace
@@ -146,6 +133,35 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
         problem = "it needs more memory than it can have";
     }
     return {ExplanationMime(fileBytes, fileName, problem), problem, {}};
+}
+
+std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
+                             std::string_view subject, std::string_view text, const char* mediaType,
+                             std::optional<std::int64_t> dateSeconds)
+{
+    InitialiseLibraries();
+    const std::string name = OneLine(std::string(fileName));
+    GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
+    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, "Mailferry",
+                               "mailferry@localhost");
+    g_mime_message_set_subject(message.get(), OneLine(std::string(subject)).c_str(), "utf-8");
+    g_mime_object_set_header(GMIME_OBJECT(message.get()), "MIME-Version", "1.0", nullptr);
+    if (GDateTime* date = dateSeconds ? g_date_time_new_from_unix_utc(*dateSeconds) : nullptr) {
+        g_mime_message_set_date(message.get(), date);
+        g_date_time_unref(date);
+    }
+
+    const GObjectPtr<GsfInput> original(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.data()),
+                             static_cast<gsf_off_t>(fileBytes.size()), FALSE));
+    const GObjectPtr<GMimeStream> stream = NewGsfInputStream(original.get());
+    std::vector<GObjectPtr<GMimeObject>> parts;
+    parts.push_back(NewTextPart("plain", text));
+    parts.push_back(NewBinaryPart(mediaType, stream.get(), name, "attachment"));
+    Boundaries boundaries(fileBytes);
+    const GObjectPtr<GMimeObject> body = NewMultipart("mixed", std::move(parts), boundaries);
+    g_mime_message_set_mime_part(message.get(), body.get());
+    return Serialise(message.get(), fileBytes.size());
 }
 
 }  // namespace msg

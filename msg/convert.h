@@ -2,6 +2,8 @@
 // Outlook .msg files (a compound file of MAPI properties) turned into the RFC 5322 / MIME message
 // they hold.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +22,13 @@ struct Conversion {
 // Any thread. fileName: the file's name, used for the attached original on failure.
 // The same bytes always give the same output.
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName);
+
+// Any thread. A short message from Mailferry in place of a file that cannot be served as it
+// stands: subject and text say why, and the file's bytes are attached unchanged (base64) under
+// its name, as mediaType, so that nothing is lost; dated dateSeconds (Unix time) when given.
+// CR LF line ends.
+std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,
+                             std::string_view subject, std::string_view text, const char* mediaType,
+                             std::optional<std::int64_t> dateSeconds = std::nullopt);
 
 }  // namespace msg

@@ -15,7 +15,7 @@ program=(
 tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  curl python3 fetchmail getmail6 isync
+  curl python3 fetchmail getmail6 mpop isync
   openssl
   thunderbird
   xvfb xauth

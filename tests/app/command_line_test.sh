@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's command line as a user types it, with no display at all: --help and --version
-# print and succeed, a wrong command line says why on standard error and fails.
+# print and succeed, a wrong command line says why on standard error and fails with status 2.
 # Usage: command_line_test.sh PROGRAM VERSION
 set -uo pipefail
 program=$1
@@ -35,9 +35,9 @@ expect() {
 expect "--help" 0 '^Usage: .*mailferry \[options\] \[FOLDER\]$' '' --help
 expect "--version" 0 "^mailferry $version\$" '' --version
 expect "-v with a folder" 0 "^mailferry $version\$" '' /tmp -v
-expect "unknown option" 1 '' "^Unknown option 'bogus'\.$" --bogus
-expect "two folders" 1 '' '^Too many arguments' /tmp /var
+expect "unknown option" 2 '' "^Unknown option 'bogus'\.$" --bogus
+expect "two folders" 2 '' '^Too many arguments' /tmp /var
 expect "serve --help" 0 '^Usage: .*mailferry \[options\] serve FOLDER$' '' serve --help
-expect "serve without a folder" 1 '' '^serve needs one FOLDER\.$' serve
+expect "serve without a folder" 2 '' '^serve needs one FOLDER\.$' serve
 expect "folder without display" 1 '' '^mailferry needs a desktop session' /tmp
 exit "$failed"

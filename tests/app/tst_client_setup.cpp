@@ -165,7 +165,7 @@ void ClientSetupTest::fetchmailReadsItsConfiguration()
     QVERIFY2(process.exitCode() == 0, qPrintable(process.readAllStandardError()));
     for (const char* part : {"\"pollname\":\"127.0.0.1\"", "\"protocol\":\"POP3\"",
                              "\"service\":\"2110\"", "\"remote\":\"alice\"", "\"sslproto\":\"\"",
-                             "'fetchall':TRUE"})
+                             "'uidl':TRUE", "'keep':TRUE", "'fetchall':FALSE"})
         QVERIFY2(dump.contains(QLatin1String(part)), part);
 }
 

@@ -96,7 +96,7 @@ void CommandLineTest::serving_data()
                          << true << false;
     QTest::newRow("msg, every choice")
         << QStringList{"--type=msg", "--no-subdirs", "--port", "2110", "--user", "ann", "--listen", "all",
-                       "--keep-running", "--password-file", "/run/pw"}
+                       "--keep-running", "--password-file", "/run/pw", "--insecure-password-file"}
         << "*.MSG" << false << 2110 << "ann" << false << true;
 }
 
@@ -116,6 +116,7 @@ void CommandLineTest::serving()
     QTEST(serve.loopbackOnly, "loopbackOnly");
     QTEST(serve.keepRunning, "keepRunning");
     QCOMPARE(serve.passwordFile, arguments.contains("/run/pw") ? QStringLiteral("/run/pw") : QString());
+    QCOMPARE(serve.insecurePasswordFile, arguments.contains("--insecure-password-file"));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

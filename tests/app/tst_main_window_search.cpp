@@ -34,8 +34,8 @@ struct SourceFolder {
         for (const auto& [name, bytes] : files) dir.Write(name.toStdString(), bytes);
     }
     QString Path() const { return QString::fromStdString(dir.Path().string()); }
-    // What the check counts for these files: each is one line without a line end, except that a
-    // .msg file is served as the message it converts to (here the note on a file that is none).
+    // What the check counts for these files: each is one header line without a line end, except
+    // that a .msg file is served as the message it converts to (here the note on a file that is none).
     qint64 ExactSizeOf(const QStringList& names) const
     {
         qint64 size = 0;
@@ -52,8 +52,8 @@ struct SourceFolder {
     }
 
     const std::map<QString, std::string> files = {
-        {"a.eml", "12345"},     {"B.Eml", "1"},          {"notes.txt", "not mail"},
-        {"a.eml.bak", "old"},   {"sub/c.EML", "123"},    {"sub/d.emlx", "1234"},
+        {"a.eml", "A: 12345"},  {"B.Eml", "B: 1"},       {"notes.txt", "not mail"},
+        {"a.eml.bak", "old"},   {"sub/c.EML", "C: 123"}, {"sub/d.emlx", "D: 1234"},
         {"x.eml/e.msg", "12"},
     };
     testsupport::TempDir dir;
@@ -250,8 +250,8 @@ void MainWindowSearchTest::fileNamesAreBytes()
     testsupport::TempDir dir;
     const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e.eml";
     const std::string notUtf8 = "\xFF\xFE.eml";
-    dir.Write(utf8, "ab");
-    dir.Write(notUtf8, "abc");
+    dir.Write(utf8, "X: ab");
+    dir.Write(notUtf8, "X: abc");
 
     TForm2 window;
     Search(window, QString::fromStdString(dir.Path().string()));
@@ -262,7 +262,7 @@ void MainWindowSearchTest::fileNamesAreBytes()
     QVERIFY(ListedItems(window).contains(
         QString::fromStdString(dir.Path().string()) + QStringLiteral("/Grüße.eml")));
     QCOMPARE(window.MessageList().MaildropSize(),
-             testsupport::ExactSize({"ab"}) + testsupport::ExactSize({"abc"}));
+             testsupport::ExactSize({"X: ab"}) + testsupport::ExactSize({"X: abc"}));
 }
 
 void MainWindowSearchTest::searchFindingNothingDisablesStartBridge()

@@ -36,6 +36,7 @@ private slots:
     void viewDropsOldestLinesAndCountsThem();
     void longLineGoesOnOverShownLines();
     void runFileHoldsWholeLogAndEachRunHasItsOwn();
+    void runFileHasEachLineWhileTheRunGoesOn();
     void saveWritesWholeLog();
     void saveRefusesUnwritablePath();
     void saveLogMenuWritesChosenFile();
@@ -180,6 +181,20 @@ void ProcessLogTest::runFileHoldsWholeLogAndEachRunHasItsOwn()
     log.SaveTo(folder.path() + QStringLiteral("/copy.log"));  // hands the written text to the system
     QCOMPARE(FileBytes(firstRun), QStringLiteral("first run é\r\ntail").toUtf8());
     QCOMPARE(FileBytes(secondRun), QByteArray("second run\r\n"));
+}
+
+// A run that never ends (the program killed, the machine down) still leaves every line it logged.
+void ProcessLogTest::runFileHasEachLineWhileTheRunGoesOn()
+{
+    const QTemporaryDir folder;
+    QPlainTextEdit view;
+    app::ProcessLog log(view, folder.path());
+    log.AddLine(QStringLiteral("MAILFERRY STARTED"));
+    QCOMPARE(FileBytes(log.RunFilePath()), QByteArray("MAILFERRY STARTED\r\n"));
+    log.AppendText(QStringLiteral("[USER] half"));
+    log.AppendText(QStringLiteral(" a line\r\n"));
+    QCOMPARE(FileBytes(log.RunFilePath()),
+             QByteArray("MAILFERRY STARTED\r\n[USER] half a line\r\n"));
 }
 
 // Beyond what Text() keeps, the saved log still has every line of the run.

@@ -142,7 +142,6 @@ const std::vector<MessageFixture>& EmlFixtures()
          "Subject: cr\r\n\r\none\r\ntwo\r\n\r\n\r\n.\r\n"},
         {"nul.eml", "Subject: nul\r\n\r\nbefore\0after\r\n"s,
          "Subject: nul\r\n\r\nbefore\0after\r\n\r\n.\r\n"s},
-        {"empty.eml", "", "\r\n.\r\n"},
         LargePlain(),
         LargeWithNul(),
         LargeUtf16(),

@@ -115,9 +115,6 @@ void ClientDownloadsTest::downloadsEveryMessage()
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const e2e::MessageFixture& fixture = e2e::FixtureAt(fixtures, listed[i]);
-        // fetchmail delivers a notice of its own in place of a message without a header.
-        const bool fetchmail = client == Client::Fetchmail || client == Client::FetchmailPeek;
-        if (fetchmail && fixture.fileBytes.empty()) continue;
         const QByteArray got = ReadFile(received.Path() / std::to_string(i + 1));
         const std::string expected = client == Client::FetchmailPeek
                                          ? e2e::ReceivedByTop(fixture, lineEnd.toStdString())

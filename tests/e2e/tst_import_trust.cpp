@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -25,9 +28,11 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "app/not_mail_message.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"
+#include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -141,6 +146,9 @@ class ImportTrustTest : public QObject {
 private slots:
     void checkOfEachKind_data();
     void checkOfEachKind();
+    void fileThatIsNotMailIsServedAsANoteHoldingIt_data();
+    void fileThatIsNotMailIsServedAsANoteHoldingIt();
+    void fileThatIsNotMailTooLargeForANoteGoesAsItStands();
     void unreadableFileDoesNotStopTheImport_data();
     void unreadableFileDoesNotStopTheImport();
     void stopDuringADownload();
@@ -156,30 +164,49 @@ void ImportTrustTest::checkOfEachKind_data()
     // What RETR sends after its "+OK" line; none when left out.
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<QString>("problem");  // what CheckProblems() gives for it; none when fine
+    QTest::addColumn<QString>("said");     // what the check line says of it; none when fine
 
     const auto fixtureRow = [](const char* name, const QString& fileType,
                                const std::string& fileName, const QString& problem) {
         const e2e::MessageFixture& fixture = Fixture(fileName);
         QTest::newRow(name) << fileType << QString::fromStdString(fileName)
                             << QByteArray::fromStdString(fixture.fileBytes) << false
-                            << QByteArray::fromStdString(fixture.wire) << problem;
+                            << QByteArray::fromStdString(fixture.wire) << problem
+                            << (problem.isEmpty() ? QString()
+                                                  : QStringLiteral(" 1 has a problem."));
     };
     QTest::newRow("unreadable") << "*.EML"
                                 << "locked.eml" << QByteArray("Subject: locked\r\n\r\nbody\r\n")
-                                << true << QByteArray() << "cannot be read: Permission denied";
-    fixtureRow("empty", "*.EML", "empty.eml", "empty");
-    QTest::newRow("not mail") << "*.EML"
-                              << "notes.eml" << QByteArray("shopping list\n.milk\neggs\n") << false
-                              << QByteArray("shopping list\r\n..milk\r\neggs\r\n\r\n.\r\n")
-                              << "not a mail message (no header at its start)";
+                                << true << QByteArray() << "cannot be read: Permission denied"
+                                << " 1 file cannot be read and was left out.";
+    // A client would show an empty file as a blank message.
+    QTest::newRow("empty") << "*.EML"
+                           << "empty.eml" << QByteArray() << false << QByteArray() << "empty"
+                           << " 1 is empty and was left out.";
     fixtureRow("NUL inside", "*.EML", "nul.eml", "holds NUL bytes");
     fixtureRow("LF-only", "*.EML", "lf-only.eml", "");
     fixtureRow("UTF-16", "*.EML", "utf16le.eml", "");
     fixtureRow("UTF-16 big-endian", "*.EML", "utf16be.eml", "");
+    // However odd its start, a file with a header field is mail and goes as it stands.
+    QTest::newRow("byte-order mark before the header")
+        << "*.EML"
+        << "bom.eml" << QByteArray("\xEF\xBB\xBFSubject: marked\r\n\r\nbody\r\n") << false
+        << QByteArray("Subject: marked\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
+    QTest::newRow("first line a dot, then a header field")
+        << "*.EML"
+        << "dot.eml" << QByteArray(".\nSubject: after a dot\n\nbody\n") << false
+        << QByteArray("..\r\nSubject: after a dot\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
+    // A lone CR ends a line, on the wire and where the header is looked for.
+    QTest::newRow("lines ended by lone CR, a header field on the second")
+        << "*.EML"
+        << "cr.eml" << QByteArray("note\rSubject: cr\r\rbody\r") << false
+        << QByteArray("note\r\nSubject: cr\r\n\r\nbody\r\n\r\n.\r\n") << ""
+        << "";
     // A count beyond the file's end frames nothing: the file is served whole, count line and all.
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
-               "not a mail message (no header at its start); its EMLX count line is missing or "
-               "larger than the file; served whole");
+               "its EMLX count line is missing or larger than the file; served whole");
     // A count that ends inside the message cuts it short: the user is told.
     QTest::newRow("EMLX, count too small")
         << "*.EMLX"
@@ -187,7 +214,8 @@ void ImportTrustTest::checkOfEachKind_data()
         << QByteArray("12\nSubject: short\n\nbody\n<?xml version=\"1.0\"?><plist/>\n") << false
         << QByteArray("Subject: sho\r\n\r\n.\r\n")
         << "its EMLX count line does not end where the property list begins; served as the count "
-           "says";
+           "says"
+        << " 1 has a problem.";
 }
 
 // Each kind of file beside one plain message: what the check tells the user, and for every served
@@ -200,6 +228,7 @@ void ImportTrustTest::checkOfEachKind()
     QFETCH(bool, unreadable);
     QFETCH(QByteArray, wire);
     QFETCH(QString, problem);
+    QFETCH(QString, said);
     const e2e::MessageFixture& companion =
         Fixture(fileType == "*.EML" ? "plain.eml" : "framed.emlx");
     testsupport::TempDir folder;
@@ -214,7 +243,7 @@ void ImportTrustTest::checkOfEachKind()
 
     std::map<std::string, qint64> expectedSizes{
         {companion.fileName, e2e::ExactSize(companion.wire)}};
-    if (!unreadable) expectedSizes[fileName.toStdString()] = e2e::ExactSize(wire.toStdString());
+    if (!wire.isEmpty()) expectedSizes[fileName.toStdString()] = e2e::ExactSize(wire.toStdString());
     QCOMPARE(bridge.Listed().size(), expectedSizes.size());
     qint64 total = 0;
     for (const auto& [name, size] : expectedSizes) total += size;
@@ -223,8 +252,7 @@ void ImportTrustTest::checkOfEachKind()
                           .arg(ready)
                           .arg(ready == 1 ? "message" : "messages")
                           .arg(total);
-    if (unreadable) outcome += " 1 file cannot be read and was left out.";
-    else if (!problem.isEmpty()) outcome += " 1 has a problem.";
+    outcome += said;
     if (!problem.isEmpty()) outcome += " <a href=\"problems\">Show…</a>";
     QCOMPARE(window.lblOutcome->text(), outcome);
     QCOMPARE(window.CheckProblems().size(), problem.isEmpty() ? 0u : 1u);
@@ -232,7 +260,7 @@ void ImportTrustTest::checkOfEachKind()
         const app::EntryProblem& found = window.CheckProblems().front();
         QCOMPARE(QString::fromStdString(found.Path), QString::fromStdString(file.string()));
         QCOMPARE(QString::fromStdString(found.Reason), problem);
-        QCOMPARE(found.LeftOut, unreadable);
+        QCOMPARE(found.LeftOut, wire.isEmpty());
     }
 
     std::map<int, qint64> expectedByNumber;
@@ -259,6 +287,113 @@ void ImportTrustTest::checkOfEachKind()
         QCOMPARE(received, size);
         QCOMPARE(curlSizes.at(n), std::pair(size, size));
     }
+}
+
+void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::newRow("text with a line that needs a dot")
+        << "notes.eml" << QByteArray("shopping list\n.milk\neggs\n");
+    QTest::newRow("binary with NUL bytes")
+        << "picture.eml" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\xFF\r\n", 20);
+    // Attached as the file stands, not as the UTF-8 a mail file of UTF-16 is served as.
+    QTest::newRow("UTF-16 text") << "utf16.eml" << QByteArray("\xFF\xFEh\0i\0\n\0", 8);
+    QTest::newRow("a header field after the first empty line")
+        << "late.eml" << QByteArray("\nSubject: too late\n\nbody\n");
+    QTest::newRow("a header field after an empty line of lone CRs")
+        << "late-cr.eml" << QByteArray("text\r\rSubject: too late\r");
+    QTest::newRow("a header field beyond the first 64 KiB")
+        << "long.eml" << QByteArray(70 * 1024, 'x') + "\nSubject: too far\n\nbody\n";
+}
+
+// A file with no header field would reach a client as a blank message: it goes as a note that
+// names it, with the file attached byte for byte, at the size the check gave, and the check line
+// counts it apart.
+void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, fileBytes);
+    testsupport::TempDir folder;
+    testsupport::TempDir received;
+    e2e::WriteFixtures({Fixture("plain.eml")}, folder.Path());
+    const fs::path file = folder.Write(fileName.toStdString(), fileBytes.toStdString());
+
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    TForm2& window = bridge.Window();
+    QCOMPARE(bridge.Listed().size(), 2u);
+    QVERIFY2(window.lblOutcome->text().contains(
+                 " 1 file was not mail and is served as an attachment. <a href=\"problems\">"),
+             qPrintable(window.lblOutcome->text()));
+    QCOMPARE(window.CheckProblems().size(), 1u);
+    const app::EntryProblem& problem = window.CheckProblems().front();
+    QCOMPARE(QString::fromStdString(problem.Path), QString::fromStdString(file.string()));
+    QVERIFY(problem.Found == app::Finding::NotMail);
+    QVERIFY(!problem.LeftOut);
+    const int note = bridge.NumberOf(file.filename().string());
+
+    bridge.Start();
+    const e2e::ClientRun run =
+        e2e::RunClient("/usr/bin/python3",
+                       {e2e::ClientScript("poplib_download.py"), QString::number(bridge.Port()),
+                        testsupport::kUser, testsupport::kPassword,
+                        QString::fromStdString(received.Path().string())});
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    // STAT's total, from the check's sizes, is what poplib received.
+    const QList<QByteArray> stat = run.output.trimmed().split(' ');
+    QCOMPARE(stat.value(0), QByteArray("2"));
+    qint64 octets = 0;
+    for (const char* n : {"1", "2"})
+        octets += static_cast<qint64>(fs::file_size(received.Path() / n));
+    QCOMPARE(stat.value(1).toLongLong(), octets);
+
+    const fs::path json = received.Path() / "readings.json";
+    const e2e::ClientRun read =
+        e2e::RunClient("/usr/bin/python3",
+                       {e2e::ClientScript("mime_summary.py"), QString::fromStdString(json.string()),
+                        QString::fromStdString((received.Path() / std::to_string(note)).string())});
+    QVERIFY2(read.finished && read.exitCode == 0, read.output.constData());
+    QFile readings(QString::fromStdString(json.string()));
+    QVERIFY(readings.open(QIODevice::ReadOnly));
+    const QJsonObject reading =
+        QJsonDocument::fromJson(readings.readAll()).array().at(0).toObject();
+    QCOMPARE(reading["subject"].toString(), fileName);
+    // Nothing a client shows blank: a sender and the file's date beside its name.
+    QVERIFY(!reading["from"].toString().isEmpty());
+    QVERIFY(!reading["date"].toString().isEmpty());
+    const QJsonArray parts = reading["parts"].toArray();
+    QCOMPARE(parts.size(), 2);
+    QVERIFY2(parts[0].toObject()["text"].toString().contains("The file \"" + fileName +
+                                                             "\" is not a mail message"),
+             qPrintable(parts[0].toObject()["text"].toString()));
+    QCOMPARE(parts[1].toObject()["filename"].toString(), fileName);
+    QCOMPARE(QByteArray::fromBase64(parts[1].toObject()["data"].toString().toLatin1()), fileBytes);
+}
+
+// A note holds its file in memory twice over (as read and in base64), on each checking thread: a
+// large file without a header is served as it stands, and the user is told.
+void ImportTrustTest::fileThatIsNotMailTooLargeForANoteGoesAsItStands()
+{
+    const std::string line(63, 'x');
+    const auto lineCount = static_cast<std::size_t>(app::kLargestNotMailNote / 64 + 1);
+    std::string bytes;
+    bytes.reserve(lineCount * 64);
+    for (std::size_t i = 0; i < lineCount; ++i) bytes += line + '\n';
+    testsupport::TempDir folder;
+    folder.Write("dump.eml", bytes);
+
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    QCOMPARE(bridge.Listed().size(), 1u);
+    QCOMPARE(bridge.Window().CheckProblems().size(), 1u);
+    const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
+    QVERIFY(problem.Found == app::Finding::Mail);
+    QVERIFY2(QString::fromStdString(problem.Reason)
+                 .contains("too large for a note holding it, so served as it stands"),
+             problem.Reason.c_str());
+    QCOMPARE(bridge.Window().MessageList().MaildropSize(),
+             testsupport::ExactSize(std::vector<std::string>(lineCount, line)));
 }
 
 void ImportTrustTest::unreadableFileDoesNotStopTheImport_data()

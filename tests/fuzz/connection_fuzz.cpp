@@ -66,7 +66,8 @@ const std::vector<FolderFile>& FolderFiles() {
         {{"utf16.eml", "\xFF\xFES\0:\0 \0x\0\n\0\n\0=\xD8\x00\xDE.\0"s}},
         {{"1.emlx", "17\nSubject: x\n\nbody\n<?xml version=\"1.0\"?><plist/>\n"}},
         {{"line\nbreak.eml", "Subject: fifo\n\nbody\n"}, Afterwards::ReplacedByFifo},
-        {{"empty.msg", ""}},
+        // The shortest message the check lets through (it leaves an empty file out).
+        {{"short.msg", "X:"}},
         {{"cr\rname.eml", "Subject: nul\r\n\r\na\0b\r\n"s}},
     };
     return files;

@@ -107,6 +107,7 @@ class ServeTest(unittest.TestCase):
             (self.folder / name).write_bytes(content)
         self.password_file = self.root / "password"
         self.password_file.write_text(PASSWORD + "\n")
+        self.password_file.chmod(0o600)
         self.port = free_port()
 
     def tearDown(self):
@@ -249,6 +250,12 @@ class ServeTest(unittest.TestCase):
         left_out.mkdir()
         os.mkfifo(left_out / "pipe.eml")
         (self.root / "blank").write_text("\n")
+        (self.root / "blank").chmod(0o600)
+        shared = {}
+        for name, mode in (("world-readable", 0o644), ("group-readable", 0o640)):
+            shared[name] = self.root / name
+            shared[name].write_text(PASSWORD + "\n")
+            shared[name].chmod(mode)
         taken = socket.socket()
         self.addCleanup(taken.close)
         taken.bind(("127.0.0.1", 0))
@@ -256,44 +263,66 @@ class ServeTest(unittest.TestCase):
         taken_port = taken.getsockname()[1]
         pw = ["--password-file", str(self.password_file)]
         folder = str(self.folder)
+        failed, usage = 1, 2
         cases = [
-            ("no such folder", [str(self.root / "missing")] + pw, {},
+            ("no such folder", [str(self.root / "missing")] + pw, {}, failed,
              "the folder %s does not exist" % (self.root / "missing")),
-            ("a file for the folder", [str(self.password_file)] + pw, {},
+            ("a file for the folder", [str(self.password_file)] + pw, {}, failed,
              "%s is a file, not a folder" % self.password_file),
-            ("port taken", [folder, "--port", str(taken_port)] + pw, {},
+            ("port taken", [folder, "--port", str(taken_port)] + pw, {}, failed,
              "the bridge did not start: Port %d: Address already in use" % taken_port),
-            ("empty password file", [folder, "--password-file", str(self.root / "blank")], {},
+            ("empty password file", [folder, "--password-file", str(self.root / "blank")], {}, failed,
              "the password file %s holds no password" % (self.root / "blank")),
-            ("missing password file", [folder, "--password-file", str(self.root / "nope")], {},
+            ("missing password file", [folder, "--password-file", str(self.root / "nope")], {}, failed,
              "cannot read the password file %s: No such file or directory" % (self.root / "nope")),
-            ("no password anywhere", [folder], {},
+            ("password file others can read", [folder, "--password-file", str(shared["world-readable"])], {},
+             failed, "the password file %s can be read by other users; chmod 600 it (or give "
+             "--insecure-password-file)" % shared["world-readable"]),
+            ("password file its group can read", [folder, "--password-file", str(shared["group-readable"])], {},
+             failed, "the password file %s can be read by other users; chmod 600 it (or give "
+             "--insecure-password-file)" % shared["group-readable"]),
+            ("no password anywhere", [folder], {}, failed,
              "no password: give --password-file FILE or set MAILFERRY_PASSWORD "
              "(there is no terminal to ask on)"),
-            ("empty password variable", [folder], {"MAILFERRY_PASSWORD": ""},
+            ("empty password variable", [folder], {"MAILFERRY_PASSWORD": ""}, failed,
              "MAILFERRY_PASSWORD is set but empty"),
-            ("user name with a space", [folder, "--user", "two words"] + pw, {},
+            ("user name with a space", [folder, "--user", "two words"] + pw, {}, failed,
              "the bridge did not start: Bridge account: use ASCII letters, digits and signs only, "
              "without spaces."),
-            ("no files", [str(empty)] + pw, {}, "no *.EML files in %s" % empty),
-            ("every file left out", [str(left_out)] + pw, {}, "nothing to serve: the check left every file out"),
-            ("unknown type", [folder, "--type", "pst"] + pw, {},
+            ("no files", [str(empty)] + pw, {}, failed, "no *.EML files in %s" % empty),
+            ("no mbox files", [str(empty), "--type", "mbox"] + pw, {}, failed, "no mbox files in %s" % empty),
+            ("no Maildir", [str(empty), "--type", "maildir"] + pw, {}, failed, "no Maildir folders in %s" % empty),
+            ("no mail at all", [str(empty), "--type", "all"] + pw, {}, failed, "no mail files in %s" % empty),
+            ("every file left out", [str(left_out)] + pw, {}, failed,
+             "nothing to serve: the check left every file out"),
+            ("unknown type", [folder, "--type", "pst"] + pw, {}, usage,
              "Unknown --type 'pst': use eml, emlx, msg, mbox, maildir or all."),
-            ("port out of range", [folder, "--port", "70000"] + pw, {},
+            ("port out of range", [folder, "--port", "70000"] + pw, {}, usage,
              "--port needs a number from 1 to 65535, not '70000'."),
-            ("password on the command line", [folder, "--password", PASSWORD], {}, "Unknown option 'password'."),
-            ("no folder", ["--password-file", str(self.password_file)], {}, "serve needs one FOLDER."),
+            ("IMAP port out of range", [folder, "--imap-port", "0"] + pw, {}, usage,
+             "--imap-port needs a number from 1 to 65535, not '0'."),
+            ("password on the command line", [folder, "--password", PASSWORD], {}, usage,
+             "Unknown option 'password'."),
+            ("no folder", ["--password-file", str(self.password_file)], {}, usage, "serve needs one FOLDER."),
         ]
-        for name, arguments, variables, message in cases:
+        for name, arguments, variables, status, message in cases:
             with self.subTest(name):
                 env = without_display()
                 env.update(variables)
                 run = subprocess.run([PROGRAM, "serve"] + arguments, capture_output=True, env=env,
                                      timeout=WAIT, start_new_session=True)
-                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.returncode, status, run.stderr)
                 lines = run.stderr.decode().splitlines()
                 self.assertIn(message, [line.removeprefix("mailferry: ") for line in lines], run.stderr)
                 self.assertNotIn(PASSWORD.encode(), run.stdout + run.stderr)
+
+    def test_a_password_file_others_can_read_is_taken_when_asked_to(self):
+        self.password_file.chmod(0o644)
+        serving = self.serve("--password-file", str(self.password_file), "--insecure-password-file")
+        self.started(serving)
+        self.assert_every_message(self.poplib_download())
+        status, _, err = serving.finish()
+        self.assertEqual(status, 0, err)
 
     def test_an_mbox_file_by_its_type(self):
         (self.folder / "box.mbox").write_bytes(b"From a@example.org Mon Jan  1 00:00:00 2024\nSubject: m1\n\none\n\n"

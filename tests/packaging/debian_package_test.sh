@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build folder, unpacks it into a scratch root, checks that it holds
-# the program and every desktop file and that its dependencies name the toolkit, then starts the
-# unpacked program. Usage: debian_package_test.sh BUILD_DIR VERSION
+# the program, every desktop file, the copyright file and the changelog, that its dependencies name
+# the toolkit and its Maintainer an address, then starts the unpacked program. Usage: debian_package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
 version=$2
@@ -20,6 +20,8 @@ for file in \
     /usr/share/applications/com.vantrel.mailferry.desktop \
     /usr/share/metainfo/com.vantrel.mailferry.metainfo.xml \
     /usr/share/man/man1/mailferry.1.gz \
+    /usr/share/doc/mailferry/copyright \
+    /usr/share/doc/mailferry/changelog.gz \
     /usr/share/icons/hicolor/scalable/apps/mailferry.svg \
     /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/mailferry.png
 do
@@ -36,6 +38,13 @@ said=$("$scratch/root/usr/bin/mailferry" --version)
 [ "$said" = "mailferry $version" ] || { echo "unpacked program said: $said"; failed=1; }
 gzip -dc "$scratch/root/usr/share/man/man1/mailferry.1.gz" | grep -q '^\.TH MAILFERRY 1 ' ||
     { echo "the manual page does not unpack"; failed=1; }
+# The changelog's newest entry is this version, and the copyright file is in Debian's format.
+changelog_version=$(gzip -dc "$scratch/root/usr/share/doc/mailferry/changelog.gz" | sed -n '1s/^mailferry (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] || { echo "the changelog's newest entry is '$changelog_version'"; failed=1; }
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$scratch/root/usr/share/doc/mailferry/copyright" || { echo "the copyright file lacks its Format line"; failed=1; }
+maintainer=$(dpkg-deb --field "$package" Maintainer)
+[[ "$maintainer" =~ \<[^@\>]+@[^@\>]+\>$ ]] || { echo "Maintainer without an e-mail address: $maintainer"; failed=1; }
 
 [ "$failed" -eq 0 ] && echo "$(basename "$package"): $(wc -l <"$scratch/files") entries, Depends: $depends"
 exit "$failed"

@@ -37,10 +37,11 @@ constexpr std::int64_t kLargeLine = 64;  // 63 octets and LF
 constexpr std::int64_t kLargeExactSize = kLargeSize / kLargeLine * (kLargeLine + 1) + 2;
 const std::vector<std::string> kSmallLines = {"Subject: small", "", "body"};
 
+// A header line, then lines of x, each kLargeLine octets.
 std::string LargeMessage()
 {
     const std::string line = std::string(kLargeLine - 1, 'x') + "\n";
-    std::string bytes;
+    std::string bytes = "Subject: large " + std::string(kLargeLine - 16, 'x') + "\n";
     bytes.reserve(kLargeSize);
     while (static_cast<std::int64_t>(bytes.size()) < kLargeSize) bytes += line;
     return bytes;

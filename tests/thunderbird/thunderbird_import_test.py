@@ -273,12 +273,13 @@ def run(program, project_root, outlook_writer, deadline):
         served = write_folder(folder, outlook_writer, with_unreadable)
         password_file = root / "password"
         password_file.write_text(PASSWORD + "\n")
+        password_file.chmod(0o600)  # the bridge refuses one that others can read
         bridge_home = root / "bridge-home"
         bridge_home.mkdir()
         if as_nobody:
             open_to_everyone(folder)
             os.chmod(root, 0o755)
-            password_file.chmod(0o644)
+            os.chown(password_file, NOBODY, NOBODY)
             os.chown(bridge_home, NOBODY, NOBODY)
 
         port = free_port()
