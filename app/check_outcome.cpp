@@ -26,14 +26,19 @@ QString ShortSize(std::int64_t octets)
 
 }  // namespace
 
-QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems)
+QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems,
+                         const std::vector<UnlistedProblems>& unlisted)
 {
     QString text = QStringLiteral("%1 %2 ready (%3).")
                        .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
                             ShortSize(octets));
-    const auto leftOut = std::count_if(problems.begin(), problems.end(),
-                                       [](const EntryProblem& problem) { return problem.LeftOut; });
-    const auto warned = static_cast<std::int64_t>(problems.size()) - leftOut;
+    std::int64_t leftOut = std::count_if(problems.begin(), problems.end(),
+                                         [](const EntryProblem& problem) { return problem.LeftOut; });
+    std::int64_t warned = static_cast<std::int64_t>(problems.size()) - leftOut;
+    for (const UnlistedProblems& counted : unlisted) {
+        const std::int64_t more = counted.Total - SearchOutcome::kListedPerProblem;
+        (counted.LeftOut ? leftOut : warned) += more;
+    }
     if (leftOut > 0)
         text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
                     .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),
@@ -42,6 +47,14 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
         text += QStringLiteral(" %1 %2 a problem.")
                     .arg(Grouped(warned), warned == 1 ? QStringLiteral("has") : QStringLiteral("have"));
     return text;
+}
+
+QString UnlistedProblemsText(const UnlistedProblems& unlisted)
+{
+    const QString entries = unlisted.LeftOut ? QStringLiteral("files left out") : QStringLiteral("messages");
+    return QStringLiteral("%1 %2 in all: %3 (the first %4 are listed)")
+        .arg(Grouped(unlisted.Total), entries, QString::fromStdString(unlisted.Reason),
+             QString::number(SearchOutcome::kListedPerProblem));
 }
 
 }  // namespace app

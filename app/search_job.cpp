@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,30 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     return checked;
 }
 
+// Lists the first few entries of each problem in an outcome and counts the others.
+class ProblemCounter {
+public:
+    explicit ProblemCounter(SearchOutcome& outcome) : outcome_(outcome) {}
+
+    void Add(EntryProblem problem)
+    {
+        const std::int64_t seen = ++totals_[{problem.Reason, problem.LeftOut}];
+        if (seen <= SearchOutcome::kListedPerProblem) outcome_.Problems.push_back(std::move(problem));
+    }
+
+    void Finish()
+    {
+        for (const auto& [problem, total] : totals_) {
+            if (total > SearchOutcome::kListedPerProblem)
+                outcome_.Unlisted.push_back({problem.first, problem.second, total});
+        }
+    }
+
+private:
+    SearchOutcome& outcome_;
+    std::map<std::pair<std::string, bool>, std::int64_t> totals_;
+};
+
 }  // namespace
 
 SearchJob::SearchJob(EffectQueue& deliveries, SearchRequest request, SearchCallbacks callbacks)
@@ -128,15 +153,15 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
         });
     if (!checked) return;
     SearchOutcome outcome;
+    ProblemCounter problems(outcome);
     for (CheckedEntry& entry : *checked) {
-        if (!entry.Problems.empty()) {
-            outcome.Problems.push_back(
-                {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
-        }
+        if (!entry.Problems.empty())
+            problems.Add({entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
         if (!entry.Readable) continue;
         if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
         outcome.Served.push_back(std::move(entry.Entry));
     }
+    problems.Finish();
     MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {
         finished(std::move(outcome));

@@ -180,6 +180,13 @@ void ImportTrustTest::checkOfEachKind_data()
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
                "not a mail message (no header at its start); its EMLX count line is missing or "
                "larger than the file; served whole");
+    // A count past the end of a file that is not a partial message: it was cut short.
+    QTest::newRow("EMLX, count past the file")
+        << "*.EMLX"
+        << "cut.emlx"
+        << QByteArray("900   \nSubject: cut\n\nbody\n<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n</plist>\n")
+        << false << QByteArray("Subject: cut\r\n\r\nbody\r\n\r\n.\r\n")
+        << "its EMLX count line is larger than the file; served up to its property list";
     // A count that ends inside the message cuts it short: the user is told.
     QTest::newRow("EMLX, count too small")
         << "*.EMLX"
