@@ -333,16 +333,20 @@ MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes
     if (!lineEnd) return {};
     const std::size_t size = std::max(fileSize, firstBytes.size());
     const std::string_view digits = firstBytes.substr(digitsBegin, digitsEnd - digitsBegin);
-    if (const auto count = ParseCountUpTo(digits, size - *lineEnd)) return {*lineEnd, *count};
-    // A partial message counts its whole size, of which the file holds only a part.
+    const auto count = ParseCountUpTo(digits, size - *lineEnd);
+    if (count && !IsPartialName(fileName)) return {*lineEnd, *count};
+    // A partial message counts its whole size, attachments included, of which the file holds a
+    // part: it ends where its property list begins.
     const bool whole = firstBytes.size() >= size;
     const std::string_view last = whole ? firstBytes : lastBytes;
     const std::size_t lastOffset = size - last.size();
     const bool atLineStart = lastOffset <= *lineEnd;
     const std::size_t skip = atLineStart ? *lineEnd - lastOffset : 0;
     const auto list = LastPropertyListStart(last.substr(skip), atLineStart);
-    if (!list) return {};
-    return {*lineEnd, lastOffset + skip + *list - *lineEnd, true};
+    const std::size_t length = list ? lastOffset + skip + *list - *lineEnd : 0;
+    if (list && (!count || length <= *count)) return {*lineEnd, length, !count};
+    if (count) return {*lineEnd, *count};
+    return {};
 }
 
 std::string MailFileMessage(std::string_view fileName, std::string_view fileBytes)

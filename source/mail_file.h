@@ -21,9 +21,11 @@ struct MessageSpan {
 
 // For a file whose name ends in ".emlx" (any case) whose first line is a decimal byte count N, with
 // spaces or tabs before and after it, ended by LF or CR LF: the N bytes after that line when the
-// file holds them; when it does not (a partial message counts its whole size), the bytes after
-// that line up to the property list that ends the file (the last line starting "<?xml" followed,
-// directly or after a "<!DOCTYPE plist" line, by a "<plist" line). Otherwise the whole file.
+// file holds them. When it does not, and for a partial message (".partial.emlx", which counts its
+// whole size, attachments included) when its property list begins before those N bytes end: the
+// bytes after that line up to the property list that ends the file (the last line starting
+// "<?xml" followed, directly or after a "<!DOCTYPE plist" line, by a "<plist" line). Otherwise the
+// whole file.
 // firstBytes is the whole file or a beginning of it that holds the count line; fileSize is the
 // file's size; lastBytes, the file's last bytes when firstBytes is not the whole file (an end of
 // kPropertyListSearch bytes is enough).
