@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace source {
 namespace {
@@ -15,30 +16,30 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsLower(std::string_view text, std::string_view lower)
-{
-    return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return LowerAscii(a) == b; });
-}
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool AllDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+    for (const char c : text) {
+        if (!IsDigit(c)) return false;
+    }
+    return !text.empty();
 }
 
-// A line's first fields, without allocating: separator lines are looked at once per message.
+// A line's first fields, without allocating or clearing: separator lines are looked at once per
+// message.
 class Fields {
 public:
-    void push_back(std::string_view field) { fields_[size_++] = field; }
+    void push_back(std::string_view field) { fields_[size_++] = {field.data(), field.size()}; }
     std::size_t size() const { return size_; }
-    std::string_view operator[](std::size_t i) const { return fields_[i]; }
-    const std::string_view* begin() const { return fields_.data(); }
-    const std::string_view* end() const { return fields_.data() + size_; }
+    std::string_view operator[](std::size_t i) const { return {fields_[i].data, fields_[i].size}; }
 
 private:
-    std::array<std::string_view, kMostFields> fields_;
+    struct Field {
+        const char* data;
+        std::size_t size;
+    };
+    Field fields_[kMostFields];  // the first size_ are set
     std::size_t size_ = 0;
 };
 
@@ -58,24 +59,34 @@ Fields FieldsOf(std::string_view rest)
     return fields;
 }
 
-bool IsOneOf(std::string_view field, const std::array<std::string_view, 12>& lowerNames, std::size_t count)
+// Three letters, lower case, as one number: names are compared in one step.
+constexpr std::uint32_t Packed(std::string_view name)
 {
-    return std::any_of(lowerNames.begin(), lowerNames.begin() + static_cast<std::ptrdiff_t>(count),
-                       [&](std::string_view name) { return EqualsLower(field, name); });
+    std::uint32_t packed = 0;
+    for (const char c : name) packed = packed << 8 | static_cast<unsigned char>(LowerAscii(c));
+    return packed;
+}
+
+template <std::size_t N>
+bool IsNameOf(std::string_view field, const std::array<std::string_view, N>& names)
+{
+    if (field.size() != 3) return false;
+    const std::uint32_t packed = Packed(field);
+    return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return Packed(name) == packed; });
 }
 
 bool IsWeekday(std::string_view field)
 {
-    static constexpr std::array<std::string_view, 12> kDays{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    static constexpr std::array<std::string_view, 7> kDays{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
     if (field.ends_with(',')) field.remove_suffix(1);
-    return IsOneOf(field, kDays, 7);
+    return IsNameOf(field, kDays);
 }
 
 bool IsMonth(std::string_view field)
 {
     static constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
-    return IsOneOf(field, kMonths, 12);
+    return IsNameOf(field, kMonths);
 }
 
 bool IsDayOfMonth(std::string_view field) { return field.size() <= 2 && AllDigits(field); }
@@ -112,22 +123,41 @@ bool AsctimeDateAt(const Fields& fields, std::size_t at)
     return at + 5 < fields.size() && IsTimeZone(fields[at + 4]) && IsYear(fields[at + 5]);
 }
 
+// The common case at a glance: the line ends in "Www Mmm dd hh:mm:ss yyyy" exactly as asctime
+// writes it (the day padded with a space or a zero), after the sender.
+bool EndsInAsctimeDate(std::string_view rest)
+{
+    constexpr std::size_t kLength = 24;
+    if (rest.size() < kLength + 2 || rest[rest.size() - kLength - 1] != ' ' || IsBlank(rest.front())) return false;
+    const std::string_view date = rest.substr(rest.size() - kLength);
+    const auto blankAt = [&](std::size_t i) { return date[i] == ' '; };
+    const auto digitsAt = [&](std::size_t i, std::size_t n) { return AllDigits(date.substr(i, n)); };
+    return blankAt(3) && blankAt(7) && blankAt(10) && blankAt(19) && date[13] == ':' && date[16] == ':' &&
+           IsWeekday(date.substr(0, 3)) && IsMonth(date.substr(4, 3)) &&
+           (date[8] == ' ' || IsDigit(date[8])) && IsDigit(date[9]) && digitsAt(11, 2) && digitsAt(14, 2) &&
+           digitsAt(17, 2) && digitsAt(20, 4);
+}
+
 }  // namespace
 
 SeparatorForm SeparatorFormOf(std::string_view line)
 {
     if (!line.starts_with(kFrom)) return SeparatorForm::None;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (EndsInAsctimeDate(line.substr(kFrom.size()))) return SeparatorForm::Full;
     const Fields fields = FieldsOf(line.substr(kFrom.size()));
     // The sender comes first and may hold blanks only when quoted, so the date may start later.
     for (std::size_t at = 1; at < fields.size(); ++at) {
         if (AsctimeDateAt(fields, at)) return SeparatorForm::Full;
     }
     if (fields.size() == 1) return SeparatorForm::Loose;
-    const auto after = [&](auto test) { return fields.size() > 1 && std::any_of(fields.begin() + 1, fields.end(), test); };
-    const auto isTime = [](std::string_view field) { return IsTimeOfDay(field); };
-    const auto isYear = [](std::string_view field) { return IsYear(field.ends_with(',') ? field.substr(0, 4) : field); };
-    return after(isTime) && after(isYear) ? SeparatorForm::Loose : SeparatorForm::None;
+    bool time = false, year = false;
+    for (std::size_t at = 1; at < fields.size(); ++at) {
+        const std::string_view field = fields[at];
+        time = time || IsTimeOfDay(field);
+        year = year || IsYear(field.ends_with(',') ? field.substr(0, field.size() - 1) : field);
+    }
+    return time && year ? SeparatorForm::Loose : SeparatorForm::None;
 }
 
 }  // namespace source
