@@ -141,6 +141,7 @@ class ImportTrustTest : public QObject {
 private slots:
     void checkOfEachKind_data();
     void checkOfEachKind();
+    void manyAlikeProblemsAreCountedAfterTenListed();
     void unreadableFileDoesNotStopTheImport_data();
     void unreadableFileDoesNotStopTheImport();
     void stopDuringADownload();
@@ -266,6 +267,23 @@ void ImportTrustTest::checkOfEachKind()
         QCOMPARE(received, size);
         QCOMPARE(curlSizes.at(n), std::pair(size, size));
     }
+}
+
+// A problem that many messages share is listed for ten of them and counted for all, so that the
+// list stays short whatever the folder holds.
+void ImportTrustTest::manyAlikeProblemsAreCountedAfterTenListed()
+{
+    testsupport::TempDir folder;
+    constexpr int kAlike = 14;
+    for (int i = 0; i < kAlike; ++i)
+        folder.Write("nul" + std::to_string(i) + ".eml", std::string("Subject: nul\r\n\r\na\0b\r\n", 21));
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path(), "*.EML");
+    TForm2& window = bridge.Window();
+    QCOMPARE(window.CheckProblems().size(), std::size_t{10});
+    QVERIFY2(window.lblOutcome->text().contains(QStringLiteral("14 have a problem.")),
+             qPrintable(window.lblOutcome->text()));
+    QCOMPARE(bridge.Listed().size(), std::size_t{kAlike});
 }
 
 void ImportTrustTest::unreadableFileDoesNotStopTheImport_data()
