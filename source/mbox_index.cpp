@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -57,10 +57,12 @@ struct LineEnds {
     }
 
     // What may lie between a message and the separator after it.
-    std::array<std::string_view, 3> Gaps() const
+    std::span<const std::string_view> Gaps() const
     {
-        if (Break == '\r') return {"", "\r", "\r"};
-        return {"", "\n", "\r\n"};
+        static constexpr std::string_view kLineFeedGaps[] = {"", "\n", "\r\n"};
+        static constexpr std::string_view kCarriageReturnGaps[] = {"", "\r"};
+        if (Break == '\r') return kCarriageReturnGaps;
+        return kLineFeedGaps;
     }
 };
 
