@@ -32,8 +32,9 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
     QString text = QStringLiteral("%1 %2 ready (%3).")
                        .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
                             ShortSize(octets));
-    std::int64_t leftOut = std::count_if(problems.begin(), problems.end(),
-                                         [](const EntryProblem& problem) { return problem.LeftOut; });
+    std::int64_t leftOut =
+        std::count_if(problems.begin(), problems.end(),
+                      [](const EntryProblem& problem) { return problem.LeftOut; });
     std::int64_t warned = static_cast<std::int64_t>(problems.size()) - leftOut;
     for (const UnlistedProblems& counted : unlisted) {
         const std::int64_t more = counted.Total - SearchOutcome::kListedPerProblem;
@@ -51,7 +52,8 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
 
 QString UnlistedProblemsText(const UnlistedProblems& unlisted)
 {
-    const QString entries = unlisted.LeftOut ? QStringLiteral("files left out") : QStringLiteral("messages");
+    const QString entries =
+        unlisted.LeftOut ? QStringLiteral("files left out") : QStringLiteral("messages");
     return QStringLiteral("%1 %2 in all: %3 (the first %4 are listed)")
         .arg(Grouped(unlisted.Total), entries, QString::fromStdString(unlisted.Reason),
              QString::number(SearchOutcome::kListedPerProblem));

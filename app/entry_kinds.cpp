@@ -82,7 +82,8 @@ void AddMboxMessages(const std::string& path, Sources& sources)
     try {
         const source::MessageFile file(path);
         const source::MboxIndex index = source::IndexMbox(file.Descriptor());
-        const auto shared = std::make_shared<const source::MboxFile>(source::MboxFile{path, index.CrLineEnds});
+        const auto shared =
+            std::make_shared<const source::MboxFile>(source::MboxFile{path, index.CrLineEnds});
         for (std::size_t i = 0; i < index.Messages.size(); ++i)
             sources.push_back(std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
                                                                           static_cast<int>(i) + 1));

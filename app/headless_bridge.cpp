@@ -83,7 +83,8 @@ private:
         for (const EntryProblem& problem : outcome.Problems)
             Say(Shown(problem.Path) + QStringLiteral(": ") + (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
                 QString::fromStdString(problem.Reason));
-        for (const UnlistedProblems& unlisted : outcome.Unlisted) Say(UnlistedProblemsText(unlisted));
+        for (const UnlistedProblems& unlisted : outcome.Unlisted)
+            Say(UnlistedProblemsText(unlisted));
         const int ready = static_cast<int>(outcome.Served.size());
         list_.Assign(std::move(outcome.Served));
         controller_.Maildrop().Built().Adopt(std::move(outcome.Built));

@@ -145,7 +145,8 @@ void TForm2::ShowItemCount()
 // "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
 void TForm2::ShowCheckOutcome()
 {
-    QString text = app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_, unlistedProblems_);
+    QString text =
+        app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_, unlistedProblems_);
     if (!problems_.empty()) text += QStringLiteral(" <a href=\"problems\">Show…</a>");
     lblOutcome->setText(text);
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,7 +87,8 @@ public:
     void Add(EntryProblem problem)
     {
         const std::int64_t seen = ++totals_[{problem.Reason, problem.LeftOut}];
-        if (seen <= SearchOutcome::kListedPerProblem) outcome_.Problems.push_back(std::move(problem));
+        if (seen <= SearchOutcome::kListedPerProblem)
+            outcome_.Problems.push_back(std::move(problem));
     }
 
     void Finish()

@@ -69,7 +69,9 @@ int PrintCount(const std::string& how, const std::string& path)
         if (!file.IsOpen()) throw std::runtime_error("cannot open " + path);
         count = source::IndexMbox(file.Get()).Messages.size();
     } else {
-        count = app::ListEntries(std::filesystem::path(path).parent_path().string(), "mbox files", false).size();
+        count = app::ListEntries(std::filesystem::path(path).parent_path().string(), "mbox files",
+                                 false)
+                    .size();
     }
     std::printf("%zu\n", count);
     return EXIT_SUCCESS;
@@ -101,26 +103,33 @@ bool Report(const Dialect& dialect, const std::string& path, const std::string& 
     // The same process over a file with no message: what the program costs before any message.
     const Run base = Measure({self, kListArgument, empty});
     if (index.count != kMessages || listing.count != kMessages || grep.count != kMessages) {
-        throw std::runtime_error(std::string(dialect.name) + ": the index found " + std::to_string(index.count) +
-                                 ", the listing " + std::to_string(listing.count) + ", grep " +
+        throw std::runtime_error(std::string(dialect.name) + ": the index found " +
+                                 std::to_string(index.count) + ", the listing " +
+                                 std::to_string(listing.count) + ", grep " +
                                  std::to_string(grep.count));
     }
     const auto perMessage = [&](const Run& run) {
-        return static_cast<double>(run.peakBytes - std::min(run.peakBytes, base.peakBytes)) / kMessages;
+        return static_cast<double>(run.peakBytes - std::min(run.peakBytes, base.peakBytes)) /
+               kMessages;
     };
     const double timeRatio = index.seconds / grep.seconds;
     const bool withinGoals = timeRatio <= kTimeGoal && perMessage(listing) <= kListingBytesGoal;
-    std::printf("%s (%.0f MiB):\n", dialect.name, static_cast<double>(std::filesystem::file_size(path)) / MiB);
+    std::printf("%s (%.0f MiB):\n", dialect.name,
+                static_cast<double>(std::filesystem::file_size(path)) / MiB);
     std::printf("  grep -c '^From ': %.2f s, peak %.1f MiB\n", grep.seconds, grep.peakBytes / MiB);
-    std::printf("  index:            %.2f s, peak %.1f MiB (%.1f bytes a message); time ratio %.2f (goal <= %.1f), "
-                "memory ratio %.1f\n",
-                index.seconds, index.peakBytes / MiB, perMessage(index), timeRatio, kTimeGoal,
-                static_cast<double>(index.peakBytes) / static_cast<double>(grep.peakBytes));
-    std::printf("  listing:          %.2f s, peak %.1f MiB (%.1f bytes a message, goal <= %.0f); time ratio %.2f, "
-                "memory ratio %.1f\n",
-                listing.seconds, listing.peakBytes / MiB, perMessage(listing), kListingBytesGoal,
-                listing.seconds / grep.seconds,
-                static_cast<double>(listing.peakBytes) / static_cast<double>(grep.peakBytes));
+    std::printf(
+        "  index:            %.2f s, peak %.1f MiB (%.1f bytes a message); time ratio %.2f (goal "
+        "<= %.1f), "
+        "memory ratio %.1f\n",
+        index.seconds, index.peakBytes / MiB, perMessage(index), timeRatio, kTimeGoal,
+        static_cast<double>(index.peakBytes) / static_cast<double>(grep.peakBytes));
+    std::printf(
+        "  listing:          %.2f s, peak %.1f MiB (%.1f bytes a message, goal <= %.0f); time "
+        "ratio %.2f, "
+        "memory ratio %.1f\n",
+        listing.seconds, listing.peakBytes / MiB, perMessage(listing), kListingBytesGoal,
+        listing.seconds / grep.seconds,
+        static_cast<double>(listing.peakBytes) / static_cast<double>(grep.peakBytes));
     std::printf("  %s\n", withinGoals ? "within goals" : "OVER GOAL");
     return withinGoals;
 }

@@ -36,8 +36,14 @@ bool HasSuffix(std::string_view fileName, std::string_view lowerSuffix)
                       [](char a, char b) { return AsciiLower(a) == b; });
 }
 
-bool HasEmlxName(std::string_view fileName) { return HasSuffix(fileName, kEmlxSuffix); }
-bool IsPartialName(std::string_view fileName) { return HasSuffix(fileName, kPartialSuffix); }
+bool HasEmlxName(std::string_view fileName)
+{
+    return HasSuffix(fileName, kEmlxSuffix);
+}
+bool IsPartialName(std::string_view fileName)
+{
+    return HasSuffix(fileName, kPartialSuffix);
+}
 
 // The decimal count, or nothing when it exceeds limit (checked digit by digit, so no overflow).
 std::optional<std::size_t> ParseCountUpTo(std::string_view digits, std::size_t limit)
@@ -51,7 +57,10 @@ std::optional<std::size_t> ParseCountUpTo(std::string_view digits, std::size_t l
     return value;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Where the first line's break ends: after the LF, or after CR LF. Nothing for any other ending.
 std::optional<std::size_t> CountLineEnd(std::string_view bytes, std::size_t digitsEnd)
@@ -178,8 +187,7 @@ MarkDecision DecideMark(std::string_view start)
 // must hold the EMLX count line and the byte-order mark, if any: a piece of kMessagePiece does.
 class MailTextDecoder {
 public:
-    MailTextDecoder(MessageSpan span, std::string_view firstPiece)
-        : span_(span)
+    MailTextDecoder(MessageSpan span, std::string_view firstPiece) : span_(span)
     {
         const std::string_view message = Clip(firstPiece);
         const MarkDecision decision = DecideMark(message);
@@ -267,7 +275,8 @@ private:
         // A partial message's count is its whole size, which the file never holds.
         if (span.CountPastFile)
             return IsPartialName(path_) ? std::string()
-                                        : "its EMLX count line is larger than the file; served up to its property list";
+                                        : "its EMLX count line is larger than the file; served up "
+                                          "to its property list";
         std::string after(kPropertyListStart.size(), '\0');
         after.resize(file_.ReadAt(span.Offset + *span.Length, after));
         if (after.empty() || after == kPropertyListStart) return {};
@@ -297,7 +306,8 @@ private:
         const bool atEnd = filled < capacity || position_ >= file_.Size();
         if (!decoder_) {
             const std::size_t size = atEnd ? filled : std::max(filled, file_.Size());
-            decoder_.emplace(MessageSpanOf(path_, piece, size, atEnd ? std::string() : LastBytes(size)), piece);
+            decoder_.emplace(
+                MessageSpanOf(path_, piece, size, atEnd ? std::string() : LastBytes(size)), piece);
             decoder_->DecodeFirst(out);
         } else {
             decoder_->DecodeNext(piece, out);
@@ -321,13 +331,14 @@ private:
 
 }  // namespace
 
-MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize,
-                          std::string_view lastBytes)
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes,
+                          std::size_t fileSize, std::string_view lastBytes)
 {
     if (!HasEmlxName(fileName)) return {};
     const std::size_t digitsBegin = SkipBlanks(firstBytes, 0);
     const auto digitsEnd = static_cast<std::size_t>(
-        std::find_if_not(firstBytes.begin() + digitsBegin, firstBytes.end(), IsDigit) - firstBytes.begin());
+        std::find_if_not(firstBytes.begin() + digitsBegin, firstBytes.end(), IsDigit) -
+        firstBytes.begin());
     if (digitsEnd == digitsBegin) return {};
     const auto lineEnd = CountLineEnd(firstBytes, SkipBlanks(firstBytes, digitsEnd));
     if (!lineEnd) return {};

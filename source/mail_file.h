@@ -16,7 +16,7 @@ namespace source {
 struct MessageSpan {
     std::size_t Offset = 0;
     std::optional<std::size_t> Length;  // nothing: up to the end of the file
-    bool CountPastFile = false;         // the EMLX count runs past the file; Length ends at its list
+    bool CountPastFile = false;  // the EMLX count runs past the file; Length ends at its list
 };
 
 // For a file whose name ends in ".emlx" (any case) whose first line is a decimal byte count N, with
@@ -29,8 +29,8 @@ struct MessageSpan {
 // firstBytes is the whole file or a beginning of it that holds the count line; fileSize is the
 // file's size; lastBytes, the file's last bytes when firstBytes is not the whole file (an end of
 // kPropertyListSearch bytes is enough).
-MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize,
-                          std::string_view lastBytes = {});
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes,
+                          std::size_t fileSize, std::string_view lastBytes = {});
 
 // How much of a file's end lastBytes of MessageSpanOf needs.
 inline constexpr std::size_t kPropertyListSearch = 64 * 1024;

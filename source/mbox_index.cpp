@@ -144,7 +144,8 @@ bool StartsLineOfInterest(const LineEnds& ends, const char* p, const char* end)
 
 // The first line of interest that starts after a line break at [from, to), its bytes all before
 // end.
-const char* LineOfInterestAfterBreak(const LineEnds& ends, const char* from, const char* to, const char* end)
+const char* LineOfInterestAfterBreak(const LineEnds& ends, const char* from, const char* to,
+                                     const char* end)
 {
     for (const char* p = from; p < to; ++p) {
         if (*p == ends.Break && StartsLineOfInterest(ends, p + 1, end)) return p + 1;
@@ -165,7 +166,8 @@ const char* FindLineOfInterest(const LineEnds& ends, const char* begin, const ch
         Bytes here, next;
         std::memcpy(&here, p, kWidth);
         std::memcpy(&next, p + 1, kWidth);
-        const auto hits = (here == ends.Break) & ((next == ends.Break) | (next == '\r') | (next == kSeparator[0]));
+        const auto hits = (here == ends.Break) &
+                          ((next == ends.Break) | (next == '\r') | (next == kSeparator[0]));
         std::uint64_t halves[2];
         std::memcpy(halves, &hits, kWidth);
         if ((halves[0] | halves[1]) == 0) continue;
@@ -239,7 +241,8 @@ public:
             }
             // Go on from the last line start of the piece, as a break ending it may begin a line
             // of interest.
-            if (const void* lf = ::memrchr(begin, ends_.Break, static_cast<std::size_t>(end - begin))) {
+            if (const void* lf =
+                    ::memrchr(begin, ends_.Break, static_cast<std::size_t>(end - begin))) {
                 next_ = OffsetOf(lf) + 1;
             } else {
                 const void* later = FindLineFeedInLaterPieces();
@@ -312,7 +315,8 @@ public:
     MboxIndex Run()
     {
         const std::string_view start = lines_.Peek(0, kHeadBytes);
-        const std::uint64_t markLength = StartsWith(start, kByteOrderMark) ? kByteOrderMark.size() : 0;
+        const std::uint64_t markLength =
+            StartsWith(start, kByteOrderMark) ? kByteOrderMark.size() : 0;
         ends_ = LineEndsOf(start.substr(markLength));
         lines_.UseLineEnds(ends_);
         lines_.MoveTo(markLength);
@@ -395,7 +399,8 @@ private:
     // Where the next separator line (or the end of the file) lies when a body of bodyLength
     // bytes starting at bodyStart ends exactly before one (at once or after one empty line);
     // nothing when it does not.
-    std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart, std::uint64_t bodyLength)
+    std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart,
+                                                    std::uint64_t bodyLength)
     {
         if (bodyLength > fileSize_ - bodyStart) return std::nullopt;
         const std::uint64_t end = bodyStart + bodyLength;
@@ -406,7 +411,8 @@ private:
             if (next == fileSize_) return next;
             const std::string_view head = after.substr(gap.size());
             const SeparatorForm form = SeparatorFormOf(head.substr(0, head.find(ends_.Break)));
-            if (form == SeparatorForm::Full || (!gap.empty() && form == SeparatorForm::Loose)) return next;
+            if (form == SeparatorForm::Full || (!gap.empty() && form == SeparatorForm::Loose))
+                return next;
         }
         return std::nullopt;
     }

@@ -6,14 +6,14 @@
 // separator's line break and ends where the next separator line starts or at the end of the file.
 // A separator line is a "From " line that is the file's first line (after a UTF-8 byte-order mark,
 // which is no part of any message), or that follows an empty line and holds a sender alone or a
-// sender and a date of some form (a time of day and a year), or anywhere else when it has the whole form of
-// "From sender asctime-date [fields]" (see mbox_separator.h). The one empty line directly before a
-// separator that follows one is the writer's separation, not part of the message, and is left out.
-// Lines end as the file's first line ends: at LF (an empty line is LF or CR LF alone) or, in a file
-// whose first break is a lone CR, at CR. A message whose header holds a Content-Length that lands
-// exactly on a separator (after that many body bytes comes, at once or after one empty line, a
-// separator line or the end of the file) ends after those bytes, whatever "From " lines its body
-// holds; one that does not is ignored. Bytes before the first separator are a message of their
+// sender and a date of some form (a time of day and a year), or anywhere else when it has the whole
+// form of "From sender asctime-date [fields]" (see mbox_separator.h). The one empty line directly
+// before a separator that follows one is the writer's separation, not part of the message, and is
+// left out. Lines end as the file's first line ends: at LF (an empty line is LF or CR LF alone) or,
+// in a file whose first break is a lone CR, at CR. A message whose header holds a Content-Length
+// that lands exactly on a separator (after that many body bytes comes, at once or after one empty
+// line, a separator line or the end of the file) ends after those bytes, whatever "From " lines its
+// body holds; one that does not is ignored. Bytes before the first separator are a message of their
 // own unless they are only empty lines.
 
 #include <cstdint>
@@ -37,7 +37,8 @@ struct MboxIndex {
 bool IsMboxName(std::string_view fileName);
 
 // True when the bytes begin with a "From " line (after a byte-order mark, if any) followed by a
-// header field line ("Name:"), as an mbox without an extension does. firstBytes: the file's beginning, enough to hold both lines.
+// header field line ("Name:"), as an mbox without an extension does. firstBytes: the file's
+// beginning, enough to hold both lines.
 bool LooksLikeMbox(std::string_view firstBytes);
 
 // The messages of the mbox open as fd, read in one pass with pread in pieces of a fixed size (the

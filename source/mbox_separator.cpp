@@ -12,11 +12,23 @@ constexpr std::string_view kFrom = "From ";
 // Enough for a sender, the date and the trailing fields of any real separator line.
 constexpr std::size_t kMostFields = 16;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool AllDigits(std::string_view text)
 {
@@ -72,30 +84,36 @@ bool IsNameOf(std::string_view field, const std::array<std::string_view, N>& nam
 {
     if (field.size() != 3) return false;
     const std::uint32_t packed = Packed(field);
-    return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return Packed(name) == packed; });
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return Packed(name) == packed; });
 }
 
 bool IsWeekday(std::string_view field)
 {
-    static constexpr std::array<std::string_view, 7> kDays{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    static constexpr std::array<std::string_view, 7> kDays{"mon", "tue", "wed", "thu",
+                                                           "fri", "sat", "sun"};
     if (field.ends_with(',')) field.remove_suffix(1);
     return IsNameOf(field, kDays);
 }
 
 bool IsMonth(std::string_view field)
 {
-    static constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
-                                                              "jul", "aug", "sep", "oct", "nov", "dec"};
+    static constexpr std::array<std::string_view, 12> kMonths{
+        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     return IsNameOf(field, kMonths);
 }
 
-bool IsDayOfMonth(std::string_view field) { return field.size() <= 2 && AllDigits(field); }
+bool IsDayOfMonth(std::string_view field)
+{
+    return field.size() <= 2 && AllDigits(field);
+}
 
 // hh:mm or hh:mm:ss, the hour of one digit or two.
 bool IsTimeOfDay(std::string_view field)
 {
     const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > 2 || !AllDigits(field.substr(0, colon)))
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 ||
+        !AllDigits(field.substr(0, colon)))
         return false;
     const std::string_view minutes = field.substr(colon + 1);
     if (minutes.size() == 2) return AllDigits(minutes);
@@ -103,13 +121,18 @@ bool IsTimeOfDay(std::string_view field)
            AllDigits(minutes.substr(3));
 }
 
-bool IsYear(std::string_view field) { return field.size() == 4 && AllDigits(field); }
+bool IsYear(std::string_view field)
+{
+    return field.size() == 4 && AllDigits(field);
+}
 
 // "PST", "UTC", "+0000", "-0800".
 bool IsTimeZone(std::string_view field)
 {
-    if (field.size() == 5 && (field[0] == '+' || field[0] == '-')) return AllDigits(field.substr(1));
-    return field.size() >= 1 && field.size() <= 5 && std::all_of(field.begin(), field.end(), IsLetter);
+    if (field.size() == 5 && (field[0] == '+' || field[0] == '-'))
+        return AllDigits(field.substr(1));
+    return field.size() >= 1 && field.size() <= 5 &&
+           std::all_of(field.begin(), field.end(), IsLetter);
 }
 
 // Weekday, month, day, time, then the year, at once or after a time zone.
@@ -128,14 +151,18 @@ bool AsctimeDateAt(const Fields& fields, std::size_t at)
 bool EndsInAsctimeDate(std::string_view rest)
 {
     constexpr std::size_t kLength = 24;
-    if (rest.size() < kLength + 2 || rest[rest.size() - kLength - 1] != ' ' || IsBlank(rest.front())) return false;
+    if (rest.size() < kLength + 2 || rest[rest.size() - kLength - 1] != ' ' ||
+        IsBlank(rest.front()))
+        return false;
     const std::string_view date = rest.substr(rest.size() - kLength);
     const auto blankAt = [&](std::size_t i) { return date[i] == ' '; };
-    const auto digitsAt = [&](std::size_t i, std::size_t n) { return AllDigits(date.substr(i, n)); };
-    return blankAt(3) && blankAt(7) && blankAt(10) && blankAt(19) && date[13] == ':' && date[16] == ':' &&
-           IsWeekday(date.substr(0, 3)) && IsMonth(date.substr(4, 3)) &&
-           (date[8] == ' ' || IsDigit(date[8])) && IsDigit(date[9]) && digitsAt(11, 2) && digitsAt(14, 2) &&
-           digitsAt(17, 2) && digitsAt(20, 4);
+    const auto digitsAt = [&](std::size_t i, std::size_t n) {
+        return AllDigits(date.substr(i, n));
+    };
+    return blankAt(3) && blankAt(7) && blankAt(10) && blankAt(19) && date[13] == ':' &&
+           date[16] == ':' && IsWeekday(date.substr(0, 3)) && IsMonth(date.substr(4, 3)) &&
+           (date[8] == ' ' || IsDigit(date[8])) && IsDigit(date[9]) && digitsAt(11, 2) &&
+           digitsAt(14, 2) && digitsAt(17, 2) && digitsAt(20, 4);
 }
 
 }  // namespace

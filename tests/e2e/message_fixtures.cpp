@@ -28,7 +28,8 @@ std::string Emlx(const std::string& countLineEnd, const std::string& message)
 
 // The property list as Apple Mail writes it after the message, one element a line.
 const std::string kApplePropertyList =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+    "1.0//EN\" "
     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
     "\t<key>flags</key>\n\t<integer>8590195713</integer>\n</dict>\n</plist>\n";
 

@@ -57,7 +57,8 @@ std::string EmlxFile(const std::string& message)
 std::string PartialEmlxFile(const std::string& message, std::size_t wholeSize)
 {
     return std::to_string(wholeSize) + "     \n" + message +
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
            "\t<key>flags</key>\n\t<integer>8590195713</integer>\n</dict>\n</plist>\n";
 }

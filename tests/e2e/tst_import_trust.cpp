@@ -185,7 +185,9 @@ void ImportTrustTest::checkOfEachKind_data()
     QTest::newRow("EMLX, count past the file")
         << "*.EMLX"
         << "cut.emlx"
-        << QByteArray("900   \nSubject: cut\n\nbody\n<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n</plist>\n")
+        << QByteArray(
+               "900   \nSubject: cut\n\nbody\n<?xml version=\"1.0\"?>\n<plist "
+               "version=\"1.0\">\n</plist>\n")
         << false << QByteArray("Subject: cut\r\n\r\nbody\r\n\r\n.\r\n")
         << "its EMLX count line is larger than the file; served up to its property list";
     // A count that ends inside the message cuts it short: the user is told.
@@ -276,7 +278,8 @@ void ImportTrustTest::manyAlikeProblemsAreCountedAfterTenListed()
     testsupport::TempDir folder;
     constexpr int kAlike = 14;
     for (int i = 0; i < kAlike; ++i)
-        folder.Write("nul" + std::to_string(i) + ".eml", std::string("Subject: nul\r\n\r\na\0b\r\n", 21));
+        folder.Write("nul" + std::to_string(i) + ".eml",
+                     std::string("Subject: nul\r\n\r\na\0b\r\n", 21));
     testsupport::BridgeWindow bridge;
     bridge.Search(folder.Path(), "*.EML");
     TForm2& window = bridge.Window();

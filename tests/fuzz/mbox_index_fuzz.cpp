@@ -34,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const base::UniqueFd file(::memfd_create("mbox", MFD_CLOEXEC));
     Require(file.IsOpen(), "a memory file opens");
-    Require(::write(file.Get(), data, size) == static_cast<ssize_t>(size), "the input is written whole");
+    Require(::write(file.Get(), data, size) == static_cast<ssize_t>(size),
+            "the input is written whole");
     const source::MboxIndex index = source::IndexMbox(file.Get());
     std::uint64_t previousEnd = 0;
     for (const source::MboxMessage& message : index.Messages) {
         Require(message.Offset >= previousEnd, "messages in file order and apart");
-        Require(message.Offset <= size && message.Length <= size - message.Offset, "messages inside the file");
+        Require(message.Offset <= size && message.Length <= size - message.Offset,
+                "messages inside the file");
         previousEnd = message.Offset + message.Length;
     }
     return 0;

@@ -56,7 +56,8 @@ std::vector<std::string> ServedMessages(const std::filesystem::path& path)
     const base::UniqueFd file(OpenForReading(path));
     const source::MboxIndex index = source::IndexMbox(file.Get());
     EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "the index moved the descriptor's offset";
-    const auto shared = std::make_shared<const source::MboxFile>(source::MboxFile{path.string(), index.CrLineEnds});
+    const auto shared =
+        std::make_shared<const source::MboxFile>(source::MboxFile{path.string(), index.CrLineEnds});
     std::vector<std::string> served;
     for (std::size_t i = 0; i < index.Messages.size(); ++i) {
         const source::MboxMessageSource entry(shared, index.Messages[i], static_cast<int>(i) + 1);
@@ -113,7 +114,8 @@ std::vector<MboxCase> MboxCases()
          "From a\nS: 1\nContent-Length: 24\n\nhello\n\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
          {"S: 1\nContent-Length: 24\n\nhello\n\nFrom inside body\n", "S: 2\n\nx\n"}},
         {"ContentLengthThatAgreesRightBeforeFrom",
-         "From a\nS: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\nFrom b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
+         "From a\nS: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\nFrom b Mon Jan  1 "
+         "00:00:00 2024\nS: 2\n\nx\n",
          {"S: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\n", "S: 2\n\nx\n"}},
         {"ContentLengthThatAgreesWithTheEnd",
          "From a\nContent-Length: 12\n\nx\n\nFrom y\nz\n\n",
@@ -130,7 +132,8 @@ std::vector<MboxCase> MboxCases()
          "From b Mon Jan  1 00:00:01 2024\nS: 2\n\nx\n",
          {"Content-Length: 3\n\nhello\n", "S: 2\n\nx\n"}},
         {"SeparatorsWithoutEmptyLines",
-         "From - Mon Jan 01 00:00:00 2001\nS: 1\n\nbody 1\nFrom - Tue Jan 02 10:20:30 2001\nS: 2\n\n"
+         "From - Mon Jan 01 00:00:00 2001\nS: 1\n\nbody 1\nFrom - Tue Jan 02 10:20:30 2001\nS: "
+         "2\n\n"
          "body 2\nFrom - Wed Jan 03 10:20:30 2001\nS: 3\n",
          {"S: 1\n\nbody 1\n", "S: 2\n\nbody 2\n", "S: 3\n"}},
         {"SeparatorsWithZonesAndTrailingFields",
@@ -139,14 +142,17 @@ std::vector<MboxCase> MboxCases()
          "From \"Joe Doe\"@x.org Fri Feb 29 23:59:59 2008 -0800\nS: 3\n\nc\n",
          {"X-GM-THRID: 1\n\na\n", "S: 2\n\nb\n", "S: 3\n\nc\n"}},
         {"BodyFromLinesWithoutADateAreText",
-         "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon to Fri\n"
+         "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon "
+         "to Fri\n"
          "\nFrom x on Jan 1 2024, said\n\n",
-         {"S: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon to Fri\n\nFrom x on Jan 1 2024, said\n"}},
+         {"S: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon to Fri\n\nFrom x on Jan 1 2024, "
+          "said\n"}},
         {"LooseDateAfterAnEmptyLine",
          "From a\nS: 1\n\nx\n\nFrom b@c Mon, 1 Jan 2024 10:00:00 +0000\nS: 2\n\ny\n",
          {"S: 1\n\nx\n", "S: 2\n\ny\n"}},
         {"ByteOrderMarkBeforeTheFirstSeparator",
-         "\xEF\xBB\xBF" "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nFrom Russia with love\n\n"
+         "\xEF\xBB\xBF"
+         "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nFrom Russia with love\n\n"
          "From b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
          {"S: 1\n\nFrom Russia with love\n", "S: 2\n\nx\n"}},
         {"ContentLengthBeyondTheEnd",
@@ -173,17 +179,20 @@ std::vector<MboxCase> MboxCases()
         cases.push_back(std::move(crlf));
     }
     const std::string trusted = "From c Tue Feb  6 10:00:00 2024\nkept\n";
-    cases.push_back({"ContentLengthThatAgreesHoldsAFullSeparator",
-                     "From a Mon Jan  1 00:00:00 2024\nContent-Length: " + std::to_string(trusted.size()) +
-                         "\n\n" + trusted + "From b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
-                     {"Content-Length: " + std::to_string(trusted.size()) + "\n\n" + trusted, "S: 2\n\nx\n"}});
+    cases.push_back(
+        {"ContentLengthThatAgreesHoldsAFullSeparator",
+         "From a Mon Jan  1 00:00:00 2024\nContent-Length: " + std::to_string(trusted.size()) +
+             "\n\n" + trusted + "From b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
+         {"Content-Length: " + std::to_string(trusted.size()) + "\n\n" + trusted, "S: 2\n\nx\n"}});
     // Old Mac files end their lines at CR alone; their messages are served with LF.
-    cases.push_back({"CrOnlyLineEnds",
-                     "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rBody 1\r>From me\r\rFrom b\rS: 2\r\rBody\n2\r",
-                     {"S: 1\n\nBody 1\nFrom me\n", "S: 2\n\nBody\n2\n"}});
-    cases.push_back({"CrOnlyWithoutEmptyLines",
-                     "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rx\rFrom b Mon Jan  1 00:00:00 2024\rS: 2\r\ry\r",
-                     {"S: 1\n\nx\n", "S: 2\n\ny\n"}});
+    cases.push_back(
+        {"CrOnlyLineEnds",
+         "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rBody 1\r>From me\r\rFrom b\rS: 2\r\rBody\n2\r",
+         {"S: 1\n\nBody 1\nFrom me\n", "S: 2\n\nBody\n2\n"}});
+    cases.push_back(
+        {"CrOnlyWithoutEmptyLines",
+         "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rx\rFrom b Mon Jan  1 00:00:00 2024\rS: 2\r\ry\r",
+         {"S: 1\n\nx\n", "S: 2\n\ny\n"}});
     cases.push_back({"CrOnlyContentLength",
                      "From a\rContent-Length: 10\r\rx\r\rFrom y\r\rFrom b\rS: 2\r",
                      {"Content-Length: 10\n\nx\n\nFrom y\n", "S: 2\n"}});
@@ -434,7 +443,9 @@ TEST(MboxDetection, FromLineFollowedByAHeaderField)
         {"From a\n\nSubject: x\n", false},
         {"From a\nnot a header\n", false},
         {"From a\n: no name\n", false},
-        {"\xEF\xBB\xBF" "From a\nSubject: x\n", true},
+        {"\xEF\xBB\xBF"
+         "From a\nSubject: x\n",
+         true},
         {"From a@b Sat Jan  1 00:00:00 2000\rSubject: x\r", true},
         {"From a\nSubject", false},
         {"From a", false},
