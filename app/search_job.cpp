@@ -155,13 +155,18 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
     if (!checked) return;
     SearchOutcome outcome;
     ProblemCounter problems(outcome);
+    // What each entry holds is let go as it is taken, so that millions of entries are not held
+    // twice over.
+    outcome.Served.reserve(checked->size());
     for (CheckedEntry& entry : *checked) {
-        if (!entry.Problems.empty())
-            problems.Add({entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable});
+        const std::vector<std::string> found = std::move(entry.Problems);
+        if (!found.empty())
+            problems.Add({entry.Entry.Path(), base::Joined(found, "; "), !entry.Readable});
         if (!entry.Readable) continue;
         if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
         outcome.Served.push_back(std::move(entry.Entry));
     }
+    checked.reset();
     problems.Finish();
     MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {
