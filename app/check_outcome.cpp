@@ -26,22 +26,24 @@ QString ShortSize(std::int64_t octets)
 
 }  // namespace
 
-QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems)
+QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems,
+                         const std::vector<UnlistedProblems>& unlisted)
 {
     QString text = QStringLiteral("%1 %2 ready (%3).")
                        .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
                             ShortSize(octets));
-    const auto count = [&](auto&& which) {
-        return std::count_if(problems.begin(), problems.end(), which);
+    std::int64_t leftOut = 0, empty = 0, notMail = 0, warned = 0;
+    const auto tally = [&](bool isLeftOut, Finding found, std::int64_t entries) {
+        if (found == Finding::Empty)
+            empty += entries;
+        else if (found == Finding::NotMail)
+            notMail += entries;
+        else
+            (isLeftOut ? leftOut : warned) += entries;
     };
-    const auto empty =
-        count([](const EntryProblem& problem) { return problem.Found == Finding::Empty; });
-    const auto notMail =
-        count([](const EntryProblem& problem) { return problem.Found == Finding::NotMail; });
-    const auto leftOut = count([](const EntryProblem& problem) {
-        return problem.LeftOut && problem.Found != Finding::Empty;
-    });
-    const auto warned = static_cast<std::int64_t>(problems.size()) - leftOut - empty - notMail;
+    for (const EntryProblem& problem : problems) tally(problem.LeftOut, problem.Found, 1);
+    for (const UnlistedProblems& counted : unlisted)
+        tally(counted.LeftOut, counted.Found, counted.Total - SearchOutcome::kListedPerProblem);
     if (leftOut > 0)
         text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
                     .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),
@@ -61,6 +63,17 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
         text += QStringLiteral(" %1 %2 a problem.")
                     .arg(Grouped(warned), warned == 1 ? QStringLiteral("has") : QStringLiteral("have"));
     return text;
+}
+
+QString UnlistedProblemsText(const UnlistedProblems& unlisted)
+{
+    // Empty entries may be mbox messages as well as files.
+    const QString entries = unlisted.Found == Finding::Empty ? QStringLiteral("messages left out")
+                            : unlisted.LeftOut               ? QStringLiteral("files left out")
+                                                             : QStringLiteral("messages");
+    return QStringLiteral("%1 %2 in all: %3 (the first %4 are listed)")
+        .arg(Grouped(unlisted.Total), entries, QString::fromStdString(unlisted.Reason),
+             QString::number(SearchOutcome::kListedPerProblem));
 }
 
 }  // namespace app

@@ -14,6 +14,11 @@
 namespace app {
 
 // Any thread.
-QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems);
+QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems,
+                         const std::vector<UnlistedProblems>& unlisted);
+
+// The line that stands for the entries of one problem not listed: "10,000,000 messages in all:
+// empty (the first 10 are listed)". Any thread.
+QString UnlistedProblemsText(const UnlistedProblems& unlisted);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "app/not_mail_message.h"
@@ -144,7 +145,9 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
 
 void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries)
 {
-    std::unordered_set<std::string> taken;
+    // Views of the entries' own ids: an id changes only before its view is taken.
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!taken.insert(entries[i].UniqueId).second) {
             entries[i].UniqueId += "-" + std::to_string(i + 1);

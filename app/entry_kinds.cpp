@@ -81,9 +81,11 @@ void AddMboxMessages(const std::string& path, Sources& sources)
 {
     try {
         const source::MessageFile file(path);
-        const std::vector<source::MboxMessage> messages = source::IndexMbox(file.Descriptor());
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            sources.push_back(std::make_shared<source::MboxMessageSource>(path, messages[i],
+        const source::MboxIndex index = source::IndexMbox(file.Descriptor());
+        const auto shared =
+            std::make_shared<const source::MboxFile>(source::MboxFile{path, index.CrLineEnds});
+        for (std::size_t i = 0; i < index.Messages.size(); ++i)
+            sources.push_back(std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
                                                                           static_cast<int>(i) + 1));
     } catch (const std::exception& error) {
         sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));

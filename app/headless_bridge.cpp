@@ -91,6 +91,8 @@ private:
         for (const EntryProblem& problem : outcome.Problems)
             Say(Shown(problem.Path) + QStringLiteral(": ") + (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
                 QString::fromStdString(problem.Reason));
+        for (const UnlistedProblems& unlisted : outcome.Unlisted)
+            Say(UnlistedProblemsText(unlisted));
         const int ready = static_cast<int>(outcome.Served.size());
         list_.Assign(std::move(outcome.Served));
         controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
@@ -99,7 +101,7 @@ private:
                      .arg(WhatIsServed(options_.fileType), options_.folder));
             return;
         }
-        Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems));
+        Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems, outcome.Unlisted));
         if (ready == 0) {
             Fail(QStringLiteral("nothing to serve: the check left every file out"));
             return;

@@ -238,6 +238,7 @@ private:
     EffectQueue searchDeliveries_;
     std::unique_ptr<app::SearchJob> search_;
     std::vector<app::EntryProblem> problems_;
+    std::vector<app::UnlistedProblems> unlistedProblems_;
     std::int64_t checkedOctets_ = 0;
     std::string searchedFolder_;  // the folder of the last search, below which IMAP names mailboxes
     std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called

@@ -58,6 +58,7 @@ void TForm2::btnSearchClick()
     Maildrop().Built().Clear();
     ListBox1Tag = 0;
     problems_.clear();
+    unlistedProblems_.clear();
     checkedOctets_ = 0;
     lblOutcome->clear();
     ShowState(WindowState::Searching);
@@ -96,6 +97,7 @@ void TForm2::ShowChecking(int checked, int total)
 void TForm2::FinishSearch(app::SearchOutcome outcome)
 {
     problems_ = std::move(outcome.Problems);
+    unlistedProblems_ = std::move(outcome.Unlisted);
     messageListModel_->Assign(std::move(outcome.Served));
     Maildrop().Built().Adopt(std::move(outcome.Built));
     checkedOctets_ = messageList_.MaildropSize();
@@ -118,6 +120,7 @@ void TForm2::AbortSearch()
     messageListModel_->Clear();
     ListBox1Tag = 0;
     problems_.clear();
+    unlistedProblems_.clear();
     lblOutcome->clear();
     EndSearch();
     StatusBar1->SetPanelText(app::ItemsPanel, QString());
@@ -142,7 +145,8 @@ void TForm2::ShowItemCount()
 // "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
 void TForm2::ShowCheckOutcome()
 {
-    QString text = app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_);
+    QString text =
+        app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_, unlistedProblems_);
     if (!problems_.empty()) text += QStringLiteral(" <a href=\"problems\">Show…</a>");
     lblOutcome->setText(text);
 }
@@ -154,6 +158,8 @@ void TForm2::ShowCheckProblems()
         listing += Native(problem.Path) + QStringLiteral(" — ") +
                    (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
                    QString::fromStdString(problem.Reason) + QLatin1Char('\n');
+    for (const app::UnlistedProblems& unlisted : unlistedProblems_)
+        listing += app::UnlistedProblemsText(unlisted) + QLatin1Char('\n');
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Files with problems"));
     auto* layout = new QVBoxLayout(&dialog);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,32 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     return checked;
 }
 
+// Lists the first few entries of each problem in an outcome and counts the others.
+class ProblemCounter {
+public:
+    explicit ProblemCounter(SearchOutcome& outcome) : outcome_(outcome) {}
+
+    void Add(EntryProblem problem)
+    {
+        const std::int64_t seen = ++totals_[{problem.Reason, problem.LeftOut, problem.Found}];
+        if (seen <= SearchOutcome::kListedPerProblem)
+            outcome_.Problems.push_back(std::move(problem));
+    }
+
+    void Finish()
+    {
+        for (const auto& [problem, total] : totals_) {
+            const auto& [reason, leftOut, found] = problem;
+            if (total > SearchOutcome::kListedPerProblem)
+                outcome_.Unlisted.push_back({reason, leftOut, found, total});
+        }
+    }
+
+private:
+    SearchOutcome& outcome_;
+    std::map<std::tuple<std::string, bool, Finding>, std::int64_t> totals_;
+};
+
 }  // namespace
 
 SearchJob::SearchJob(EffectQueue& deliveries, SearchRequest request, SearchCallbacks callbacks)
@@ -128,15 +155,20 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
         });
     if (!checked) return;
     SearchOutcome outcome;
+    ProblemCounter problems(outcome);
+    // What each entry holds is let go as it is taken, so that millions of entries are not held
+    // twice over.
+    outcome.Served.reserve(checked->size());
     for (CheckedEntry& entry : *checked) {
-        if (!entry.Problems.empty()) {
-            outcome.Problems.push_back(
-                {entry.Entry.Path(), base::Joined(entry.Problems, "; "), !entry.Readable, entry.Found});
-        }
+        const std::vector<std::string> found = std::move(entry.Problems);
+        if (!found.empty())
+            problems.Add({entry.Entry.Path(), base::Joined(found, "; "), !entry.Readable, entry.Found});
         if (!entry.Readable) continue;
         if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
         outcome.Served.push_back(std::move(entry.Entry));
     }
+    checked.reset();
+    problems.Finish();
     MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {
         finished(std::move(outcome));

@@ -3,6 +3,7 @@
 // window stays responsive and can abort at any moment; what the job finds reaches the window's
 // thread through an effect queue that outlives the job.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -30,9 +31,23 @@ struct EntryProblem {
     Finding Found = Finding::Mail;
 };
 
+// The entries of one problem beyond those listed of it: counted, so that a folder of millions of
+// alike entries is not listed entry by entry.
+struct UnlistedProblems {
+    std::string Reason;
+    bool LeftOut = false;
+    Finding Found = Finding::Mail;
+    std::int64_t Total = 0;  // of the entries with this problem, the listed ones included
+};
+
 struct SearchOutcome {
+    // Entries of one problem listed at most: enough to find them, few enough to read.
+    static constexpr std::int64_t kListedPerProblem = 10;
+
     std::vector<source::MessageEntry> Served;
+    // In list order, at most kListedPerProblem of each reason; the rest in Unlisted.
     std::vector<EntryProblem> Problems;
+    std::vector<UnlistedProblems> Unlisted;
     // Messages the check built in memory, in list order and within BuiltMessages' default
     // budget, for the bridge to serve without building them again.
     std::vector<source::PrebuiltMessage> Built;

@@ -96,7 +96,7 @@ std::size_t Index(const std::string& path)
 {
     const base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.IsOpen()) throw std::runtime_error("cannot open " + path);
-    return source::IndexMbox(file.Get()).size();
+    return source::IndexMbox(file.Get()).Messages.size();
 }
 
 std::size_t GrepCount(const std::string& path)

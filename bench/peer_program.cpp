@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,16 +40,24 @@ pid_t Start(std::vector<std::string>& arguments, FileActions& actions)
     return child;
 }
 
-void WaitForSuccess(pid_t child, const std::string& program)
+// The child's peak resident bytes.
+std::size_t WaitForSuccess(pid_t child, const std::string& program)
 {
     int status = 0;
-    ::waitpid(child, &status, 0);
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program + " failed");
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
 
 }  // namespace
 
 std::string OutputOf(std::vector<std::string> arguments)
+{
+    return MeasuredOutputOf(std::move(arguments)).Output;
+}
+
+MeasuredOutput MeasuredOutputOf(std::vector<std::string> arguments)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
@@ -64,8 +73,8 @@ std::string OutputOf(std::vector<std::string> arguments)
     char piece[256];
     for (ssize_t got; (got = ::read(readEnd.Get(), piece, sizeof piece)) > 0;)
         output.append(piece, static_cast<std::size_t>(got));
-    WaitForSuccess(child, arguments[0]);
-    return output;
+    const std::size_t peak = WaitForSuccess(child, arguments[0]);
+    return {std::move(output), peak};
 }
 
 void RunQuietly(std::vector<std::string> arguments)

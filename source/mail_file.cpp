@@ -14,7 +14,11 @@ namespace source {
 namespace {
 
 constexpr std::string_view kEmlxSuffix = ".emlx";
+constexpr std::string_view kPartialSuffix = ".partial.emlx";
 constexpr std::string_view kPropertyListStart = "<?xml";
+constexpr std::string_view kDoctypeStart = "<!DOCTYPE plist";
+constexpr std::string_view kPlistStart = "<plist";
+
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
@@ -24,12 +28,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool HasSuffix(std::string_view fileName, std::string_view lowerSuffix)
+{
+    if (fileName.size() < lowerSuffix.size()) return false;
+    const std::string_view tail = fileName.substr(fileName.size() - lowerSuffix.size());
+    return std::equal(tail.begin(), tail.end(), lowerSuffix.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
+
 bool HasEmlxName(std::string_view fileName)
 {
-    if (fileName.size() < kEmlxSuffix.size()) return false;
-    const std::string_view tail = fileName.substr(fileName.size() - kEmlxSuffix.size());
-    return std::equal(tail.begin(), tail.end(), kEmlxSuffix.begin(),
-                      [](char a, char b) { return AsciiLower(a) == b; });
+    return HasSuffix(fileName, kEmlxSuffix);
+}
+bool IsPartialName(std::string_view fileName)
+{
+    return HasSuffix(fileName, kPartialSuffix);
 }
 
 // The decimal count, or nothing when it exceeds limit (checked digit by digit, so no overflow).
@@ -44,6 +57,11 @@ std::optional<std::size_t> ParseCountUpTo(std::string_view digits, std::size_t l
     return value;
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 // Where the first line's break ends: after the LF, or after CR LF. Nothing for any other ending.
 std::optional<std::size_t> CountLineEnd(std::string_view bytes, std::size_t digitsEnd)
 {
@@ -51,6 +69,39 @@ std::optional<std::size_t> CountLineEnd(std::string_view bytes, std::size_t digi
     if (digitsEnd + 1 < bytes.size() && bytes[digitsEnd] == '\r' && bytes[digitsEnd + 1] == '\n')
         return digitsEnd + 2;
     return std::nullopt;
+}
+
+std::size_t SkipBlanks(std::string_view bytes, std::size_t at)
+{
+    while (at < bytes.size() && IsBlank(bytes[at])) ++at;
+    return at;
+}
+
+std::size_t NextLineStart(std::string_view bytes, std::size_t at)
+{
+    const std::size_t lf = bytes.find('\n', at);
+    return lf == std::string_view::npos ? lf : lf + 1;
+}
+
+bool LineStartsWith(std::string_view bytes, std::size_t at, std::string_view prefix)
+{
+    return at != std::string_view::npos && bytes.substr(at).starts_with(prefix);
+}
+
+// Where, in bytes (the file's last bytes, which begin at a line start when atLineStart), the last
+// line starting "<?xml" begins that a "<plist" line follows, directly or after a "<!DOCTYPE plist"
+// line.
+std::optional<std::size_t> LastPropertyListStart(std::string_view bytes, bool atLineStart)
+{
+    std::optional<std::size_t> found;
+    for (std::size_t at = atLineStart ? 0 : NextLineStart(bytes, 0); at < bytes.size();
+         at = NextLineStart(bytes, at)) {
+        if (!LineStartsWith(bytes, at, kPropertyListStart)) continue;
+        std::size_t next = NextLineStart(bytes, at);
+        if (LineStartsWith(bytes, next, kDoctypeStart)) next = NextLineStart(bytes, next);
+        if (LineStartsWith(bytes, next, kPlistStart)) found = at;
+    }
+    return found;
 }
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -136,8 +187,7 @@ MarkDecision DecideMark(std::string_view start)
 // must hold the EMLX count line and the byte-order mark, if any: a piece of kMessagePiece does.
 class MailTextDecoder {
 public:
-    MailTextDecoder(std::string_view fileName, std::string_view firstPiece, std::size_t fileSize)
-        : span_(MessageSpanOf(fileName, firstPiece, fileSize))
+    MailTextDecoder(MessageSpan span, std::string_view firstPiece) : span_(span)
     {
         const std::string_view message = Clip(firstPiece);
         const MarkDecision decision = DecideMark(message);
@@ -222,10 +272,25 @@ private:
         if (!HasEmlxName(path_)) return {};
         const MessageSpan& span = decoder_->Span();
         if (!span.Length) return "its EMLX count line is missing or larger than the file; served whole";
+        // A partial message's count is its whole size, which the file never holds.
+        if (span.CountPastFile)
+            return IsPartialName(path_) ? std::string()
+                                        : "its EMLX count line is larger than the file; served up "
+                                          "to its property list";
         std::string after(kPropertyListStart.size(), '\0');
         after.resize(file_.ReadAt(span.Offset + *span.Length, after));
         if (after.empty() || after == kPropertyListStart) return {};
         return "its EMLX count line does not end where the property list begins; served as the count says";
+    }
+
+    // The file's end, where an EMLX file's property list lies.
+    std::string LastBytes(std::size_t size) const
+    {
+        if (!HasEmlxName(path_)) return {};
+        const std::size_t length = std::min(size, kPropertyListSearch);
+        std::string bytes(length, '\0');
+        bytes.resize(file_.ReadAt(size - length, bytes));
+        return bytes;
     }
 
     void Step(std::string& out)
@@ -240,7 +305,9 @@ private:
         // Reads stop where the file ended when it was opened.
         const bool atEnd = filled < capacity || position_ >= file_.Size();
         if (!decoder_) {
-            decoder_.emplace(path_, piece, atEnd ? filled : std::max(filled, file_.Size()));
+            const std::size_t size = atEnd ? filled : std::max(filled, file_.Size());
+            decoder_.emplace(
+                MessageSpanOf(path_, piece, size, atEnd ? std::string() : LastBytes(size)), piece);
             decoder_->DecodeFirst(out);
         } else {
             decoder_->DecodeNext(piece, out);
@@ -264,24 +331,39 @@ private:
 
 }  // namespace
 
-MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize)
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes,
+                          std::size_t fileSize, std::string_view lastBytes)
 {
     if (!HasEmlxName(fileName)) return {};
+    const std::size_t digitsBegin = SkipBlanks(firstBytes, 0);
     const auto digitsEnd = static_cast<std::size_t>(
-        std::find_if_not(firstBytes.begin(), firstBytes.end(), IsDigit) - firstBytes.begin());
-    if (digitsEnd == 0) return {};
-    const auto lineEnd = CountLineEnd(firstBytes, digitsEnd);
+        std::find_if_not(firstBytes.begin() + digitsBegin, firstBytes.end(), IsDigit) -
+        firstBytes.begin());
+    if (digitsEnd == digitsBegin) return {};
+    const auto lineEnd = CountLineEnd(firstBytes, SkipBlanks(firstBytes, digitsEnd));
     if (!lineEnd) return {};
     const std::size_t size = std::max(fileSize, firstBytes.size());
-    const auto count = ParseCountUpTo(firstBytes.substr(0, digitsEnd), size - *lineEnd);
-    if (!count) return {};
-    return {*lineEnd, *count};
+    const std::string_view digits = firstBytes.substr(digitsBegin, digitsEnd - digitsBegin);
+    const auto count = ParseCountUpTo(digits, size - *lineEnd);
+    if (count && !IsPartialName(fileName)) return {*lineEnd, *count};
+    // A partial message counts its whole size, attachments included, of which the file holds a
+    // part: it ends where its property list begins.
+    const bool whole = firstBytes.size() >= size;
+    const std::string_view last = whole ? firstBytes : lastBytes;
+    const std::size_t lastOffset = size - last.size();
+    const bool atLineStart = lastOffset <= *lineEnd;
+    const std::size_t skip = atLineStart ? *lineEnd - lastOffset : 0;
+    const auto list = LastPropertyListStart(last.substr(skip), atLineStart);
+    const std::size_t length = list ? lastOffset + skip + *list - *lineEnd : 0;
+    if (list && (!count || length <= *count)) return {*lineEnd, length, !count};
+    if (count) return {*lineEnd, *count};
+    return {};
 }
 
 std::string MailFileMessage(std::string_view fileName, std::string_view fileBytes)
 {
     std::string out;
-    MailTextDecoder decoder(fileName, fileBytes, fileBytes.size());
+    MailTextDecoder decoder(MessageSpanOf(fileName, fileBytes, fileBytes.size()), fileBytes);
     decoder.DecodeFirst(out);
     decoder.Finish(out);
     return out;

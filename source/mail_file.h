@@ -16,13 +16,24 @@ namespace source {
 struct MessageSpan {
     std::size_t Offset = 0;
     std::optional<std::size_t> Length;  // nothing: up to the end of the file
+    bool CountPastFile = false;  // the EMLX count runs past the file; Length ends at its list
 };
 
-// For a file whose name ends in ".emlx" (any case) whose first line is a decimal byte count N ended
-// by LF or CR LF, with N no more than the bytes after that line: those N bytes. Otherwise the whole
-// file. firstBytes is the whole file or a beginning of it that holds the count line; fileSize is
-// the file's size.
-MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes, std::size_t fileSize);
+// For a file whose name ends in ".emlx" (any case) whose first line is a decimal byte count N, with
+// spaces or tabs before and after it, ended by LF or CR LF: the N bytes after that line when the
+// file holds them. When it does not, and for a partial message (".partial.emlx", which counts its
+// whole size, attachments included) when its property list begins before those N bytes end: the
+// bytes after that line up to the property list that ends the file (the last line starting
+// "<?xml" followed, directly or after a "<!DOCTYPE plist" line, by a "<plist" line). Otherwise the
+// whole file.
+// firstBytes is the whole file or a beginning of it that holds the count line; fileSize is the
+// file's size; lastBytes, the file's last bytes when firstBytes is not the whole file (an end of
+// kPropertyListSearch bytes is enough).
+MessageSpan MessageSpanOf(std::string_view fileName, std::string_view firstBytes,
+                          std::size_t fileSize, std::string_view lastBytes = {});
+
+// How much of a file's end lastBytes of MessageSpanOf needs.
+inline constexpr std::size_t kPropertyListSearch = 64 * 1024;
 
 // The message of a whole file's bytes: framing and byte-order mark applied, as a reader gives it.
 std::string MailFileMessage(std::string_view fileName, std::string_view fileBytes);

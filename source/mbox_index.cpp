@@ -10,11 +10,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "source/folder_scan.h"
+#include "source/mbox_separator.h"
 
 namespace source {
 
@@ -35,9 +37,42 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool IsEmptyLine(std::string_view head)
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// How the file's lines end: at LF (CR LF included), or at a lone CR as old Mac writers did.
+struct LineEnds {
+    char Break = '\n';
+
+    bool IsEmptyLine(std::string_view head) const
+    {
+        return head.size() == 1 ? head[0] == Break : Break == '\n' && head == "\r\n";
+    }
+
+    // True when an empty line starts at p.
+    bool StartsEmptyLine(const char* p, const char* end) const
+    {
+        if (p >= end) return false;
+        if (*p == Break) return true;
+        return Break == '\n' && *p == '\r' && end - p > 1 && p[1] == '\n';
+    }
+
+    // What may lie between a message and the separator after it.
+    std::span<const std::string_view> Gaps() const
+    {
+        static constexpr std::string_view kLineFeedGaps[] = {"", "\n", "\r\n"};
+        static constexpr std::string_view kCarriageReturnGaps[] = {"", "\r"};
+        if (Break == '\r') return kCarriageReturnGaps;
+        return kLineFeedGaps;
+    }
+};
+
+// The line ends of a file by its first line break: a CR not followed by LF makes it CR-only.
+LineEnds LineEndsOf(std::string_view start)
 {
-    return head == "\n" || head == "\r\n";
+    const std::size_t at = start.find_first_of("\r\n");
+    if (at == std::string_view::npos || start[at] == '\n') return {};
+    if (at + 1 < start.size() && start[at + 1] == '\n') return {};
+    return at + 1 < start.size() ? LineEnds{'\r'} : LineEnds{};
 }
 
 char LowerAscii(char c)
@@ -100,25 +135,29 @@ std::size_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset)
     return done;
 }
 
-// True when an empty line starts at p.
-bool StartsEmptyLine(const char* p, const char* end)
+// True when the line starting at p may start a message or end a body's paragraph: an empty line,
+// or one that starts with the separator's "F".
+bool StartsLineOfInterest(const LineEnds& ends, const char* p, const char* end)
 {
-    return p < end && (*p == '\n' || (*p == '\r' && end - p > 1 && p[1] == '\n'));
+    return p < end && (*p == kSeparator[0] || ends.StartsEmptyLine(p, end));
 }
 
-// The first empty line that starts after a LF at [from, to), its bytes all before end.
-const char* EmptyLineAfterLineFeed(const char* from, const char* to, const char* end)
+// The first line of interest that starts after a line break at [from, to), its bytes all before
+// end.
+const char* LineOfInterestAfterBreak(const LineEnds& ends, const char* from, const char* to,
+                                     const char* end)
 {
     for (const char* p = from; p < to; ++p) {
-        if (*p == '\n' && StartsEmptyLine(p + 1, end)) return p + 1;
+        if (*p == ends.Break && StartsLineOfInterest(ends, p + 1, end)) return p + 1;
     }
     return nullptr;
 }
 
-// Where the first empty line after a LF in [begin, end) starts; nullptr when there is none. Body
-// text has many lines and few empty ones, so sixteen bytes are tested at a time for a LF followed
-// by LF or CR (the compiler's vector extension: SSE2 or NEON), and only a hit is looked at closely.
-const char* FindEmptyLine(const char* begin, const char* end)
+// Where the first line of interest after a line break in [begin, end) starts; nullptr when there
+// is none. Body text has many lines and few such, so sixteen bytes are tested at a time for a
+// break followed by a break, a CR or an "F" (the compiler's vector extension: SSE2 or NEON), and
+// only a hit is looked at closely.
+const char* FindLineOfInterest(const LineEnds& ends, const char* begin, const char* end)
 {
     using Bytes = char __attribute__((vector_size(16)));
     constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
@@ -127,13 +166,14 @@ const char* FindEmptyLine(const char* begin, const char* end)
         Bytes here, next;
         std::memcpy(&here, p, kWidth);
         std::memcpy(&next, p + 1, kWidth);
-        const auto hits = (here == '\n') & ((next == '\n') | (next == '\r'));
+        const auto hits = (here == ends.Break) &
+                          ((next == ends.Break) | (next == '\r') | (next == kSeparator[0]));
         std::uint64_t halves[2];
         std::memcpy(halves, &hits, kWidth);
         if ((halves[0] | halves[1]) == 0) continue;
-        if (const char* found = EmptyLineAfterLineFeed(p, p + kWidth, end)) return found;
+        if (const char* found = LineOfInterestAfterBreak(ends, p, p + kWidth, end)) return found;
     }
-    return EmptyLineAfterLineFeed(p, end, end);
+    return LineOfInterestAfterBreak(ends, p, end, end);
 }
 
 struct Line {
@@ -164,7 +204,7 @@ public:
         }
         const std::size_t at = static_cast<std::size_t>(next_ - pieceStart_);
         line.Head = std::string_view(piece_.get() + at, std::min(kHeadBytes, pieceSize_ - at));
-        const void* lf = std::memchr(piece_.get() + at, '\n', pieceSize_ - at);
+        const void* lf = std::memchr(piece_.get() + at, ends_.Break, pieceSize_ - at);
         if (!lf && PieceEnd() < fileSize_) {
             longLineHead_.assign(line.Head);
             line.Head = longLineHead_;
@@ -180,8 +220,12 @@ public:
     // The next line starts at offset.
     void MoveTo(std::uint64_t offset) { next_ = offset; }
 
-    // Skips the lines before the next empty line: the next line is empty, or there is none.
-    void SkipToEmptyLine()
+    // Lines end at breaks of this kind from now on.
+    void UseLineEnds(LineEnds ends) { ends_ = ends; }
+
+    // Skips the lines before the next line of interest (empty, or starting with "F"): the next
+    // line is one, or there is none.
+    void SkipToLineOfInterest()
     {
         while (next_ < fileSize_) {
             if (next_ < pieceStart_ ||
@@ -190,14 +234,15 @@ public:
             }
             const char* begin = piece_.get() + (next_ - pieceStart_);
             const char* end = piece_.get() + pieceSize_;
-            if (StartsEmptyLine(begin, end)) return;
-            if (const char* found = FindEmptyLine(begin, end)) {
+            if (StartsLineOfInterest(ends_, begin, end)) return;
+            if (const char* found = FindLineOfInterest(ends_, begin, end)) {
                 next_ = OffsetOf(found);
                 return;
             }
-            // Go on from the last line start of the piece, as a LF ending it may begin an empty
-            // line.
-            if (const void* lf = ::memrchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+            // Go on from the last line start of the piece, as a break ending it may begin a line
+            // of interest.
+            if (const void* lf =
+                    ::memrchr(begin, ends_.Break, static_cast<std::size_t>(end - begin))) {
                 next_ = OffsetOf(lf) + 1;
             } else {
                 const void* later = FindLineFeedInLaterPieces();
@@ -241,13 +286,14 @@ private:
     {
         while (PieceEnd() < fileSize_) {
             Load(PieceEnd());
-            if (const void* lf = std::memchr(piece_.get(), '\n', pieceSize_)) return lf;
+            if (const void* lf = std::memchr(piece_.get(), ends_.Break, pieceSize_)) return lf;
         }
         return nullptr;
     }
 
     int fd_;
     std::uint64_t fileSize_;
+    LineEnds ends_;
     struct AlignedDelete {
         void operator()(char* bytes) const
         {
@@ -266,11 +312,19 @@ class MboxIndexer {
 public:
     MboxIndexer(int fd, std::uint64_t fileSize) : lines_(fd, fileSize), fileSize_(fileSize) {}
 
-    std::vector<MboxMessage> Run()
+    MboxIndex Run()
     {
+        const std::string_view start = lines_.Peek(0, kHeadBytes);
+        const std::uint64_t markLength =
+            StartsWith(start, kByteOrderMark) ? kByteOrderMark.size() : 0;
+        ends_ = LineEndsOf(start.substr(markLength));
+        lines_.UseLineEnds(ends_);
+        lines_.MoveTo(markLength);
+        start_ = markLength;
+        emptyLineStart_ = markLength;
         for (Line line; lines_.Next(line);) {
-            const bool empty = IsEmptyLine(line.Head);
-            if (afterEmptyLine_ && StartsWith(line.Head, kSeparator)) {
+            const bool empty = ends_.IsEmptyLine(line.Head);
+            if (IsSeparator(line.Head, line.Start == markLength)) {
                 StartMessage(line);
                 continue;
             }
@@ -278,17 +332,27 @@ public:
             afterEmptyLine_ = empty;
             emptyLineStart_ = line.Start;
             hasContent_ = hasContent_ || !empty;
-            // In a body only an empty line can lead to a separator.
-            if (!empty && !inHeader_) lines_.SkipToEmptyLine();
+            // In a body only an empty line or a "From " line can lead to a separator.
+            if (!empty && !inHeader_) lines_.SkipToLineOfInterest();
         }
         EndMessage(afterEmptyLine_ ? emptyLineStart_ : fileSize_);
-        return std::move(messages_);
+        return {std::move(messages_), ends_.Break == '\r'};
     }
 
 private:
+    // A "From " line at the file's start always separates; after an empty line it needs a sender
+    // and a date of some form, elsewhere the whole asctime form, so that body text is not split.
+    bool IsSeparator(std::string_view head, bool atFileStart) const
+    {
+        if (!StartsWith(head, kSeparator)) return false;
+        if (atFileStart) return true;
+        const SeparatorForm form = SeparatorFormOf(head);
+        return form == SeparatorForm::Full || (afterEmptyLine_ && form == SeparatorForm::Loose);
+    }
+
     void StartMessage(const Line& separator)
     {
-        EndMessage(emptyLineStart_);
+        EndMessage(afterEmptyLine_ ? emptyLineStart_ : separator.Start);
         open_ = true;
         start_ = separator.End;
         hasContent_ = true;
@@ -319,6 +383,8 @@ private:
         if (!next) return false;
         EndMessage(line.End + *contentLength_);
         lines_.MoveTo(*next);
+        // The separator found is taken as it is read next, as its form was checked as if it came
+        // after an empty line.
         afterEmptyLine_ = true;
         return true;
     }
@@ -331,24 +397,29 @@ private:
     }
 
     // Where the next separator line (or the end of the file) lies when a body of bodyLength
-    // bytes starting at bodyStart agrees with the file; nothing when it does not.
+    // bytes starting at bodyStart ends exactly before one (at once or after one empty line);
+    // nothing when it does not.
     std::optional<std::uint64_t> SeparatorAfterBody(std::uint64_t bodyStart,
                                                     std::uint64_t bodyLength)
     {
         if (bodyLength > fileSize_ - bodyStart) return std::nullopt;
         const std::uint64_t end = bodyStart + bodyLength;
-        constexpr std::size_t kLookBytes = 2 + kSeparator.size();
-        const std::string_view after = lines_.Peek(end, kLookBytes);
-        for (const std::string_view gap : {"", "\n", "\r\n"}) {
+        const std::string_view after = lines_.Peek(end, 2 + kHeadBytes);
+        for (const std::string_view gap : ends_.Gaps()) {
             if (!StartsWith(after, gap)) continue;
             const std::uint64_t next = end + gap.size();
-            if (next == fileSize_ || StartsWith(after.substr(gap.size()), kSeparator)) return next;
+            if (next == fileSize_) return next;
+            const std::string_view head = after.substr(gap.size());
+            const SeparatorForm form = SeparatorFormOf(head.substr(0, head.find(ends_.Break)));
+            if (form == SeparatorForm::Full || (!gap.empty() && form == SeparatorForm::Loose))
+                return next;
         }
         return std::nullopt;
     }
 
     LineReader lines_;
     std::uint64_t fileSize_;
+    LineEnds ends_;
     std::vector<MboxMessage> messages_;
     // The open message: bytes before a first separator count as one until proven only empty lines.
     bool open_ = true;
@@ -370,8 +441,9 @@ bool IsMboxName(std::string_view fileName)
 
 bool LooksLikeMbox(std::string_view firstBytes)
 {
+    if (StartsWith(firstBytes, kByteOrderMark)) firstBytes.remove_prefix(kByteOrderMark.size());
     if (!StartsWith(firstBytes, kSeparator)) return false;
-    const std::size_t lineEnd = firstBytes.find('\n');
+    const std::size_t lineEnd = firstBytes.find(LineEndsOf(firstBytes).Break);
     if (lineEnd == std::string_view::npos) return false;
     const std::string_view second = firstBytes.substr(lineEnd + 1);
     std::size_t nameLength = 0;
@@ -383,7 +455,7 @@ bool LooksLikeMbox(std::string_view firstBytes)
     return nameLength > 0 && nameLength < second.size() && second[nameLength] == ':';
 }
 
-std::vector<MboxMessage> IndexMbox(int fd)
+MboxIndex IndexMbox(int fd)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0) ThrowSystemError("cannot read the mbox file");

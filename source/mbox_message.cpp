@@ -12,7 +12,10 @@ namespace {
 
 class MboxMessageReader : public MessageReader {
 public:
-    MboxMessageReader(const std::string& path, MboxMessage place) : file_(path), place_(place) {}
+    MboxMessageReader(const MboxFile& file, MboxMessage place)
+        : file_(file.Path), place_(place), crLineEnds_(file.CrLineEnds)
+    {
+    }
 
     bool ReadPiece(std::string& out) override
     {
@@ -38,11 +41,13 @@ private:
         const std::size_t filled = file_.ReadAt(place_.Offset + read_, {buffer_.get(), wanted});
         // A file cut short since it was listed ends the message where the file ends.
         read_ = filled == 0 ? place_.Length : read_ + filled;
+        if (crLineEnds_) std::replace(buffer_.get(), buffer_.get() + filled, '\r', '\n');
         unquote_.Feed({buffer_.get(), filled}, out);
     }
 
     MessageFile file_;
     MboxMessage place_;
+    bool crLineEnds_;
     std::uint64_t read_ = 0;
     std::unique_ptr<char[]> buffer_;
     MboxUnquoter unquote_;
@@ -53,12 +58,12 @@ private:
 
 std::unique_ptr<MessageReader> MboxMessageSource::Open() const
 {
-    return std::make_unique<MboxMessageReader>(path_, place_);
+    return std::make_unique<MboxMessageReader>(*file_, place_);
 }
 
 std::string MboxMessageSource::Label() const
 {
-    return path_ + " \u2014 message " + std::to_string(number_);
+    return file_->Path + " \u2014 message " + std::to_string(number_);
 }
 
 std::string MboxMessageSource::PlaceInFile() const

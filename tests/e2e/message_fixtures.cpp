@@ -26,6 +26,12 @@ std::string Emlx(const std::string& countLineEnd, const std::string& message)
            "<key>flags</key><integer>8590195713</integer></dict></plist>\n";
 }
 
+// The property list as Apple Mail writes it after the message, one element a line.
+const std::string kApplePropertyList =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+    "1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+    "\t<key>flags</key>\n\t<integer>8590195713</integer>\n</dict>\n</plist>\n";
 
 // Large messages are read and sent in pieces of this many file bytes; these fixtures put line
 // breaks, a leading ".", a UTF-16 pair, a NUL and the EMLX end right across piece boundaries.
@@ -115,6 +121,18 @@ MessageFixture LargeEmlx()
     return {"large.emlx", file, message.Wire()};
 }
 
+// A partial message larger than a piece, whose count (its whole size) runs past the file: its
+// property list is found from the file's end.
+MessageFixture LargePartialEmlx()
+{
+    LineBuilder message("99999999\t \n");
+    message.Line("Subject: large partial", "\n");
+    message.Line("", "\n");
+    message.LineBreakAt(kPiece + 1000, "\n");
+    message.File() += kApplePropertyList;
+    return {"9.partial.emlx", message.File(), message.Wire()};
+}
+
 }  // namespace
 
 const std::vector<MessageFixture>& EmlFixtures()
@@ -159,7 +177,14 @@ const std::vector<MessageFixture>& EmlxFixtures()
         // The count is more than the bytes after it: no framing, the file is served whole.
         {"count-too-big.emlx", "999\nSubject: whole\n\nshort\n",
          "999\r\nSubject: whole\r\n\r\nshort\r\n\r\n.\r\n"},
+        // Apple Mail pads its count with spaces.
+        {"padded.emlx", "22     \nSubject: padded\n\nbody\n" + kApplePropertyList,
+         "Subject: padded\r\n\r\nbody\r\n\r\n.\r\n"},
+        // A partial message counts its whole size: it ends where its property list begins.
+        {"7.partial.emlx", "4711      \nSubject: partial\n\nbody\n" + kApplePropertyList,
+         "Subject: partial\r\n\r\nbody\r\n\r\n.\r\n"},
         LargeEmlx(),
+        LargePartialEmlx(),
     };
     return fixtures;
 }

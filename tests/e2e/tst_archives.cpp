@@ -52,6 +52,17 @@ std::string EmlxFile(const std::string& message)
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
 }
 
+// A partial message as Apple Mail writes it: the count, padded with spaces, is the whole
+// message's size, attachments included, and so runs past the file.
+std::string PartialEmlxFile(const std::string& message, std::size_t wholeSize)
+{
+    return std::to_string(wholeSize) + "     \n" + message +
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>flags</key>\n\t<integer>8590195713</integer>\n</dict>\n</plist>\n";
+}
+
 // An attachment's base64 in lines of 76, each ended by LF but the last.
 std::string Base64Lines(const std::string& bytes)
 {
@@ -168,7 +179,8 @@ public:
         fs::create_directories(dir_.Path() / "Mail/.Work/new");
         dir_.Write("Mail/.Work/tmp/1700000005.6.host", "Subject: unfinished too\n");
 
-        dir_.Write(kPartialRelative, EmlxFile(PartialMessage("")));
+        dir_.Write(kPartialRelative,
+                   PartialEmlxFile(PartialMessage(""), PartialMessage(Base64Lines(kPdf)).size()));
         dir_.Write("Apple/INBOX.mbox/Attachments/12/2/file.pdf", kPdf);
         dir_.Write("Apple/INBOX.mbox/Info.plist", "<plist version=\"1.0\"><dict/></plist>\n");
         expected_.push_back({Kind::Emlx, kPartialRelative, PartialMessage(Base64Lines(kPdf))});

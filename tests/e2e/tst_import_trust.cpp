@@ -149,6 +149,7 @@ private slots:
     void fileThatIsNotMailIsServedAsANoteHoldingIt_data();
     void fileThatIsNotMailIsServedAsANoteHoldingIt();
     void fileThatIsNotMailTooLargeForANoteGoesAsItStands();
+    void manyAlikeProblemsAreCountedAfterTenListed();
     void unreadableFileDoesNotStopTheImport_data();
     void unreadableFileDoesNotStopTheImport();
     void stopDuringADownload();
@@ -207,6 +208,16 @@ void ImportTrustTest::checkOfEachKind_data()
     // A count beyond the file's end frames nothing: the file is served whole, count line and all.
     fixtureRow("EMLX, count too big", "*.EMLX", "count-too-big.emlx",
                "its EMLX count line is missing or larger than the file; served whole");
+    // A count past the end of a file that is not a partial message: it was cut short.
+    QTest::newRow("EMLX, count past the file")
+        << "*.EMLX"
+        << "cut.emlx"
+        << QByteArray(
+               "900   \nSubject: cut\n\nbody\n<?xml version=\"1.0\"?>\n<plist "
+               "version=\"1.0\">\n</plist>\n")
+        << false << QByteArray("Subject: cut\r\n\r\nbody\r\n\r\n.\r\n")
+        << "its EMLX count line is larger than the file; served up to its property list"
+        << " 1 has a problem.";
     // A count that ends inside the message cuts it short: the user is told.
     QTest::newRow("EMLX, count too small")
         << "*.EMLX"
@@ -394,6 +405,24 @@ void ImportTrustTest::fileThatIsNotMailTooLargeForANoteGoesAsItStands()
              problem.Reason.c_str());
     QCOMPARE(bridge.Window().MessageList().MaildropSize(),
              testsupport::ExactSize(std::vector<std::string>(lineCount, line)));
+}
+
+// A problem that many messages share is listed for ten of them and counted for all, so that the
+// list stays short whatever the folder holds.
+void ImportTrustTest::manyAlikeProblemsAreCountedAfterTenListed()
+{
+    testsupport::TempDir folder;
+    constexpr int kAlike = 14;
+    for (int i = 0; i < kAlike; ++i)
+        folder.Write("nul" + std::to_string(i) + ".eml",
+                     std::string("Subject: nul\r\n\r\na\0b\r\n", 21));
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path(), "*.EML");
+    TForm2& window = bridge.Window();
+    QCOMPARE(window.CheckProblems().size(), std::size_t{10});
+    QVERIFY2(window.lblOutcome->text().contains(QStringLiteral("14 have a problem.")),
+             qPrintable(window.lblOutcome->text()));
+    QCOMPARE(bridge.Listed().size(), std::size_t{kAlike});
 }
 
 void ImportTrustTest::unreadableFileDoesNotStopTheImport_data()

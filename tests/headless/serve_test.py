@@ -4,6 +4,8 @@ poplib, fetchmail and imaplib, its log on standard output, its stops and its exi
 failure's one line on standard error.
 usage: serve_test.py PROGRAM CLIENTS_FOLDER"""
 
+import email
+import email.policy
 import imaplib
 import os
 import poplib
@@ -335,6 +337,56 @@ class ServeTest(unittest.TestCase):
                         received)
         status, _, err = serving.finish()
         self.assertEqual(status, 0, err)
+
+    def test_mbox_dialects_split_into_their_messages_with_crlf_lines(self):
+        """Each writer's way of separating messages, read by Python's email package as it arrives."""
+        date = b"Mon Jan  1 00:00:00 2024"
+        dialects = {
+            # no empty line before a separator, as old Netscape and Thunderbird wrote
+            "netscape.mbox": b"From - " + date + b"\nSubject: n1\n\nbody\nFrom - " + date + b"\nSubject: n2\n\nx\n",
+            # lines ended by CR alone
+            "oldmac.mbox": b"From a " + date + b"\rSubject: c1\r\rline\r>From quoted\r\rFrom b " + date +
+                           b"\rSubject: c2\r\ry\r",
+            # a byte-order mark first, a "From " text line after an empty line
+            "bom.mbox": b"\xef\xbb\xbfFrom a " + date + b"\nSubject: b1\n\nHi\n\nFrom Russia with love\n\nFrom b " +
+                        date + b"\nSubject: b2\n\nz\n",
+            # CR LF, and a Content-Length that does not land on a separator
+            "crlf.mbox": b"From a " + date + b"\r\nSubject: w1\r\nContent-Length: 3\r\n\r\nhello\r\n\r\nFrom b " + date +
+                         b"\r\nSubject: w2\r\n\r\nq\r\n",
+        }
+        for name, content in dialects.items():
+            (self.folder / name).write_bytes(content)
+        serving = self.serve("--password-file", str(self.password_file), "--type", "mbox")
+        self.started(serving)
+        client = poplib.POP3("127.0.0.1", self.port, timeout=WAIT)
+        client.user("mailferry")
+        client.pass_(PASSWORD)
+        count, _ = client.stat()
+        subjects = {}
+        for n in range(1, count + 1):
+            _, lines, _ = client.retr(n)
+            for line in lines:
+                self.assertNotIn(b"\r", line, "a line break that is not CR LF")
+            message = email.message_from_bytes(b"\r\n".join(lines), policy=email.policy.default)
+            subjects[message["Subject"]] = message.get_content().replace("\r\n", "\n")
+        client.quit()
+        self.assertEqual(subjects, {"n1": "body\n", "n2": "x\n", "c1": "line\nFrom quoted\n", "c2": "y\n",
+                                    "b1": "Hi\n\nFrom Russia with love\n", "b2": "z\n", "w1": "hello\n", "w2": "q\n"})
+        status, _, err = serving.finish()
+        self.assertEqual(status, 0, err)
+
+    def test_many_alike_problems_are_counted_after_a_few_examples(self):
+        empties = 25
+        (self.folder / "box.mbox").write_bytes(b"From a Mon Jan  1 00:00:00 2024\nSubject: kept\n\nbody\n" +
+                                               b"From b Mon Jan  1 00:00:00 2024\n" * empties)
+        serving = self.serve("--password-file", str(self.password_file), "--type", "mbox", "--keep-running")
+        self.started(serving)
+        serving.process.send_signal(signal.SIGTERM)
+        _, _, err = serving.finish()
+        lines = err.decode().splitlines()
+        self.assertEqual(len([line for line in lines if line.endswith(": left out: empty")]), 10, lines)
+        self.assertIn("mailferry: 25 messages left out in all: empty (the first 10 are listed)", lines)
+        self.assertIn("mailferry: 1 message ready (25 bytes). 25 are empty and were left out.", lines)
 
     def test_mail_files_of_the_chosen_type_only_and_no_sub_folders(self):
         (self.folder / "d.emlx").write_bytes(b"12\nSubject: x\n\nhi\n")

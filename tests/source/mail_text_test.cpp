@@ -2,6 +2,7 @@
 // wire lines, the whole way RETR and TOP take.
 #include "pop3/message_text.h"
 #include "source/mail_file.h"
+#include "tests/source/crlf_text.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,13 @@ struct FramingCase {
 
 std::vector<FramingCase> FramingCases() {
     const std::string plist = "<?xml version=\"1.0\"?><plist/>\n";
+    // As Apple Mail ends a file.
+    const std::string appleList =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+        "1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist "
+        "version=\"1.0\">\n<dict>\n\t<key>flags</key>\n"
+        "\t<integer>8590195713</integer>\n</dict>\n</plist>\n";
     return {
         {"EmlWithCountLineServedWhole", "/m/a.eml", "3\nabc", "3\nabc"},
         {"MsgServedWhole", "/m/a.MSG", "3\nabc", "3\nabc"},
@@ -268,8 +276,29 @@ std::vector<FramingCase> FramingCases() {
         {"EmlxCountBeyondTheRest", "1.emlx", "4\nabc", "4\nabc"},
         {"EmlxCountPast64Bits", "1.emlx", "18446744073709551616\nabc", "18446744073709551616\nabc"},
         {"EmlxHugeCount", "1.emlx", std::string(40, '9') + "\nabc", std::string(40, '9') + "\nabc"},
-        {"EmlxLeadingSpace", "1.emlx", " 3\nabc", " 3\nabc"},
-        {"EmlxTrailingSpace", "1.emlx", "3 \nabc", "3 \nabc"},
+        {"EmlxLeadingSpace", "1.emlx", " 3\nabc", "abc"},
+        {"EmlxTrailingSpace", "1.emlx", "3 \nabc", "abc"},
+        {"EmlxPaddedAsAppleMailWrites", "1.emlx", "5     \nHi\n\n!" + plist, "Hi\n\n!"},
+        {"EmlxBlanksAroundAndCrLf", "1.emlx", "\t 5 \t\r\nHi\n\n!" + plist, "Hi\n\n!"},
+        {"EmlxBlanksAlone", "1.emlx", "  \nabc", "  \nabc"},
+        {"EmlxBlankInsideTheCount", "1.emlx", "1 2\nabc", "1 2\nabc"},
+        {"EmlxCountPastTheFileEndsAtItsPropertyList", "1.partial.emlx",
+         "900  \nS: x\n\nbody\n" + appleList, "S: x\n\nbody\n"},
+        {"EmlxCountPastTheFileWithoutDoctype", "1.emlx",
+         "900\nS: x\n\nb\n<?xml version=\"1.0\"?>\n<plist>\n</plist>\n", "S: x\n\nb\n"},
+        {"EmlxCountPastTheFileTakesTheLastPropertyList", "1.emlx",
+         "900\nS: x\n\n<?xml a?>\n<plist>in body</plist>\n" + appleList,
+         "S: x\n\n<?xml a?>\n<plist>in body</plist>\n"},
+        {"PartialCountInsideItsPropertyList", "1.partial.emlx", "40  \nS: x\n\nb\n" + appleList,
+         "S: x\n\nb\n"},
+        {"PartialCountBeforeItsPropertyList", "1.partial.emlx", "4\nS: x\n\nb\n" + appleList,
+         "S: x"},
+        {"EmlxCountInsideThePropertyList", "1.emlx", "10\nS: x\n\nb\n" + appleList,
+         "S: x\n\nb\n<?"},
+        {"EmlxCountPastTheFileCrLf", "1.emlx",
+         "900\r\nS: x\r\n\r\nb\r\n" + sourcetest::WithCrLf(appleList), "S: x\r\n\r\nb\r\n"},
+        {"EmlxCountPastTheFileXmlWithoutPlist", "1.emlx", "900\nS: x\n\n<?xml a?>\n<html>\n",
+         "900\nS: x\n\n<?xml a?>\n<html>\n"},
         {"EmlxPlusSign", "1.emlx", "+3\nabc", "+3\nabc"},
         {"EmlxMinusSign", "1.emlx", "-3\nabc", "-3\nabc"},
         {"EmlxEmptyCountLine", "1.emlx", "\nabc", "\nabc"},

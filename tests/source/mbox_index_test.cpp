@@ -15,7 +15,8 @@
 
 #include "base/unique_fd.h"
 #include "source/mbox_index.h"
-#include "source/mbox_unquote.h"
+#include "source/mbox_message.h"
+#include "source/mbox_separator.h"
 #include "tests/source/crlf_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,24 +50,23 @@ std::string ReadSpan(int fd, const MboxMessage& message)
     return bytes;
 }
 
-std::string Unquoted(std::string_view bytes)
-{
-    source::MboxUnquoter unquoter;
-    std::string out;
-    unquoter.Feed(bytes, out);
-    unquoter.Finish(out);
-    return out;
-}
-
-// Each message of the file as it is served: its bytes by the index, then unquoted.
+// Each message of the file as its entry reads it.
 std::vector<std::string> ServedMessages(const std::filesystem::path& path)
 {
     const base::UniqueFd file(OpenForReading(path));
-    const std::vector<MboxMessage> index = source::IndexMbox(file.Get());
+    const source::MboxIndex index = source::IndexMbox(file.Get());
     EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "the index moved the descriptor's offset";
+    const auto shared =
+        std::make_shared<const source::MboxFile>(source::MboxFile{path.string(), index.CrLineEnds});
     std::vector<std::string> served;
-    for (const MboxMessage& message : index)
-        served.push_back(Unquoted(ReadSpan(file.Get(), message)));
+    for (std::size_t i = 0; i < index.Messages.size(); ++i) {
+        const source::MboxMessageSource entry(shared, index.Messages[i], static_cast<int>(i) + 1);
+        const std::unique_ptr<source::MessageReader> reader = entry.Open();
+        std::string message;
+        while (reader->ReadPiece(message)) {
+        }
+        served.push_back(std::move(message));
+    }
     return served;
 }
 
@@ -114,7 +114,8 @@ std::vector<MboxCase> MboxCases()
          "From a\nS: 1\nContent-Length: 24\n\nhello\n\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
          {"S: 1\nContent-Length: 24\n\nhello\n\nFrom inside body\n", "S: 2\n\nx\n"}},
         {"ContentLengthThatAgreesRightBeforeFrom",
-         "From a\nS: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
+         "From a\nS: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\nFrom b Mon Jan  1 "
+         "00:00:00 2024\nS: 2\n\nx\n",
          {"S: 1\ncontent-length:  25 \n\nhello\n\nFrom inside body\n\n", "S: 2\n\nx\n"}},
         {"ContentLengthThatAgreesWithTheEnd",
          "From a\nContent-Length: 12\n\nx\n\nFrom y\nz\n\n",
@@ -122,7 +123,38 @@ std::vector<MboxCase> MboxCases()
         {"ContentLengthThatDoesNotAgree",
          "From a\nS: 1\nContent-Length: 10\n\nhello\n\nFrom inside body\nmore\n\nFrom b\nS: "
          "2\n\nx\n",
-         {"S: 1\nContent-Length: 10\n\nhello\n", "more\n", "S: 2\n\nx\n"}},
+         {"S: 1\nContent-Length: 10\n\nhello\n\nFrom inside body\nmore\n", "S: 2\n\nx\n"}},
+        {"ContentLengthOnABodyFromLineIsNoSeparator",
+         "From a\nContent-Length: 6\n\nhello\nFrom inside body\n\nFrom b\nS: 2\n\nx\n",
+         {"Content-Length: 6\n\nhello\nFrom inside body\n", "S: 2\n\nx\n"}},
+        {"ContentLengthTooShortBeforeAFullSeparator",
+         "From a Mon Jan  1 00:00:00 2024\nContent-Length: 3\n\nhello\n"
+         "From b Mon Jan  1 00:00:01 2024\nS: 2\n\nx\n",
+         {"Content-Length: 3\n\nhello\n", "S: 2\n\nx\n"}},
+        {"SeparatorsWithoutEmptyLines",
+         "From - Mon Jan 01 00:00:00 2001\nS: 1\n\nbody 1\nFrom - Tue Jan 02 10:20:30 2001\nS: "
+         "2\n\n"
+         "body 2\nFrom - Wed Jan 03 10:20:30 2001\nS: 3\n",
+         {"S: 1\n\nbody 1\n", "S: 2\n\nbody 2\n", "S: 3\n"}},
+        {"SeparatorsWithZonesAndTrailingFields",
+         "From 1658367123456789012@xxx Thu Jul 21 01:23:45 +0000 2022\nX-GM-THRID: 1\n\na\n"
+         "From uucp!joe Sat Jan  3 01:05 PST 1996 remote from moe\nS: 2\n\nb\n"
+         "From \"Joe Doe\"@x.org Fri Feb 29 23:59:59 2008 -0800\nS: 3\n\nc\n",
+         {"X-GM-THRID: 1\n\na\n", "S: 2\n\nb\n", "S: 3\n\nc\n"}},
+        {"BodyFromLinesWithoutADateAreText",
+         "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon "
+         "to Fri\n"
+         "\nFrom x on Jan 1 2024, said\n\n",
+         {"S: 1\n\nHi,\n\nFrom Russia with love\nFrom 9 to 5, Mon to Fri\n\nFrom x on Jan 1 2024, "
+          "said\n"}},
+        {"LooseDateAfterAnEmptyLine",
+         "From a\nS: 1\n\nx\n\nFrom b@c Mon, 1 Jan 2024 10:00:00 +0000\nS: 2\n\ny\n",
+         {"S: 1\n\nx\n", "S: 2\n\ny\n"}},
+        {"ByteOrderMarkBeforeTheFirstSeparator",
+         "\xEF\xBB\xBF"
+         "From a Mon Jan  1 00:00:00 2024\nS: 1\n\nFrom Russia with love\n\n"
+         "From b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
+         {"S: 1\n\nFrom Russia with love\n", "S: 2\n\nx\n"}},
         {"ContentLengthBeyondTheEnd",
          "From a\nContent-Length: 999\n\nx\n\nFrom b\ny\n",
          {"Content-Length: 999\n\nx\n", "y\n"}},
@@ -146,6 +178,24 @@ std::vector<MboxCase> MboxCases()
         for (const std::string& message : cases[i].served) crlf.served.push_back(WithCrLf(message));
         cases.push_back(std::move(crlf));
     }
+    const std::string trusted = "From c Tue Feb  6 10:00:00 2024\nkept\n";
+    cases.push_back(
+        {"ContentLengthThatAgreesHoldsAFullSeparator",
+         "From a Mon Jan  1 00:00:00 2024\nContent-Length: " + std::to_string(trusted.size()) +
+             "\n\n" + trusted + "From b Mon Jan  1 00:00:00 2024\nS: 2\n\nx\n",
+         {"Content-Length: " + std::to_string(trusted.size()) + "\n\n" + trusted, "S: 2\n\nx\n"}});
+    // Old Mac files end their lines at CR alone; their messages are served with LF.
+    cases.push_back(
+        {"CrOnlyLineEnds",
+         "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rBody 1\r>From me\r\rFrom b\rS: 2\r\rBody\n2\r",
+         {"S: 1\n\nBody 1\nFrom me\n", "S: 2\n\nBody\n2\n"}});
+    cases.push_back(
+        {"CrOnlyWithoutEmptyLines",
+         "From a Mon Jan  1 00:00:00 2024\rS: 1\r\rx\rFrom b Mon Jan  1 00:00:00 2024\rS: 2\r\ry\r",
+         {"S: 1\n\nx\n", "S: 2\n\ny\n"}});
+    cases.push_back({"CrOnlyContentLength",
+                     "From a\rContent-Length: 10\r\rx\r\rFrom y\r\rFrom b\rS: 2\r",
+                     {"Content-Length: 10\n\nx\n\nFrom y\n", "S: 2\n"}});
     cases.push_back(
         {"ContentLengthThatAgreesCrLf",
          "From a\r\nContent-Length: 29\r\n\r\nhello\r\n\r\nFrom inside body\r\n\r\n\r\n"
@@ -293,7 +343,7 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
         WriteAt(file.Get(), third, thirdAt);
     }
     const base::UniqueFd file(OpenForReading(path));
-    const std::vector<MboxMessage> index = source::IndexMbox(file.Get());
+    const std::vector<MboxMessage> index = source::IndexMbox(file.Get()).Messages;
     const std::uint64_t secondBody = secondAt + 9;  // after "\n\nFrom b\n"
     const std::uint64_t thirdBody = thirdAt + 9;
     ASSERT_EQ(index,
@@ -327,6 +377,44 @@ TEST(MboxIndex, UnreadableDescriptorGivesTheSystemsReason)
     }
 }
 
+TEST(MboxSeparator, FormOfFromLines)
+{
+    using source::SeparatorForm;
+    const struct {
+        std::string_view line;
+        SeparatorForm form;
+    } cases[] = {
+        {"From a@b Sat Jan  3 01:05:34 1996\n", SeparatorForm::Full},
+        {"From a@b Sat Jan 03 01:05:34 1996\r\n", SeparatorForm::Full},
+        {"From - Sat Jan  3 01:05 1996", SeparatorForm::Full},
+        {"From a Sat Jan  3 01:05:34 PST 1996", SeparatorForm::Full},
+        {"From a Sat Jan  3 01:05:34 +0100 1996", SeparatorForm::Full},
+        {"From a Sat Jan  3 01:05:34 1996 -0800", SeparatorForm::Full},
+        {"From a sat jan  3 1:05:34 1996 remote from b", SeparatorForm::Full},
+        {"From a\tSat Jan\t3 01:05:34 1996", SeparatorForm::Full},
+        {"From a", SeparatorForm::Loose},
+        {"From MAILER-DAEMON\n", SeparatorForm::Loose},
+        {"From a Sat, 3 Jan 1996 01:05:34 +0000", SeparatorForm::Loose},
+        {"From a 1996-01-03 01:05", SeparatorForm::None},
+        {"From Sat Jan  3 01:05:34 1996", SeparatorForm::Loose},  // no sender before the date
+        {"From Russia with love", SeparatorForm::None},
+        {"From 9 to 5, Mon to Fri", SeparatorForm::None},
+        {"From a Sat Jan  3 1996", SeparatorForm::None},
+        {"From a Sat Jan 32x 01:05:34 1996", SeparatorForm::Loose},
+        {"From a Sat Jan  3 01:5:34 1996", SeparatorForm::None},
+        {"From a Sat Jan  3 01:05:34 96", SeparatorForm::None},
+        {"From ", SeparatorForm::None},
+        {"From  ", SeparatorForm::None},
+        {"from a Sat Jan  3 01:05:34 1996", SeparatorForm::None},
+        {">From a Sat Jan  3 01:05:34 1996", SeparatorForm::None},
+        {"Fromage", SeparatorForm::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(source::SeparatorFormOf(c.line), c.form);
+    }
+}
+
 TEST(MboxDetection, NamesEndingInMboxOrMbx)
 {
     const struct {
@@ -355,6 +443,10 @@ TEST(MboxDetection, FromLineFollowedByAHeaderField)
         {"From a\n\nSubject: x\n", false},
         {"From a\nnot a header\n", false},
         {"From a\n: no name\n", false},
+        {"\xEF\xBB\xBF"
+         "From a\nSubject: x\n",
+         true},
+        {"From a@b Sat Jan  1 00:00:00 2000\rSubject: x\r", true},
         {"From a\nSubject", false},
         {"From a", false},
         {"from a\nSubject: x\n", false},
