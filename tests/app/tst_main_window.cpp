@@ -520,8 +520,9 @@ void MainWindowTest::progressBarFollowsPanel()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.ProgressBar1->show();
     if (size.isValid()) {
+        // Never smaller than the least size that shows every control.
         window.resize(size);
-        QTRY_COMPARE(window.size(), size);
+        QTRY_COMPARE(window.size(), size.expandedTo(window.minimumSize()));
     }
     QCoreApplication::processEvents();
 
