@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -142,6 +143,9 @@ void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
     fetchmail_->setPlainText(FetchmailConfig(setup));
     getmail_->setPlainText(GetmailConfig(setup));
     mpop_->setPlainText(MpopConfig(setup));
+    // Each value is shown whole, however long it is in the interface's language.
+    for (QLineEdit* value : findChildren<QLineEdit*>())
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(value->text()) + 4 * value->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     show();
     raise();
     activateWindow();

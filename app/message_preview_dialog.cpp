@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/interface_language.h"
 #include "app/message_summary.h"
 
 namespace app {
@@ -25,9 +26,19 @@ MessagePreviewDialog::MessagePreviewDialog(const source::MessageEntry& entry, QW
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text->setAccessibleName(tr("Message text"));
     text->setAccessibleDescription(tr("The message as it is served, read-only"));
+    // The header's fields decoded above the message as it is served.
+    auto* fields = new QLabel(this);
+    fields->setObjectName(QStringLiteral("lblPreviewFields"));
+    fields->setTextFormat(Qt::PlainText);
+    fields->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("lblPreviewNote"));
     try {
+        const MessageSummary summary = ReadMessageSummary(entry);
+        fields->setText(tr("Subject: %1\nFrom: %2\nDate: %3")
+                            .arg(summary.Subject, summary.From,
+                                 summary.Date.isValid() ? InterfaceLocale().toString(summary.Date, QLocale::LongFormat)
+                                                        : QString()));
         const MessageText shown = ReadMessageText(entry, kPreviewLimit);
         text->setPlainText(shown.Text);
         note->setText(shown.Truncated ? tr("Only the first MiB is shown.") : QString());
@@ -35,6 +46,8 @@ MessagePreviewDialog::MessagePreviewDialog(const source::MessageEntry& entry, QW
         note->setText(tr("The message cannot be read: %1").arg(QString::fromUtf8(error.what())));
     }
     note->setHidden(note->text().isEmpty());
+    fields->setHidden(fields->text().isEmpty());
+    column->addWidget(fields);
     column->addWidget(text, 1);
     column->addWidget(note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -725,5 +725,13 @@
         <source>The message cannot be read: %1</source>
         <translation>Die Nachricht kann nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>Subject: %1
+From: %2
+Date: %3</source>
+        <translation>Betreff: %1
+Von: %2
+Datum: %3</translation>
+    </message>
 </context>
 </TS>

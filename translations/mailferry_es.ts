@@ -725,5 +725,13 @@
         <source>The message cannot be read: %1</source>
         <translation>El mensaje no se puede leer: %1</translation>
     </message>
+    <message>
+        <source>Subject: %1
+From: %2
+Date: %3</source>
+        <translation>Asunto: %1
+De: %2
+Fecha: %3</translation>
+    </message>
 </context>
 </TS>

@@ -725,5 +725,13 @@
         <source>The message cannot be read: %1</source>
         <translation>Le message ne peut pas être lu : %1</translation>
     </message>
+    <message>
+        <source>Subject: %1
+From: %2
+Date: %3</source>
+        <translation>Objet : %1
+De : %2
+Date : %3</translation>
+    </message>
 </context>
 </TS>

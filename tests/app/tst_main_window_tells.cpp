@@ -303,6 +303,10 @@ void MainWindowTellsTest::doubleClickOpensReadOnlyPreview()
     auto* text = preview->findChild<QPlainTextEdit*>(QStringLiteral("txtMessage"));
     QVERIFY(text->isReadOnly());
     QCOMPARE(text->toPlainText(), QString::fromLatin1(kMinutes).remove(QLatin1Char('\r')));
+    const QDateTime sent(QDate(2024, 1, 2), QTime(10, 3), QTimeZone(3600));
+    QCOMPARE(preview->findChild<QLabel*>(QStringLiteral("lblPreviewFields"))->text(),
+             "Subject: Minutes\nFrom: Anna Berg <anna@example.org>\nDate: " +
+                 QLocale(QLocale::English, QLocale::UnitedStates).toString(sent, QLocale::LongFormat));
     preview->close();
     QTRY_VERIFY(!window.findChild<app::MessagePreviewDialog*>());
 }
