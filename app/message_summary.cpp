@@ -5,9 +5,9 @@
 
 #include <QTimeZone>
 
-#include <mutex>
 #include <string>
 
+#include "msg/convert.h"
 #include "msg/gobject_ptr.h"
 
 namespace app {
@@ -15,12 +15,6 @@ namespace {
 
 // A header longer than this is summarised from what it holds up to here.
 constexpr std::size_t kHeaderLimit = 64 * 1024;
-
-void InitMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 // The header block, ending before the first empty line, at most kHeaderLimit bytes.
 std::string ReadHeader(const source::MessageSource& source)
@@ -54,7 +48,7 @@ QDateTime DateOf(GMimeMessage* message)
 
 MessageSummary ReadMessageSummary(const source::MessageEntry& entry)
 {
-    InitMime();
+    msg::InitialiseLibraries();
     std::string header = ReadHeader(*entry.Source);
     header += "\n\n";
     MessageSummary summary;

@@ -24,15 +24,6 @@ constexpr std::size_t kOutputGrowthNumerator = 3;
 constexpr std::size_t kOutputGrowthDenominator = 2;
 constexpr std::size_t kOutputSlack = 64 * 1024;
 
-void InitialiseLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_mime_init();
-        gsf_init();
-    });
-}
-
 // The message in CR LF line ends, folded transport header fields included.
 std::string Serialise(GMimeMessage* message, std::size_t fileSize)
 {
@@ -82,6 +73,15 @@ std::string ExplanationMime(std::string_view fileBytes, std::string_view fileNam
 }
 
 }  // namespace
+
+void InitialiseLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_mime_init();
+        gsf_init();
+    });
+}
 
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
 {

@@ -4,7 +4,6 @@
 # Exits 77 (skipped) when those programs are not installed. Usage: accessibility_test.sh PROGRAM
 set -euo pipefail
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 launcher=/usr/libexec/at-spi-bus-launcher
 for needed in Xvfb dbus-run-session "$launcher" "$python"; do
@@ -12,6 +11,7 @@ for needed in Xvfb dbus-run-session "$launcher" "$python"; do
 done
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
