@@ -207,6 +207,7 @@ private:
     void FitOptionsToText();
     void ShowRefusal(const QString& text);
     QString CheckOutcomeSentence() const;
+    QString CheckOutcomeLine() const;  // the sentence, and a link to the problems if any
     QString RunReportSentence();
     // 36 bytes, 2.3 GB: in the interface's language.
     static QString ShownSize(std::int64_t octets);

@@ -55,7 +55,7 @@ void TForm2::btnStartServerClick()
 // Above the check's outcome, which still holds; shown until the next start, search or stop.
 void TForm2::ShowRefusal(const QString& text)
 {
-    lblOutcome->setText(QStringLiteral("<b>%1</b><br>%2").arg(text.toHtmlEscaped(), CheckOutcomeSentence()));
+    lblOutcome->setText(QStringLiteral("<b>%1</b><br>%2").arg(text.toHtmlEscaped(), CheckOutcomeLine()));
 }
 
 // "Sent 1,201 of 1,204 messages; 3 failed (see log)", as the log says it, in the interface's

@@ -142,9 +142,14 @@ void TForm2::ShowItemCount()
 // "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
 void TForm2::ShowCheckOutcome()
 {
+    lblOutcome->setText(CheckOutcomeLine());
+}
+
+QString TForm2::CheckOutcomeLine() const
+{
     QString text = CheckOutcomeSentence();
     if (!problems_.empty()) text += QLatin1Char(' ') + tr("<a href=\"problems\">Show…</a>");
-    lblOutcome->setText(text);
+    return text;
 }
 
 // The check's outcome as the headless mode words it, in the interface's language.

@@ -171,7 +171,7 @@
     </message>
     <message>
         <source>Serving %1 at %2. &lt;a href=&quot;setup&quot;&gt;Set up your mail client…&lt;/a&gt;</source>
-        <translation>Biete %1 an %2 an. &lt;a href=&quot;setup&quot;&gt;Mail-Programm einrichten…&lt;/a&gt;</translation>
+        <translation>Die Brücke bietet %1 an %2 an. &lt;a href=&quot;setup&quot;&gt;Mail-Programm einrichten…&lt;/a&gt;</translation>
     </message>
     <message numerus="yes">
         <source>Sent %1 of %2 messages</source>

@@ -171,13 +171,13 @@
     </message>
     <message>
         <source>Serving %1 at %2. &lt;a href=&quot;setup&quot;&gt;Set up your mail client…&lt;/a&gt;</source>
-        <translation>Sirviendo %1 en %2. &lt;a href=&quot;setup&quot;&gt;Configurar su programa de correo…&lt;/a&gt;</translation>
+        <translation>El puente sirve %1 en %2. &lt;a href=&quot;setup&quot;&gt;Configurar su programa de correo…&lt;/a&gt;</translation>
     </message>
     <message numerus="yes">
         <source>Sent %1 of %2 messages</source>
         <translation>
-            <numerusform>Enviado %1 de %2 mensaje</numerusform>
-            <numerusform>Enviados %1 de %2 mensajes</numerusform>
+            <numerusform>Mensaje enviado: %1 de %2</numerusform>
+            <numerusform>Mensajes enviados: %1 de %2</numerusform>
         </translation>
     </message>
     <message numerus="yes">

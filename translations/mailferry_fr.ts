@@ -171,13 +171,13 @@
     </message>
     <message>
         <source>Serving %1 at %2. &lt;a href=&quot;setup&quot;&gt;Set up your mail client…&lt;/a&gt;</source>
-        <translation>Sert %1 sur %2. &lt;a href=&quot;setup&quot;&gt;Configurer votre logiciel de messagerie…&lt;/a&gt;</translation>
+        <translation>Le pont sert %1 sur %2. &lt;a href=&quot;setup&quot;&gt;Configurer votre logiciel de messagerie…&lt;/a&gt;</translation>
     </message>
     <message numerus="yes">
         <source>Sent %1 of %2 messages</source>
         <translation>
-            <numerusform>%1 message envoyé sur %2</numerusform>
-            <numerusform>%1 messages envoyés sur %2</numerusform>
+            <numerusform>Message envoyé : %1 sur %2</numerusform>
+            <numerusform>Messages envoyés : %1 sur %2</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -168,20 +168,21 @@ void MainWindowLanguagesTest::countsTakeTheLanguagesPlural_data()
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("serving");
+    QTest::addColumn<QString>("stopped");
 
-    QTest::newRow("English, none") << "en_US" << 0 << "0 messages ready (0 bytes)." << "";
-    QTest::newRow("English, one") << "en_US" << 1 << "1 message ready (19 bytes)." << "Serving 1 message at port ";
-    QTest::newRow("English, two") << "en_US" << 2 << "2 messages ready (38 bytes)." << "Serving 2 messages at port ";
-    QTest::newRow("German, none") << "de_DE" << 0 << "0 Nachrichten bereit (0 Byte)." << "";
-    QTest::newRow("German, one") << "de_DE" << 1 << "1 Nachricht bereit (19 Byte)." << "Biete 1 Nachricht an Port ";
-    QTest::newRow("German, two") << "de_DE" << 2 << "2 Nachrichten bereit (38 Byte)." << "Biete 2 Nachrichten an Port ";
+    QTest::newRow("English, none") << "en_US" << 0 << "0 messages ready (0 bytes)." << "" << "";
+    QTest::newRow("English, one") << "en_US" << 1 << "1 message ready (19 bytes)." << "Serving 1 message at port " << "Sent 0 of 1 messages";
+    QTest::newRow("English, two") << "en_US" << 2 << "2 messages ready (38 bytes)." << "Serving 2 messages at port " << "Sent 0 of 2 messages";
+    QTest::newRow("German, none") << "de_DE" << 0 << "0 Nachrichten bereit (0 Byte)." << "" << "";
+    QTest::newRow("German, one") << "de_DE" << 1 << "1 Nachricht bereit (19 Byte)." << "Die Brücke bietet 1 Nachricht an Port " << "0 von 1 Nachricht gesendet";
+    QTest::newRow("German, two") << "de_DE" << 2 << "2 Nachrichten bereit (38 Byte)." << "Die Brücke bietet 2 Nachrichten an Port " << "0 von 2 Nachrichten gesendet";
     // French counts none as one.
-    QTest::newRow("French, none") << "fr_FR" << 0 << "0 message prêt (0 octet)." << "";
-    QTest::newRow("French, one") << "fr_FR" << 1 << "1 message prêt (19 octets)." << "Sert 1 message sur le port ";
-    QTest::newRow("French, two") << "fr_FR" << 2 << "2 messages prêts (38 octets)." << "Sert 2 messages sur le port ";
-    QTest::newRow("Spanish, none") << "es_ES" << 0 << "0 mensajes listos (0 bytes)." << "";
-    QTest::newRow("Spanish, one") << "es_ES" << 1 << "1 mensaje listo (19 bytes)." << "Sirviendo 1 mensaje en el puerto ";
-    QTest::newRow("Spanish, two") << "es_ES" << 2 << "2 mensajes listos (38 bytes)." << "Sirviendo 2 mensajes en el puerto ";
+    QTest::newRow("French, none") << "fr_FR" << 0 << "0 message prêt (0 octet)." << "" << "";
+    QTest::newRow("French, one") << "fr_FR" << 1 << "1 message prêt (19 octets)." << "Le pont sert 1 message sur le port " << "Message envoyé : 0 sur 1";
+    QTest::newRow("French, two") << "fr_FR" << 2 << "2 messages prêts (38 octets)." << "Le pont sert 2 messages sur le port " << "Messages envoyés : 0 sur 2";
+    QTest::newRow("Spanish, none") << "es_ES" << 0 << "0 mensajes listos (0 bytes)." << "" << "";
+    QTest::newRow("Spanish, one") << "es_ES" << 1 << "1 mensaje listo (19 bytes)." << "El puente sirve 1 mensaje en el puerto " << "Mensaje enviado: 0 de 1";
+    QTest::newRow("Spanish, two") << "es_ES" << 2 << "2 mensajes listos (38 bytes)." << "El puente sirve 2 mensajes en el puerto " << "Mensajes enviados: 0 de 2";
 }
 
 void MainWindowLanguagesTest::countsTakeTheLanguagesPlural()
@@ -190,6 +191,7 @@ void MainWindowLanguagesTest::countsTakeTheLanguagesPlural()
     QFETCH(int, messages);
     QFETCH(QString, outcome);
     QFETCH(QString, serving);
+    QFETCH(QString, stopped);
 
     const LanguageFor language(locale);
     testsupport::TempDir folder;
@@ -201,6 +203,8 @@ void MainWindowLanguagesTest::countsTakeTheLanguagesPlural()
     if (messages == 0) return;
     bridge.Start();
     QVERIFY2(window.lblOutcome->text().startsWith(serving), qPrintable(window.lblOutcome->text()));
+    bridge.ClickStop();
+    QCOMPARE(window.lblOutcome->text(), stopped);
     // The log stays English.
     QVERIFY(bridge.Log().contains(QStringLiteral("MAILFERRY STARTED POP3 at Port:")));
 }
