@@ -31,12 +31,13 @@ QString AboutText(const QString& version)
     QStringList libraries;
     for (const QString& library : Libraries()) libraries.append(library.toHtmlEscaped());
     const QString title = QStringLiteral("Vantrel Mailferry %1").arg(version).trimmed();
-    return AboutDialog::tr("<h3>%1</h3>"
-                           "<p>Serves stored mail (mail files, Outlook messages, mbox files, "
-                           "Maildir folders) to mail clients through a local POP3 server, and "
-                           "IMAP beside it. The files are never changed.</p>"
-                           "<p>Licence: proprietary; all rights reserved by Vantrel.</p>"
-                           "<p>Built with:<br>%2</p>")
+    return AboutDialog::tr(
+               "<h3>%1</h3>"
+               "<p>Serves stored mail (mail files, Outlook messages, mbox files, "
+               "Maildir folders) to mail clients through a local POP3 server, and "
+               "IMAP beside it. The files are never changed.</p>"
+               "<p>Licence: proprietary; all rights reserved by Vantrel.</p>"
+               "<p>Built with:<br>%2</p>")
         .arg(title.toHtmlEscaped(), libraries.join(QStringLiteral("<br>")));
 }
 

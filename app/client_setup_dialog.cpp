@@ -39,10 +39,10 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("ClientSetupDialog"));
     setWindowTitle(tr("Set up your mail client"));
     auto* column = new QVBoxLayout(this);
-    auto* intro = new QLabel(
-        tr("Set up the mail client with these values, then start the bridge and "
-           "let the client fetch mail. Use the password typed in the window."),
-        this);
+    auto* intro =
+        new QLabel(tr("Set up the mail client with these values, then start the bridge and "
+                      "let the client fetch mail. Use the password typed in the window."),
+                   this);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
@@ -88,7 +88,8 @@ QLineEdit* ClientSetupDialog::AddValue(const char* name, const QString& caption)
     value->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
     values_->addWidget(label, row, 0);
     values_->addWidget(value, row, 1);
-    auto* copy = CopyButton(owner, QStringLiteral("btnCopy") + QLatin1String(name), [value] { return value->text(); });
+    auto* copy = CopyButton(owner, QStringLiteral("btnCopy") + QLatin1String(name),
+                            [value] { return value->text(); });
     copy->setAccessibleDescription(tr("Copies %1").arg(value->accessibleName()));
     values_->addWidget(copy, row, 2);
     return value;
@@ -108,7 +109,8 @@ QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab,
     auto* column = new QVBoxLayout(page);
     auto* text = Named(new QPlainTextEdit(page), QStringLiteral("txt") + QLatin1String(name));
     text->setReadOnly(true);
-    text->setAccessibleName(copyable ? tr("Configuration for %1").arg(tab) : tr("Steps for %1").arg(tab));
+    text->setAccessibleName(copyable ? tr("Configuration for %1").arg(tab)
+                                     : tr("Steps for %1").arg(tab));
     if (copyable) {
         text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -145,7 +147,8 @@ void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
     mpop_->setPlainText(MpopConfig(setup));
     // Each value is shown whole, however long it is in the interface's language.
     for (QLineEdit* value : findChildren<QLineEdit*>())
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(value->text()) + 4 * value->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(value->text()) +
+                               4 * value->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     show();
     raise();
     activateWindow();

@@ -53,16 +53,18 @@ bool ReachableFromOtherComputers(const ClientSetup& setup)
 
 QString OtherComputersServer(const ClientSetup& setup)
 {
-    if (setup.onlyThisComputer) return ClientSetupText::tr("none while \"Only this computer\" is ticked");
-    if (setup.networkAddress.isEmpty()) return ClientSetupText::tr("this computer's address (not known)");
+    if (setup.onlyThisComputer)
+        return ClientSetupText::tr("none while \"Only this computer\" is ticked");
+    if (setup.networkAddress.isEmpty())
+        return ClientSetupText::tr("this computer's address (not known)");
     return setup.networkAddress;
 }
 
 QString ImapNote(const ClientSetup& setup)
 {
     if (!setup.imapPort) return {};
-    return ClientSetupText::tr("To keep the folders, choose IMAP in place of POP3: server %1, port %2, "
-                          "the other values as for POP3.")
+    return ClientSetupText::tr("To keep the folders, choose IMAP in place of POP3: server %1, "
+                               "port %2, the other values as for POP3.")
         .arg(kLocalServer)
         .arg(*setup.imapPort);
 }

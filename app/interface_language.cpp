@@ -30,10 +30,12 @@ Installed& Current()
 bool HasProgramCatalogue(const QLocale& locale)
 {
     static const std::array kTranslated = {QLocale::German, QLocale::French, QLocale::Spanish};
-    return std::find(kTranslated.begin(), kTranslated.end(), locale.language()) != kTranslated.end();
+    return std::find(kTranslated.begin(), kTranslated.end(), locale.language()) !=
+           kTranslated.end();
 }
 
-std::unique_ptr<QTranslator> Loaded(const QLocale& locale, const QString& name, const QString& folder)
+std::unique_ptr<QTranslator> Loaded(const QLocale& locale, const QString& name,
+                                    const QString& folder)
 {
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, name, QStringLiteral("_"), folder)) return nullptr;
@@ -53,10 +55,11 @@ QLocale InstallInterfaceLanguage(const QLocale& locale)
     }
     installed.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     if (!HasProgramCatalogue(locale)) return installed.locale;
-    installed.translators[0] = Loaded(locale, QStringLiteral("mailferry"), QLatin1String(kProgramCatalogues));
+    installed.translators[0] =
+        Loaded(locale, QStringLiteral("mailferry"), QLatin1String(kProgramCatalogues));
     if (!installed.translators[0]) return installed.locale;
-    installed.translators[1] =
-        Loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    installed.translators[1] = Loaded(locale, QStringLiteral("qtbase"),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installed.locale = locale;
     return installed.locale;
 }

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QPushButton>
 
 #include <exception>
 
@@ -96,8 +96,9 @@ void TForm2::BindAddedHandlers()
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { RunHandler([this] { ShowSelectedMessage(); }); });
     connect(messageListModel_, &QAbstractItemModel::modelReset, lblSelectedMessage, &QWidget::hide);
-    connect(ListBox1, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { RunHandler([&] { ShowMessagePreview(index.row()); }); });
+    connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        RunHandler([&] { ShowMessagePreview(index.row()); });
+    });
 }
 
 void TForm2::FormCreate()

@@ -37,25 +37,30 @@ void TForm2::btnStartServerClick()
         if (!complete)
             ShowRefusal(tr("The bridge did not start: type a user name and a password first."));
         else if (!sendable)
-            ShowRefusal(tr("The bridge did not start: use ASCII letters, digits and signs only, without "
-                           "spaces, in the user name and the password."));
+            ShowRefusal(
+                tr("The bridge did not start: use ASCII letters, digits and signs only, without "
+                   "spaces, in the user name and the password."));
         else
             ShowRefusal(tr("The bridge did not start: %1").arg(failure));
         return;
     }
     const int served = messageList_.Count();
-    const QString ports = chbServeImap->isChecked()
-                              ? tr("POP3 port %1 and IMAP port %2").arg(spnPort->value()).arg(spnImapPort->value())
-                              : tr("port %1").arg(spnPort->value());
-    const QString messages = served == 1 ? tr("%1 message", nullptr, served).arg(ShownNumber(served))
-                                         : tr("%1 messages", nullptr, served).arg(ShownNumber(served));
-    lblOutcome->setText(tr("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>").arg(messages, ports));
+    const QString ports =
+        chbServeImap->isChecked()
+            ? tr("POP3 port %1 and IMAP port %2").arg(spnPort->value()).arg(spnImapPort->value())
+            : tr("port %1").arg(spnPort->value());
+    const QString messages = served == 1
+                                 ? tr("%1 message", nullptr, served).arg(ShownNumber(served))
+                                 : tr("%1 messages", nullptr, served).arg(ShownNumber(served));
+    lblOutcome->setText(tr("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>")
+                            .arg(messages, ports));
 }
 
 // Above the check's outcome, which still holds; shown until the next start, search or stop.
 void TForm2::ShowRefusal(const QString& text)
 {
-    lblOutcome->setText(QStringLiteral("<b>%1</b><br>%2").arg(text.toHtmlEscaped(), CheckOutcomeLine()));
+    lblOutcome->setText(
+        QStringLiteral("<b>%1</b><br>%2").arg(text.toHtmlEscaped(), CheckOutcomeLine()));
 }
 
 // "Sent 1,201 of 1,204 messages; 3 failed (see log)", as the log says it, in the interface's
@@ -66,7 +71,8 @@ QString TForm2::RunReportSentence()
     const QString sent = tr("Sent %1 of %2 messages", nullptr, counts.Total)
                              .arg(ShownNumber(counts.Sent), ShownNumber(counts.Total));
     if (counts.Failed == 0) return sent;
-    return tr("%1; %2 failed (see log)", nullptr, static_cast<int>(counts.Failed)).arg(sent, ShownNumber(counts.Failed));
+    return tr("%1; %2 failed (see log)", nullptr, static_cast<int>(counts.Failed))
+        .arg(sent, ShownNumber(counts.Failed));
 }
 
 void TForm2::btnStopServerClick()
@@ -107,7 +113,8 @@ void TForm2::ShowState(WindowState state)
     btnSearch->setText(state == WindowState::Searching ? tr("Abort") : tr("Search"));
     btnStartServer->setEnabled(controls.start);
     btnStopServer->setEnabled(controls.stop);
-    btnStopServer->setText(state == WindowState::StopRequested ? tr("Stop Now") : tr("Stop Bridge"));
+    btnStopServer->setText(state == WindowState::StopRequested ? tr("Stop Now")
+                                                               : tr("Stop Bridge"));
     for (QWidget* setting : std::initializer_list<QWidget*>{edtSourceDir, btnBrowse, edtUserName, edtPassword,
                                                             spnPort, chbOnlyThisComputer, chbServeImap})
         setting->setEnabled(controls.settings);
@@ -125,13 +132,14 @@ void TForm2::ReplaceLog(const QString& text) { Log().ReplaceText(text); }
 void TForm2::ShowBridgeState(app::BridgeState state)
 {
     switch (state) {
-    case app::BridgeState::Stopped: {
-        // What the run did replaces "Serving …"; a start that failed says why itself.
-        const bool served = state_ == WindowState::Serving || state_ == WindowState::StopRequested;
-        ShowState(WindowState::Idle);
-        if (served) lblOutcome->setText(RunReportSentence().toHtmlEscaped());
-        return;
-    }
+        case app::BridgeState::Stopped: {
+            // What the run did replaces "Serving …"; a start that failed says why itself.
+            const bool served =
+                state_ == WindowState::Serving || state_ == WindowState::StopRequested;
+            ShowState(WindowState::Idle);
+            if (served) lblOutcome->setText(RunReportSentence().toHtmlEscaped());
+            return;
+        }
     case app::BridgeState::Serving: ShowState(WindowState::Serving); return;
     case app::BridgeState::StopRequested: ShowState(WindowState::StopRequested); return;
     }

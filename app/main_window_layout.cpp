@@ -2,10 +2,9 @@
 #include "app/main_window.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
-#include <QStyle>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,17 +183,19 @@ void TForm2::CreateTopPanel()
     auto* row = new QHBoxLayout(pnlTop);
     row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     row->setSpacing(kGap);
-    edtSourceDir = Described(Named(new QLineEdit(pnlTop), "edtSourceDir"), tr("Folder of the mail files"),
-                             tr("The folder whose mail files are searched and served; type it, "
-                                "choose it with Browse… or drop it on the window"));
+    edtSourceDir =
+        Described(Named(new QLineEdit(pnlTop), "edtSourceDir"), tr("Folder of the mail files"),
+                  tr("The folder whose mail files are searched and served; type it, "
+                     "choose it with Browse… or drop it on the window"));
     btnBrowse = Button(pnlTop, "btnBrowse", tr("Browse…"));
     btnBrowse->setEnabled(true);
     btnSearch = Button(pnlTop, "btnSearch", tr("Search"));
     btnStartServer = Button(pnlTop, "btnStartServer", tr("Start Bridge"));
     btnStopServer = Button(pnlTop, "btnStopServer", tr("Stop Bridge"));
     Described(btnBrowse, tr("Browse…"), tr("Chooses the folder of the mail files"));
-    Described(btnSearch, tr("Search"), tr("Lists and checks the mail files of the folder; aborts a search "
-                                          "under way"));
+    Described(btnSearch, tr("Search"),
+              tr("Lists and checks the mail files of the folder; aborts a search "
+                 "under way"));
     Described(btnStartServer, tr("Start Bridge"), tr("Serves the listed messages to mail clients"));
     Described(btnStopServer, tr("Stop Bridge"), tr("Stops serving"));
     row->addWidget(edtSourceDir, 1);
@@ -220,18 +222,23 @@ void TForm2::CreateOptions()
     connect(ComboBox1, &QComboBox::currentTextChanged, ComboBox1, &QWidget::setToolTip);
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setToolTip(ComboBox1->currentText());
-    chbSearchInSubDirs = Described(TickedBox(GroupBox1, "chbSearchInSubDirs", tr("Search in subdirs")),
-                                   tr("Search in subdirs"), tr("The search also lists the folders inside the folder"));
-    chbStopOnDisconnect = Described(TickedBox(GroupBox1, "chbStopOnDisconnect", tr("Stop on disconnect")),
-                                    tr("Stop on disconnect"),
-                                    tr("The bridge stops a second after a client that downloaded disconnects"));
+    chbSearchInSubDirs = Described(
+        TickedBox(GroupBox1, "chbSearchInSubDirs", tr("Search in subdirs")),
+        tr("Search in subdirs"), tr("The search also lists the folders inside the folder"));
+    chbStopOnDisconnect =
+        Described(TickedBox(GroupBox1, "chbStopOnDisconnect", tr("Stop on disconnect")),
+                  tr("Stop on disconnect"),
+                  tr("The bridge stops a second after a client that downloaded disconnects"));
     Label2 = OptionLabel(GroupBox1, "Label2", tr("Mail Server:"));
-    Edit2 = Described(ReadOnlyEdit(GroupBox1, "Edit2", QStringLiteral("LOCALHOST")), tr("Mail server name"),
+    Edit2 = Described(ReadOnlyEdit(GroupBox1, "Edit2", QStringLiteral("LOCALHOST")),
+                      tr("Mail server name"),
                       tr("The server name a mail client on this computer enters"));
-    Edit1 = Described(ReadOnlyEdit(GroupBox1, "Edit1", QStringLiteral("127.0.0.1")), tr("Mail server address"),
+    Edit1 = Described(ReadOnlyEdit(GroupBox1, "Edit1", QStringLiteral("127.0.0.1")),
+                      tr("Mail server address"),
                       tr("The server address a mail client on this computer enters"));
-    edtIP = Described(ReadOnlyEdit(GroupBox1, "edtIP", QString()), tr("Network address"),
-                      tr("This computer's address, which a mail client on another computer enters"));
+    edtIP =
+        Described(ReadOnlyEdit(GroupBox1, "edtIP", QString()), tr("Network address"),
+                  tr("This computer's address, which a mail client on another computer enters"));
     CreateAccountOptions();
 }
 
@@ -239,8 +246,9 @@ void TForm2::CreateOptions()
 void TForm2::CreateAccountOptions()
 {
     Label4 = OptionLabel(GroupBox1, "Label4", tr("User:"));
-    edtUserName = Described(Named(new QLineEdit(QStringLiteral("mailferry"), GroupBox1), "edtUserName"),
-                            tr("User name"), tr("The user name of the bridge account"));
+    edtUserName =
+        Described(Named(new QLineEdit(QStringLiteral("mailferry"), GroupBox1), "edtUserName"),
+                  tr("User name"), tr("The user name of the bridge account"));
     Label5 = OptionLabel(GroupBox1, "Label5", tr("Password:"));
     edtPassword = Described(Named(new QLineEdit(GroupBox1), "edtPassword"), tr("Password"),
                             tr("The password of the bridge account, which the mail client gives"));
@@ -262,12 +270,13 @@ void TForm2::CreateAccountOptions()
 // Under the port: whether other computers may connect, and a plain warning while they may.
 void TForm2::CreateListenOptions()
 {
-    chbOnlyThisComputer = Described(TickedBox(GroupBox1, "chbOnlyThisComputer", tr("Only this computer")),
-                                    tr("Only this computer"),
-                                    tr("Only mail clients on this computer can connect"));
-    lblNetworkWarning = Described(Named(new QLabel(tr("Other computers on the network can connect."), GroupBox1),
-                                        "lblNetworkWarning"),
-                                  tr("Network warning"), tr("Shown while other computers can connect"));
+    chbOnlyThisComputer =
+        Described(TickedBox(GroupBox1, "chbOnlyThisComputer", tr("Only this computer")),
+                  tr("Only this computer"), tr("Only mail clients on this computer can connect"));
+    lblNetworkWarning =
+        Described(Named(new QLabel(tr("Other computers on the network can connect."), GroupBox1),
+                        "lblNetworkWarning"),
+                  tr("Network warning"), tr("Shown while other computers can connect"));
     lblNetworkWarning->setWordWrap(true);
     lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
     CreateImapOptions();
@@ -276,9 +285,9 @@ void TForm2::CreateListenOptions()
 // Below: the IMAP service beside POP3, which keeps the folder tree, and its port.
 void TForm2::CreateImapOptions()
 {
-    chbServeImap = Described(Named(new QCheckBox(tr("Also serve IMAP\n(keeps folders)"), GroupBox1), "chbServeImap"),
-                             tr("Also serve IMAP"),
-                             tr("Serves the messages over IMAP as well, each folder a mailbox"));
+    chbServeImap = Described(
+        Named(new QCheckBox(tr("Also serve IMAP\n(keeps folders)"), GroupBox1), "chbServeImap"),
+        tr("Also serve IMAP"), tr("Serves the messages over IMAP as well, each folder a mailbox"));
     LabelImapPort = OptionLabel(GroupBox1, "LabelImapPort", tr("IMAP port:"));
     spnImapPort = Described(Named(new QSpinBox(GroupBox1), "spnImapPort"), tr("IMAP port"),
                             tr("The port the bridge serves IMAP at"));
@@ -295,12 +304,14 @@ void TForm2::CreateSourceFiles()
     auto* inside = new QVBoxLayout(GroupBox2);
     inside->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     lblFolderProblem = Named(new QLabel(GroupBox2), "lblFolderProblem");
-    Described(lblFolderProblem, tr("Folder problem"), tr("Why the typed folder cannot be searched"));
+    Described(lblFolderProblem, tr("Folder problem"),
+              tr("Why the typed folder cannot be searched"));
     lblFolderProblem->hide();
     inside->addWidget(lblFolderProblem);
-    ListBox1 = Described(Named(new QListView(GroupBox2), "ListBox1"), tr("Messages"),
-                         tr("The messages to serve; select one to see its subject, sender, date and size, "
-                            "double-click it to read it"));
+    ListBox1 =
+        Described(Named(new QListView(GroupBox2), "ListBox1"), tr("Messages"),
+                  tr("The messages to serve; select one to see its subject, sender, date and size, "
+                     "double-click it to read it"));
     ListBox1->setFrameShape(QFrame::NoFrame);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -308,8 +319,9 @@ void TForm2::CreateSourceFiles()
     messageListModel_ = new app::MessageListModel(messageList_, ListBox1);
     ListBox1->setModel(messageListModel_);
     inside->addWidget(ListBox1);
-    lblSelectedMessage = Described(Named(new QLabel(GroupBox2), "lblSelectedMessage"), tr("Selected message"),
-                                   tr("The subject, sender, date and size of the selected message"));
+    lblSelectedMessage =
+        Described(Named(new QLabel(GroupBox2), "lblSelectedMessage"), tr("Selected message"),
+                  tr("The subject, sender, date and size of the selected message"));
     lblSelectedMessage->setTextFormat(Qt::PlainText);
     lblSelectedMessage->setWordWrap(true);
     lblSelectedMessage->hide();
@@ -395,7 +407,8 @@ void TForm2::SetTabOrder()
 
 QStringList TForm2::ItemsPanelTexts()
 {
-    return {tr("Checking %1 of %2").arg(99999).arg(99999), tr("Items: %1").arg(999999), tr("Searching...")};
+    return {tr("Checking %1 of %2").arg(99999).arg(99999), tr("Items: %1").arg(999999),
+            tr("Searching...")};
 }
 
 QStringList TForm2::ProgressLabelTexts()
@@ -410,7 +423,8 @@ void TForm2::FitControlsToText()
 {
     FitTopPanelToText();
     FitOptionsToText();
-    StatusBar1->setFixedHeight(std::max(kStatusBarHeight, StatusBar1->fontMetrics().height() + 2 * kMargin));
+    StatusBar1->setFixedHeight(
+        std::max(kStatusBarHeight, StatusBar1->fontMetrics().height() + 2 * kMargin));
     StatusBar1->WidenPanelFor(app::ItemsPanel, ItemsPanelTexts());
     StatusBar1->WidenPanelFor(app::ProgressLabelPanel, ProgressLabelTexts());
 }
@@ -445,12 +459,14 @@ struct OptionRow {
 // The least width control needs to show its text; 0 for one that wraps or scrolls its text.
 int NeededWidth(const QWidget& control)
 {
-    if (auto* label = qobject_cast<const QLabel*>(&control)) return label->wordWrap() ? 0 : label->sizeHint().width();
+    if (auto* label = qobject_cast<const QLabel*>(&control))
+        return label->wordWrap() ? 0 : label->sizeHint().width();
     if (auto* edit = qobject_cast<const QLineEdit*>(&control)) {
         if (!edit->isReadOnly()) return 0;
         // The network address may grow to the longest address there is.
-        const QString longest = edit->objectName() == QLatin1String("edtIP") ? QStringLiteral("255.255.255.255")
-                                                                              : edit->text();
+        const QString longest = edit->objectName() == QLatin1String("edtIP")
+                                    ? QStringLiteral("255.255.255.255")
+                                    : edit->text();
         return edit->fontMetrics().horizontalAdvance(longest) + 2 * kMargin + 4;
     }
     return control.sizeHint().width();
@@ -489,26 +505,34 @@ void TForm2::FitOptionsToText()
     // The field column begins after the longest label; the group ends after the widest control.
     int fieldLeft = kFieldLeft;
     for (const OptionRow& row : rows)
-        if (row.label) fieldLeft = std::max(fieldLeft, kLabelLeft + row.label->sizeHint().width() + kLabelGap);
+        if (row.label)
+            fieldLeft = std::max(fieldLeft, kLabelLeft + row.label->sizeHint().width() + kLabelGap);
     const auto leftOf = [&](const OptionRow& row) {
-        return row.designed.x() >= kFieldLeft ? row.designed.x() + fieldLeft - kFieldLeft : row.designed.x();
+        return row.designed.x() >= kFieldLeft ? row.designed.x() + fieldLeft - kFieldLeft
+                                              : row.designed.x();
     };
     int right = kOptionsRight;
     for (const OptionRow& row : rows)
-        right = std::max({right, leftOf(row) + row.designed.width(), leftOf(row) + NeededWidth(*row.control)});
+        right = std::max(
+            {right, leftOf(row) + row.designed.width(), leftOf(row) + NeededWidth(*row.control)});
 
     int shift = 0;  // what the rows above have grown in height
     int bottom = 0;
     for (const OptionRow& row : rows) {
         const int left = leftOf(row);
         // Fields stretch with the group; a check box's caption keeps its place.
-        const bool toTheEdge = row.designed.right() + 1 == kOptionsRight && !qobject_cast<QCheckBox*>(row.control);
-        const int width = toTheEdge ? right - left : std::max(row.designed.width(), NeededWidth(*row.control));
+        const bool toTheEdge =
+            row.designed.right() + 1 == kOptionsRight && !qobject_cast<QCheckBox*>(row.control);
+        const int width =
+            toTheEdge ? right - left : std::max(row.designed.width(), NeededWidth(*row.control));
         const int labelHeight = row.label ? row.label->sizeHint().height() + kLabelDrop : 0;
-        const int height = std::max({row.designed.height(), NeededHeight(*row.control, width), labelHeight});
+        const int height =
+            std::max({row.designed.height(), NeededHeight(*row.control, width), labelHeight});
         const int top = row.designed.y() + shift;
         row.control->setGeometry(left, top, width, height);
-        if (row.label) row.label->setGeometry(QRect(QPoint(kLabelLeft, top + kLabelDrop), row.label->sizeHint()));
+        if (row.label)
+            row.label->setGeometry(
+                QRect(QPoint(kLabelLeft, top + kLabelDrop), row.label->sizeHint()));
         shift += height - row.designed.height();
         bottom = top + height;
     }

@@ -45,8 +45,9 @@ void TForm2::ShowSelectedMessage()
         line = tr("%1 — from %2, %3, %4")
                    .arg(summary.Subject.isEmpty() ? tr("(no subject)") : summary.Subject,
                         summary.From.isEmpty() ? tr("(no sender)") : summary.From,
-                        summary.Date.isValid() ? app::InterfaceLocale().toString(summary.Date, QLocale::ShortFormat)
-                                               : tr("(no date)"),
+                        summary.Date.isValid()
+                            ? app::InterfaceLocale().toString(summary.Date, QLocale::ShortFormat)
+                            : tr("(no date)"),
                         summary.Size < 0 ? tr("size not known yet") : ShownSize(summary.Size));
     } catch (const std::exception& error) {
         line = tr("This message cannot be read: %1").arg(QString::fromUtf8(error.what()));

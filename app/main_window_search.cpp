@@ -70,7 +70,8 @@ void TForm2::btnSearchClick()
     callbacks.Failed = [this](std::string message) { RunHandler([&] { FailSearch(message); }); };
     search_ = std::make_unique<app::SearchJob>(
         searchDeliveries_,
-        app::SearchRequest{folder, ComboBox1->currentData().toString().toStdString(), chbSearchInSubDirs->isChecked()},
+        app::SearchRequest{folder, ComboBox1->currentData().toString().toStdString(),
+                           chbSearchInSubDirs->isChecked()},
         std::move(callbacks));
 }
 
@@ -135,8 +136,8 @@ void TForm2::EndSearch()
 void TForm2::ShowItemCount()
 {
     const bool listed = messageList_.Count() > 0;
-    StatusBar1->SetPanelText(app::ItemsPanel, listed ? tr("Items: %1").arg(ListBox1Tag)
-                                                     : QString());
+    StatusBar1->SetPanelText(app::ItemsPanel,
+                             listed ? tr("Items: %1").arg(ListBox1Tag) : QString());
 }
 
 // "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
@@ -159,18 +160,21 @@ QString TForm2::CheckOutcomeSentence() const
     QString text = ready == 1 ? tr("%1 message ready (%2).", nullptr, ready)
                               : tr("%1 messages ready (%2).", nullptr, ready);
     text = text.arg(ShownNumber(ready), ShownSize(checkedOctets_));
-    const auto leftOut = std::count_if(problems_.begin(), problems_.end(),
-                                       [](const app::EntryProblem& problem) { return problem.LeftOut; });
+    const auto leftOut =
+        std::count_if(problems_.begin(), problems_.end(),
+                      [](const app::EntryProblem& problem) { return problem.LeftOut; });
     const auto warned = static_cast<std::int64_t>(problems_.size()) - leftOut;
     if (leftOut > 0) {
         const int n = static_cast<int>(leftOut);
-        text += QLatin1Char(' ') + (n == 1 ? tr("%1 file cannot be read and was left out.", nullptr, n)
-                                           : tr("%1 files cannot be read and were left out.", nullptr, n))
-                                       .arg(ShownNumber(leftOut));
+        text += QLatin1Char(' ') +
+                (n == 1 ? tr("%1 file cannot be read and was left out.", nullptr, n)
+                        : tr("%1 files cannot be read and were left out.", nullptr, n))
+                    .arg(ShownNumber(leftOut));
     }
     if (warned > 0) {
         const int n = static_cast<int>(warned);
-        text += QLatin1Char(' ') + (n == 1 ? tr("%1 has a problem.", nullptr, n) : tr("%1 have a problem.", nullptr, n))
+        text += QLatin1Char(' ') + (n == 1 ? tr("%1 has a problem.", nullptr, n)
+                                           : tr("%1 have a problem.", nullptr, n))
                                        .arg(ShownNumber(warned));
     }
     return text;

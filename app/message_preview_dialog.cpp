@@ -37,8 +37,9 @@ MessagePreviewDialog::MessagePreviewDialog(const source::MessageEntry& entry, QW
         const MessageSummary summary = ReadMessageSummary(entry);
         fields->setText(tr("Subject: %1\nFrom: %2\nDate: %3")
                             .arg(summary.Subject, summary.From,
-                                 summary.Date.isValid() ? InterfaceLocale().toString(summary.Date, QLocale::LongFormat)
-                                                        : QString()));
+                                 summary.Date.isValid()
+                                     ? InterfaceLocale().toString(summary.Date, QLocale::LongFormat)
+                                     : QString()));
         const MessageText shown = ReadMessageText(entry, kPreviewLimit);
         text->setPlainText(shown.Text);
         note->setText(shown.Truncated ? tr("Only the first MiB is shown.") : QString());

@@ -22,7 +22,8 @@ std::string ReadHeader(const source::MessageSource& source)
     const auto reader = source.Open();
     std::string text;
     while (text.size() < kHeaderLimit && reader->ReadPiece(text)) {
-        const auto end = text.find("\n\n") != std::string::npos ? text.find("\n\n") : text.find("\n\r\n");
+        const auto end =
+            text.find("\n\n") != std::string::npos ? text.find("\n\n") : text.find("\n\r\n");
         if (end != std::string::npos) return text.substr(0, end + 1);
     }
     if (text.size() > kHeaderLimit) text.resize(kHeaderLimit);
@@ -40,7 +41,8 @@ QDateTime DateOf(GMimeMessage* message)
 {
     GDateTime* date = g_mime_message_get_date(message);
     if (!date) return {};
-    const auto offsetSeconds = static_cast<int>(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND);
+    const auto offsetSeconds =
+        static_cast<int>(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND);
     return QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date), QTimeZone(offsetSeconds));
 }
 
@@ -53,7 +55,8 @@ MessageSummary ReadMessageSummary(const source::MessageEntry& entry)
     header += "\n\n";
     MessageSummary summary;
     summary.Size = entry.Size;
-    msg::GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(header.data(), header.size()));
+    msg::GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(header.data(), header.size()));
     msg::GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     msg::GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message) return summary;

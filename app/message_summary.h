@@ -14,9 +14,9 @@
 namespace app {
 
 struct MessageSummary {
-    QString Subject;   // decoded; empty when the header has none
-    QString From;      // decoded, as "Name <address>"
-    QDateTime Date;    // invalid when the header has none or it cannot be read
+    QString Subject;         // decoded; empty when the header has none
+    QString From;            // decoded, as "Name <address>"
+    QDateTime Date;          // invalid when the header has none or it cannot be read
     std::int64_t Size = -1;  // the octets served, -1 while unchecked
 };
 

@@ -102,7 +102,8 @@ void TStatusBar::WidenPanelFor(int index, const QStringList& texts)
     int width = panel.addedWidth;
     const int frame = panel.width() - panel.contentsRect().width();
     for (const QString& text : texts)
-        width = std::max(width, panel.fontMetrics().horizontalAdvance(text) + 2 * Panel::kTextMargin + frame);
+        width = std::max(
+            width, panel.fontMetrics().horizontalAdvance(text) + 2 * Panel::kTextMargin + frame);
     panel.setFixedWidth(width);
 }
 

@@ -313,11 +313,12 @@ void MainWindowTest::FontAndLanguageRows()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pointSize");
-    const std::pair<const char*, int> fonts[] = {{"", 0}, {"DejaVu Sans", 8}, {"DejaVu Sans Condensed", 8},
-                                                 {"DejaVu Sans", 11}};
+    const std::pair<const char*, int> fonts[] = {
+        {"", 0}, {"DejaVu Sans", 8}, {"DejaVu Sans Condensed", 8}, {"DejaVu Sans", 11}};
     for (const char* language : {"en_US", "de_DE", "fr_FR", "es_ES"})
         for (const auto& [family, size] : fonts) {
-            const QByteArray font = *family ? QByteArray(family) + " " + QByteArray::number(size) : "designed font";
+            const QByteArray font =
+                *family ? QByteArray(family) + " " + QByteArray::number(size) : "designed font";
             QTest::newRow(QByteArray(language) + ", " + font) << language << family << size;
         }
 }
@@ -341,7 +342,10 @@ private:
     std::unique_ptr<TForm2> window_;
 };
 
-void MainWindowTest::controlsDoNotOverlap_data() { FontAndLanguageRows(); }
+void MainWindowTest::controlsDoNotOverlap_data()
+{
+    FontAndLanguageRows();
+}
 
 void MainWindowTest::controlsDoNotOverlap()
 {
@@ -360,7 +364,8 @@ void MainWindowTest::controlsDoNotOverlap()
             const QList<QWidget*> controls = VisibleChildren(area);
             QVERIFY(controls.size() > 3);
             for (qsizetype i = 0; i < controls.size(); ++i) {
-                QVERIFY2(area->rect().contains(controls[i]->geometry()), controls[i]->objectName().toLatin1());
+                QVERIFY2(area->rect().contains(controls[i]->geometry()),
+                         controls[i]->objectName().toLatin1());
                 for (qsizetype j = i + 1; j < controls.size(); ++j) {
                     const QByteArray pair = controls[i]->objectName().toLatin1() + " and " +
                                             controls[j]->objectName().toLatin1();
@@ -371,7 +376,10 @@ void MainWindowTest::controlsDoNotOverlap()
     }
 }
 
-void MainWindowTest::captionsAreWhole_data() { FontAndLanguageRows(); }
+void MainWindowTest::captionsAreWhole_data()
+{
+    FontAndLanguageRows();
+}
 
 void MainWindowTest::captionsAreWhole()
 {
@@ -405,18 +413,21 @@ void MainWindowTest::captionsAreWhole()
                              2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth);
             const QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
             QVERIFY2(needed.width() <= room && needed.height() <= button->height(),
-                     name + " needs " + QByteArray::number(needed.width()) + ", has " + QByteArray::number(room));
+                     name + " needs " + QByteArray::number(needed.width()) + ", has " +
+                         QByteArray::number(room));
         } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
             // Its size hint has room for a focus frame; the caption has to fit beside the tick.
             QStyleOptionButton option;
             option.initFrom(box);
             option.text = box->text();
-            const QSize room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).size();
+            const QSize room =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).size();
             const QSize needed = box->fontMetrics().size(Qt::TextShowMnemonic, box->text());
             QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
                      name + " needs " + QByteArray::number(needed.width()) + "x" +
-                         QByteArray::number(needed.height()) + ", has " + QByteArray::number(room.width()) +
-                         "x" + QByteArray::number(room.height()));
+                         QByteArray::number(needed.height()) + ", has " +
+                         QByteArray::number(room.width()) + "x" +
+                         QByteArray::number(room.height()));
         } else if (qobject_cast<const QLabel*>(control)) {
             const QSize needed = control->sizeHint();
             QVERIFY2(needed.width() <= control->width() && needed.height() <= control->height(),
@@ -439,22 +450,26 @@ void MainWindowTest::captionsAreWhole()
     // The file type box shows each of its items whole, the longest included.
     QStyleOptionComboBox option;
     option.initFrom(window.ComboBox1);
-    const QRect field = window.ComboBox1->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                                  QStyle::SC_ComboBoxEditField, window.ComboBox1);
+    const QRect field = window.ComboBox1->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, window.ComboBox1);
     for (int item = 0; item < window.ComboBox1->count(); ++item) {
         const QString text = window.ComboBox1->itemText(item);
         const int needed = window.ComboBox1->fontMetrics().horizontalAdvance(text);
-        QVERIFY2(needed <= field.width(), qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(field.width())));
+        QVERIFY2(
+            needed <= field.width(),
+            qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(field.width())));
     }
     // The status bar's panels show their longest texts whole.
     const app::TStatusBar& bar = *window.StatusBar1;
-    const std::pair<app::StatusPanel, QStringList> panels[] = {{app::ItemsPanel, TForm2::ItemsPanelTexts()},
-                                                               {app::ProgressLabelPanel, TForm2::ProgressLabelTexts()}};
+    const std::pair<app::StatusPanel, QStringList> panels[] = {
+        {app::ItemsPanel, TForm2::ItemsPanelTexts()},
+        {app::ProgressLabelPanel, TForm2::ProgressLabelTexts()}};
     for (const auto& [panel, texts] : panels)
         for (const QString& text : texts) {
             const int room = bar.PanelRect(panel).width() - 4;
             const int needed = bar.fontMetrics().horizontalAdvance(text);
-            QVERIFY2(needed <= room, qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(room)));
+            QVERIFY2(needed <= room,
+                     qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(room)));
         }
 }
 

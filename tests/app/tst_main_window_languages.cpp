@@ -3,12 +3,12 @@
 // in the same language, and catalogues that are complete and keep every placeholder.
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -50,10 +50,13 @@ QStringList ReadTranslation(QXmlStreamReader& xml)
 {
     QString text;
     QStringList forms;
-    while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != QLatin1String("translation")) {
+    while (xml.readNext() != QXmlStreamReader::EndElement ||
+           xml.name() != QLatin1String("translation")) {
         if (xml.atEnd()) break;
-        if (xml.isStartElement() && xml.name() == QLatin1String("numerusform")) forms.append(xml.readElementText());
-        else if (xml.isCharacters()) text += xml.text();
+        if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+            forms.append(xml.readElementText());
+        else if (xml.isCharacters())
+            text += xml.text();
     }
     return forms.isEmpty() ? QStringList{text} : forms;
 }
@@ -61,7 +64,8 @@ QStringList ReadTranslation(QXmlStreamReader& xml)
 QList<CatalogueEntry> ReadCatalogue(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
     QXmlStreamReader xml(&file);
     QList<CatalogueEntry> entries;
     QString context;
@@ -89,7 +93,8 @@ QStringList Placeholders(const QString& text)
     static const QRegularExpression kept(
         QStringLiteral("%\\d|\\{(?:server|port|user|quoted-user)\\}|<a href=\"[^\"]*\">|\n"));
     QStringList found;
-    for (const QRegularExpressionMatch& match : kept.globalMatch(text)) found.append(match.captured());
+    for (const QRegularExpressionMatch& match : kept.globalMatch(text))
+        found.append(match.captured());
     found.sort();
     return found;
 }
@@ -120,19 +125,35 @@ void MainWindowLanguagesTest::windowSpeaksTheLanguage_data()
     QTest::addColumn<QString>("thunderbirdStart");
     QTest::addColumn<QString>("close");
 
-    QTest::newRow("German") << "de_DE" << "Brücke starten" << "&Datei" << "Alle Mail-Dateien"
-                            << "Mail-Programm einrichten" << "1. Öffnen Sie die Konten-Einstellungen"
+    QTest::newRow("German") << "de_DE"
+                            << "Brücke starten"
+                            << "&Datei"
+                            << "Alle Mail-Dateien"
+                            << "Mail-Programm einrichten"
+                            << "1. Öffnen Sie die Konten-Einstellungen"
                             << "Schließen";
-    QTest::newRow("French") << "fr_FR" << "Démarrer le pont" << "&Fichier" << "Tous les fichiers de courrier"
-                            << "Configurer votre logiciel de messagerie" << "1. Ouvrez Paramètres des comptes"
+    QTest::newRow("French") << "fr_FR"
+                            << "Démarrer le pont"
+                            << "&Fichier"
+                            << "Tous les fichiers de courrier"
+                            << "Configurer votre logiciel de messagerie"
+                            << "1. Ouvrez Paramètres des comptes"
                             << "Fermer";
-    QTest::newRow("Spanish") << "es_ES" << "Iniciar el puente" << "&Archivo" << "Todos los archivos de correo"
-                             << "Configurar su programa de correo" << "1. Abra Configuración de las cuentas"
+    QTest::newRow("Spanish") << "es_ES"
+                             << "Iniciar el puente"
+                             << "&Archivo"
+                             << "Todos los archivos de correo"
+                             << "Configurar su programa de correo"
+                             << "1. Abra Configuración de las cuentas"
                              << "Cerrar";
     // A language without a catalogue gets the texts as written, Qt's own included.
-    QTest::newRow("Italian, not translated")
-        << "it_IT" << "Start Bridge" << "&File" << "All mail files" << "Set up your mail client"
-        << "1. Open Account Settings" << "Close";
+    QTest::newRow("Italian, not translated") << "it_IT"
+                                             << "Start Bridge"
+                                             << "&File"
+                                             << "All mail files"
+                                             << "Set up your mail client"
+                                             << "1. Open Account Settings"
+                                             << "Close";
 }
 
 void MainWindowLanguagesTest::windowSpeaksTheLanguage()
@@ -151,13 +172,17 @@ void MainWindowLanguagesTest::windowSpeaksTheLanguage()
     QCOMPARE(window.File1->title(), fileMenu);
     QCOMPARE(window.ComboBox1->itemText(window.ComboBox1->count() - 1), allMailFiles);
     // The search still asks for the file type by its own name.
-    QCOMPARE(window.ComboBox1->itemData(window.ComboBox1->count() - 1).toString(), QStringLiteral("All mail files"));
+    QCOMPARE(window.ComboBox1->itemData(window.ComboBox1->count() - 1).toString(),
+             QStringLiteral("All mail files"));
     window.ShowClientSetup();
     auto* setup = window.findChild<app::ClientSetupDialog*>();
     QVERIFY(setup);
     QCOMPARE(setup->windowTitle(), setupTitle);
-    QVERIFY(setup->findChild<QPlainTextEdit*>(QStringLiteral("txtThunderbird"))->toPlainText().startsWith(thunderbirdStart));
-    const QPushButton* closeButton = setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    QVERIFY(setup->findChild<QPlainTextEdit*>(QStringLiteral("txtThunderbird"))
+                ->toPlainText()
+                .startsWith(thunderbirdStart));
+    const QPushButton* closeButton =
+        setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
     QCOMPARE(closeButton->text(), close);
     setup->close();
 }
@@ -170,19 +195,43 @@ void MainWindowLanguagesTest::countsTakeTheLanguagesPlural_data()
     QTest::addColumn<QString>("serving");
     QTest::addColumn<QString>("stopped");
 
-    QTest::newRow("English, none") << "en_US" << 0 << "0 messages ready (0 bytes)." << "" << "";
-    QTest::newRow("English, one") << "en_US" << 1 << "1 message ready (19 bytes)." << "Serving 1 message at port " << "Sent 0 of 1 messages";
-    QTest::newRow("English, two") << "en_US" << 2 << "2 messages ready (38 bytes)." << "Serving 2 messages at port " << "Sent 0 of 2 messages";
-    QTest::newRow("German, none") << "de_DE" << 0 << "0 Nachrichten bereit (0 Byte)." << "" << "";
-    QTest::newRow("German, one") << "de_DE" << 1 << "1 Nachricht bereit (19 Byte)." << "Die Brücke bietet 1 Nachricht an Port " << "0 von 1 Nachricht gesendet";
-    QTest::newRow("German, two") << "de_DE" << 2 << "2 Nachrichten bereit (38 Byte)." << "Die Brücke bietet 2 Nachrichten an Port " << "0 von 2 Nachrichten gesendet";
+    QTest::newRow("English, none") << "en_US" << 0 << "0 messages ready (0 bytes)."
+                                   << ""
+                                   << "";
+    QTest::newRow("English, one") << "en_US" << 1 << "1 message ready (19 bytes)."
+                                  << "Serving 1 message at port "
+                                  << "Sent 0 of 1 messages";
+    QTest::newRow("English, two") << "en_US" << 2 << "2 messages ready (38 bytes)."
+                                  << "Serving 2 messages at port "
+                                  << "Sent 0 of 2 messages";
+    QTest::newRow("German, none") << "de_DE" << 0 << "0 Nachrichten bereit (0 Byte)."
+                                  << ""
+                                  << "";
+    QTest::newRow("German, one") << "de_DE" << 1 << "1 Nachricht bereit (19 Byte)."
+                                 << "Die Brücke bietet 1 Nachricht an Port "
+                                 << "0 von 1 Nachricht gesendet";
+    QTest::newRow("German, two") << "de_DE" << 2 << "2 Nachrichten bereit (38 Byte)."
+                                 << "Die Brücke bietet 2 Nachrichten an Port "
+                                 << "0 von 2 Nachrichten gesendet";
     // French counts none as one.
-    QTest::newRow("French, none") << "fr_FR" << 0 << "0 message prêt (0 octet)." << "" << "";
-    QTest::newRow("French, one") << "fr_FR" << 1 << "1 message prêt (19 octets)." << "Le pont sert 1 message sur le port " << "Message envoyé : 0 sur 1";
-    QTest::newRow("French, two") << "fr_FR" << 2 << "2 messages prêts (38 octets)." << "Le pont sert 2 messages sur le port " << "Messages envoyés : 0 sur 2";
-    QTest::newRow("Spanish, none") << "es_ES" << 0 << "0 mensajes listos (0 bytes)." << "" << "";
-    QTest::newRow("Spanish, one") << "es_ES" << 1 << "1 mensaje listo (19 bytes)." << "El puente sirve 1 mensaje en el puerto " << "Mensaje enviado: 0 de 1";
-    QTest::newRow("Spanish, two") << "es_ES" << 2 << "2 mensajes listos (38 bytes)." << "El puente sirve 2 mensajes en el puerto " << "Mensajes enviados: 0 de 2";
+    QTest::newRow("French, none") << "fr_FR" << 0 << "0 message prêt (0 octet)."
+                                  << ""
+                                  << "";
+    QTest::newRow("French, one") << "fr_FR" << 1 << "1 message prêt (19 octets)."
+                                 << "Le pont sert 1 message sur le port "
+                                 << "Message envoyé : 0 sur 1";
+    QTest::newRow("French, two") << "fr_FR" << 2 << "2 messages prêts (38 octets)."
+                                 << "Le pont sert 2 messages sur le port "
+                                 << "Messages envoyés : 0 sur 2";
+    QTest::newRow("Spanish, none") << "es_ES" << 0 << "0 mensajes listos (0 bytes)."
+                                   << ""
+                                   << "";
+    QTest::newRow("Spanish, one") << "es_ES" << 1 << "1 mensaje listo (19 bytes)."
+                                  << "El puente sirve 1 mensaje en el puerto "
+                                  << "Mensaje enviado: 0 de 1";
+    QTest::newRow("Spanish, two") << "es_ES" << 2 << "2 mensajes listos (38 bytes)."
+                                  << "El puente sirve 2 mensajes en el puerto "
+                                  << "Mensajes enviados: 0 de 2";
 }
 
 void MainWindowLanguagesTest::countsTakeTheLanguagesPlural()
@@ -213,7 +262,8 @@ void MainWindowLanguagesTest::cataloguesAreCompleteAndKeepPlaceholders_data()
 {
     QTest::addColumn<QString>("catalogue");
     for (const char* language : {"de", "fr", "es"})
-        QTest::newRow(language) << QStringLiteral(MAILFERRY_TRANSLATIONS_DIR "/mailferry_%1.ts").arg(QLatin1String(language));
+        QTest::newRow(language) << QStringLiteral(MAILFERRY_TRANSLATIONS_DIR "/mailferry_%1.ts")
+                                       .arg(QLatin1String(language));
 }
 
 void MainWindowLanguagesTest::cataloguesAreCompleteAndKeepPlaceholders()
@@ -223,7 +273,8 @@ void MainWindowLanguagesTest::cataloguesAreCompleteAndKeepPlaceholders()
     const QList<CatalogueEntry> entries = ReadCatalogue(catalogue);
     QVERIFY(entries.size() > 100);
     for (const CatalogueEntry& entry : entries) {
-        const QByteArray where = (entry.context + QStringLiteral(": ") + entry.source.left(60)).toUtf8();
+        const QByteArray where =
+            (entry.context + QStringLiteral(": ") + entry.source.left(60)).toUtf8();
         QVERIFY2(entry.finished, where + " is not finished");
         QVERIFY2(!entry.translations.isEmpty(), where + " has no translation");
         const bool plural = entry.translations.size() > 1;
@@ -236,12 +287,14 @@ void MainWindowLanguagesTest::cataloguesAreCompleteAndKeepPlaceholders()
                 wanted.removeAll(QStringLiteral("%n"));
                 kept.removeAll(QStringLiteral("%n"));
             }
-            QVERIFY2(kept == wanted, where + " keeps " + kept.join(QLatin1Char(' ')).toUtf8() + " of " +
-                                         wanted.join(QLatin1Char(' ')).toUtf8());
+            QVERIFY2(kept == wanted, where + " keeps " + kept.join(QLatin1Char(' ')).toUtf8() +
+                                         " of " + wanted.join(QLatin1Char(' ')).toUtf8());
             // A shortcut key in the source has one in the translation.
-            const bool shortcut = entry.source.contains(QRegularExpression(QStringLiteral("&[^& ]")));
-            QVERIFY2(!shortcut || translation.contains(QRegularExpression(QStringLiteral("&[^& ]"))),
-                     where + " lost its shortcut key");
+            const bool shortcut =
+                entry.source.contains(QRegularExpression(QStringLiteral("&[^& ]")));
+            QVERIFY2(
+                !shortcut || translation.contains(QRegularExpression(QStringLiteral("&[^& ]"))),
+                where + " lost its shortcut key");
         }
     }
 }
@@ -252,13 +305,27 @@ void MainWindowLanguagesTest::systemLocaleChoosesTheLanguage_data()
     QTest::addColumn<QString>("lcAll");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("LANG German") << "de_DE.UTF-8" << "" << "Brücke starten";
-    QTest::newRow("LANG French") << "fr_FR.UTF-8" << "" << "Démarrer le pont";
-    QTest::newRow("LANG Spanish") << "es_ES.UTF-8" << "" << "Iniciar el puente";
-    QTest::newRow("LC_ALL over LANG") << "de_DE.UTF-8" << "es_ES.UTF-8" << "Iniciar el puente";
-    QTest::newRow("LANG British English") << "en_GB.UTF-8" << "" << "Start Bridge";
-    QTest::newRow("LANG Italian, not translated") << "it_IT.UTF-8" << "" << "Start Bridge";
-    QTest::newRow("C locale") << "C" << "" << "Start Bridge";
+    QTest::newRow("LANG German") << "de_DE.UTF-8"
+                                 << ""
+                                 << "Brücke starten";
+    QTest::newRow("LANG French") << "fr_FR.UTF-8"
+                                 << ""
+                                 << "Démarrer le pont";
+    QTest::newRow("LANG Spanish") << "es_ES.UTF-8"
+                                  << ""
+                                  << "Iniciar el puente";
+    QTest::newRow("LC_ALL over LANG") << "de_DE.UTF-8"
+                                      << "es_ES.UTF-8"
+                                      << "Iniciar el puente";
+    QTest::newRow("LANG British English") << "en_GB.UTF-8"
+                                          << ""
+                                          << "Start Bridge";
+    QTest::newRow("LANG Italian, not translated") << "it_IT.UTF-8"
+                                                  << ""
+                                                  << "Start Bridge";
+    QTest::newRow("C locale") << "C"
+                              << ""
+                              << "Start Bridge";
 }
 
 // The choice a started program makes, in a process of its own that has only the environment.
@@ -275,7 +342,8 @@ void MainWindowLanguagesTest::systemLocaleChoosesTheLanguage()
     if (!lcAll.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), lcAll);
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStartCaptionOption)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kStartCaptionOption)});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), caption);

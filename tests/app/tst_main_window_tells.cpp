@@ -48,7 +48,8 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (socket_ < 0 ||
+            ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(socket_, 1) != 0)
             throw std::runtime_error("no loopback listener");
         socklen_t length = sizeof address;
@@ -93,18 +94,22 @@ void MainWindowTellsTest::refusalIsShownUnderTheList_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("no password") << "no password"
-                                 << "The bridge did not start: type a user name and a password first."
-                                 << "ERROR! Bridge account needs a user name and a password.";
+    QTest::newRow("no password")
+        << "no password"
+        << "The bridge did not start: type a user name and a password first."
+        << "ERROR! Bridge account needs a user name and a password.";
     QTest::newRow("space in the password")
-        << "space" << "The bridge did not start: use ASCII letters, digits and signs only, without spaces, "
-                      "in the user name and the password."
+        << "space"
+        << "The bridge did not start: use ASCII letters, digits and signs only, without spaces, "
+           "in the user name and the password."
         << "ERROR! Bridge account: use ASCII letters, digits and signs only, without spaces.";
-    QTest::newRow("port taken") << "port taken" << "The bridge did not start: Port %1: "
+    QTest::newRow("port taken") << "port taken"
+                                << "The bridge did not start: Port %1: "
                                 << "ERROR! Bridge can not be started.";
-    QTest::newRow("no messages") << "no messages"
-                                 << "There are no messages to serve: search a folder that holds mail first."
-                                 << "";
+    QTest::newRow("no messages")
+        << "no messages"
+        << "There are no messages to serve: search a folder that holds mail first."
+        << "";
 }
 
 void MainWindowTellsTest::refusalIsShownUnderTheList()
@@ -193,7 +198,8 @@ void MainWindowTellsTest::smallWindowKeepsEveryControl()
     QFETCH(QSize, asked);
 
     app::InstallInterfaceLanguage(QLocale(language));
-    const auto english = qScopeGuard([] { app::InstallInterfaceLanguage(QLocale(QLocale::English)); });
+    const auto english =
+        qScopeGuard([] { app::InstallInterfaceLanguage(QLocale(QLocale::English)); });
     TForm2 window;
     window.chbOnlyThisComputer->setChecked(false);
     window.show();
@@ -205,14 +211,16 @@ void MainWindowTellsTest::smallWindowKeepsEveryControl()
     // Every control is shown whole: none is cut by the window's edge nor squeezed away.
     QList<QWidget*> controls = window.pnlTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     controls += window.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* part : std::initializer_list<QWidget*>{window.ListBox1, window.memLog, window.StatusBar1})
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{window.ListBox1, window.memLog, window.StatusBar1})
         controls.append(part);
     for (const QWidget* control : controls) {
         if (control->isHidden()) continue;
         for (const QWidget* outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
             const QRect inOuter(control->mapTo(outer, QPoint()), control->size());
-            QVERIFY2(!inOuter.isEmpty() && outer->rect().contains(inOuter),
-                     control->objectName().toLatin1() + " is cut by " + outer->objectName().toLatin1());
+            QVERIFY2(
+                !inOuter.isEmpty() && outer->rect().contains(inOuter),
+                control->objectName().toLatin1() + " is cut by " + outer->objectName().toLatin1());
             if (outer == &window) break;
         }
     }
@@ -227,25 +235,30 @@ void MainWindowTellsTest::selectedMessageShowsItsHeader_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("plain header") << "*.EML" << QByteArray(kMinutes) << 0
-                                  << "Minutes — from Anna Berg <anna@example.org>, " + EnglishDate(10, 3, 3600) +
-                                         ", 125 bytes";
+                                  << "Minutes — from Anna Berg <anna@example.org>, " +
+                                         EnglishDate(10, 3, 3600) + ", 125 bytes";
     QTest::newRow("encoded and folded fields")
         << "*.EML"
-        << QByteArray("Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_?=\n =?UTF-8?B?S8O2bG4=?=\n"
-                      "From: =?ISO-8859-1?Q?J=F6rg_M=FCller?= <jm@example.org>\n"
-                      "Date: Tue, 02 Jan 2024 23:59:00 -0500\n\nHallo\n")
-        << 0 << "Grüße aus Köln — from Jörg Müller <jm@example.org>, " + EnglishDate(23, 59, -5 * 3600) + ", 173 bytes";
+        << QByteArray(
+               "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_?=\n =?UTF-8?B?S8O2bG4=?=\n"
+               "From: =?ISO-8859-1?Q?J=F6rg_M=FCller?= <jm@example.org>\n"
+               "Date: Tue, 02 Jan 2024 23:59:00 -0500\n\nHallo\n")
+        << 0
+        << "Grüße aus Köln — from Jörg Müller <jm@example.org>, " + EnglishDate(23, 59, -5 * 3600) +
+               ", 173 bytes";
     QTest::newRow("no subject, sender or date")
         << "*.EML" << QByteArray("X-Note: kept\r\n\r\nJust a body.\r\n") << 0
         << "(no subject) — from (no sender), (no date), 32 bytes";
     QTest::newRow("header past the first kilobyte")
         << "*.EML"
-        << QByteArray("Received: ") + QByteArray(3000, 'x') + "\r\nSubject: Late\r\n\r\nBody\r\n" << 0
-        << QStringLiteral("Late — from (no sender), (no date), 3.0 KB");
+        << QByteArray("Received: ") + QByteArray(3000, 'x') + "\r\nSubject: Late\r\n\r\nBody\r\n"
+        << 0 << QStringLiteral("Late — from (no sender), (no date), 3.0 KB");
     QTest::newRow("second message of an mbox")
         << "mbox files"
-        << QByteArray("From a@example.org Tue Jan  2 10:03:00 2024\nSubject: First\n\nOne\n\n"
-                      "From b@example.org Tue Jan  2 10:04:00 2024\nSubject: Second\nFrom: B <b@example.org>\n\nTwo\n")
+        << QByteArray(
+               "From a@example.org Tue Jan  2 10:03:00 2024\nSubject: First\n\nOne\n\n"
+               "From b@example.org Tue Jan  2 10:04:00 2024\nSubject: Second\nFrom: B "
+               "<b@example.org>\n\nTwo\n")
         << 1 << "Second — from B <b@example.org>, (no date), 51 bytes";
 }
 
@@ -265,7 +278,8 @@ void MainWindowTellsTest::selectedMessageShowsItsHeader()
     QVERIFY(window.lblSelectedMessage->isHidden());
 
     const QModelIndex item = window.ListBox1->model()->index(row, 0);
-    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {}, window.ListBox1->visualRect(item).center());
+    QTest::mouseClick(window.ListBox1->viewport(), Qt::LeftButton, {},
+                      window.ListBox1->visualRect(item).center());
     QCOMPARE(window.lblSelectedMessage->text(), line);
     QVERIFY(window.lblSelectedMessage->isVisible());
     // A new search forgets the selection and its line.
@@ -281,7 +295,8 @@ void MainWindowTellsTest::selectionOfAnUnreadableMessageSaysSo()
     TForm2& window = bridge.Window();
     std::filesystem::remove(file);
     window.ListBox1->setCurrentIndex(window.ListBox1->model()->index(0, 0));
-    QVERIFY2(window.lblSelectedMessage->text().startsWith(QStringLiteral("This message cannot be read: ")),
+    QVERIFY2(window.lblSelectedMessage->text().startsWith(
+                 QStringLiteral("This message cannot be read: ")),
              qPrintable(window.lblSelectedMessage->text()));
 }
 
@@ -304,9 +319,10 @@ void MainWindowTellsTest::doubleClickOpensReadOnlyPreview()
     QVERIFY(text->isReadOnly());
     QCOMPARE(text->toPlainText(), QString::fromLatin1(kMinutes).remove(QLatin1Char('\r')));
     const QDateTime sent(QDate(2024, 1, 2), QTime(10, 3), QTimeZone(3600));
-    QCOMPARE(preview->findChild<QLabel*>(QStringLiteral("lblPreviewFields"))->text(),
-             "Subject: Minutes\nFrom: Anna Berg <anna@example.org>\nDate: " +
-                 QLocale(QLocale::English, QLocale::UnitedStates).toString(sent, QLocale::LongFormat));
+    QCOMPARE(
+        preview->findChild<QLabel*>(QStringLiteral("lblPreviewFields"))->text(),
+        "Subject: Minutes\nFrom: Anna Berg <anna@example.org>\nDate: " +
+            QLocale(QLocale::English, QLocale::UnitedStates).toString(sent, QLocale::LongFormat));
     preview->close();
     QTRY_VERIFY(!window.findChild<app::MessagePreviewDialog*>());
 }
