@@ -4,7 +4,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -27,13 +26,6 @@ Installed& Current()
     return installed;
 }
 
-bool HasProgramCatalogue(const QLocale& locale)
-{
-    static const std::array kTranslated = {QLocale::German, QLocale::French, QLocale::Spanish};
-    return std::find(kTranslated.begin(), kTranslated.end(), locale.language()) !=
-           kTranslated.end();
-}
-
 std::unique_ptr<QTranslator> Loaded(const QLocale& locale, const QString& name,
                                     const QString& folder)
 {
@@ -54,13 +46,16 @@ QLocale InstallInterfaceLanguage(const QLocale& locale)
         translator.reset();
     }
     installed.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    if (!HasProgramCatalogue(locale)) return installed.locale;
+    // The locale's languages in its order of preference (LANGUAGE's list first); English, as the
+    // texts are written, where the program has no catalogue for any of them.
     installed.translators[0] =
         Loaded(locale, QStringLiteral("mailferry"), QLatin1String(kProgramCatalogues));
     if (!installed.translators[0]) return installed.locale;
-    installed.translators[1] = Loaded(locale, QStringLiteral("qtbase"),
-                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    installed.locale = locale;
+    installed.translators[1] =
+        Loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Numbers as the region writes them when it speaks the catalogue's language.
+    const QLocale catalogue(installed.translators[0]->language());
+    installed.locale = locale.language() == catalogue.language() ? locale : catalogue;
     return installed.locale;
 }
 

@@ -303,29 +303,23 @@ void MainWindowLanguagesTest::systemLocaleChoosesTheLanguage_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("LANG German") << "de_DE.UTF-8"
-                                 << ""
-                                 << "Brücke starten";
-    QTest::newRow("LANG French") << "fr_FR.UTF-8"
-                                 << ""
-                                 << "Démarrer le pont";
-    QTest::newRow("LANG Spanish") << "es_ES.UTF-8"
-                                  << ""
-                                  << "Iniciar el puente";
-    QTest::newRow("LC_ALL over LANG") << "de_DE.UTF-8"
-                                      << "es_ES.UTF-8"
-                                      << "Iniciar el puente";
-    QTest::newRow("LANG British English") << "en_GB.UTF-8"
-                                          << ""
-                                          << "Start Bridge";
-    QTest::newRow("LANG Italian, not translated") << "it_IT.UTF-8"
-                                                  << ""
-                                                  << "Start Bridge";
-    QTest::newRow("C locale") << "C"
-                              << ""
-                              << "Start Bridge";
+    const auto row = [](const char* name, const char* lang, const char* lcAll, const char* language,
+                        const char* caption) {
+        QTest::newRow(name) << lang << lcAll << language << QString::fromUtf8(caption);
+    };
+    row("LANG German", "de_DE.UTF-8", "", "", "Brücke starten");
+    row("LANG French", "fr_FR.UTF-8", "", "", "Démarrer le pont");
+    row("LANG Spanish", "es_ES.UTF-8", "", "", "Iniciar el puente");
+    row("LANG Austrian German", "de_AT.UTF-8", "", "", "Brücke starten");
+    row("LC_ALL over LANG", "de_DE.UTF-8", "es_ES.UTF-8", "", "Iniciar el puente");
+    row("LANG British English", "en_GB.UTF-8", "", "", "Start Bridge");
+    row("LANG Italian, not translated", "it_IT.UTF-8", "", "", "Start Bridge");
+    row("C locale", "C", "", "", "Start Bridge");
+    // LANGUAGE lists the languages a user reads, in order, before the locale's own.
+    row("LANGUAGE before LANG", "en_US.UTF-8", "", "it:fr", "Démarrer le pont");
 }
 
 // The choice a started program makes, in a process of its own that has only the environment.
@@ -333,6 +327,7 @@ void MainWindowLanguagesTest::systemLocaleChoosesTheLanguage()
 {
     QFETCH(QString, lang);
     QFETCH(QString, lcAll);
+    QFETCH(QString, language);
     QFETCH(QString, caption);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -340,6 +335,7 @@ void MainWindowLanguagesTest::systemLocaleChoosesTheLanguage()
         environment.remove(QString::fromLatin1(variable));
     environment.insert(QStringLiteral("LANG"), lang);
     if (!lcAll.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), lcAll);
+    if (!language.isEmpty()) environment.insert(QStringLiteral("LANGUAGE"), language);
     QProcess child;
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
