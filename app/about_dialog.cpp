@@ -9,14 +9,18 @@
 namespace app {
 namespace {
 
+class AboutDialog {
+    Q_DECLARE_TR_FUNCTIONS(AboutDialog)
+};
+
 // One entry per library the program links; a new library adds its line here.
 QStringList Libraries()
 {
     return {
         QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())),
-        QStringLiteral("OpenSSL's libcrypto (%1)")
+        AboutDialog::tr("OpenSSL's libcrypto (%1)")
             .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION))),
-        QStringLiteral("libgsf and GMime 3, for Outlook messages"),
+        AboutDialog::tr("libgsf and GMime 3, for Outlook messages"),
     };
 }
 
@@ -27,18 +31,19 @@ QString AboutText(const QString& version)
     QStringList libraries;
     for (const QString& library : Libraries()) libraries.append(library.toHtmlEscaped());
     const QString title = QStringLiteral("Vantrel Mailferry %1").arg(version).trimmed();
-    return QStringLiteral("<h3>%1</h3>"
-                          "<p>Serves stored mail (mail files, Outlook messages, mbox files, "
-                          "Maildir folders) to mail clients through a local POP3 server, and "
-                          "IMAP beside it. The files are never changed.</p>"
-                          "<p>Licence: proprietary; all rights reserved by Vantrel.</p>"
-                          "<p>Built with:<br>%2</p>")
+    return AboutDialog::tr(
+               "<h3>%1</h3>"
+               "<p>Serves stored mail (mail files, Outlook messages, mbox files, "
+               "Maildir folders) to mail clients through a local POP3 server, and "
+               "IMAP beside it. The files are never changed.</p>"
+               "<p>Licence: proprietary; all rights reserved by Vantrel.</p>"
+               "<p>Built with:<br>%2</p>")
         .arg(title.toHtmlEscaped(), libraries.join(QStringLiteral("<br>")));
 }
 
 void ShowAbout(QWidget* parent)
 {
-    QMessageBox::about(parent, QStringLiteral("About Vantrel Mailferry"),
+    QMessageBox::about(parent, AboutDialog::tr("About Vantrel Mailferry"),
                        AboutText(QCoreApplication::applicationVersion()));
 }
 

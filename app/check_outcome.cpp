@@ -26,24 +26,33 @@ QString ShortSize(std::int64_t octets)
 
 }  // namespace
 
+ProblemCounts CountProblems(const std::vector<EntryProblem>& problems,
+                            const std::vector<UnlistedProblems>& unlisted)
+{
+    ProblemCounts counts;
+    const auto tally = [&counts](bool leftOut, Finding found, std::int64_t entries) {
+        if (found == Finding::Empty)
+            counts.Empty += entries;
+        else if (found == Finding::NotMail)
+            counts.NotMail += entries;
+        else
+            (leftOut ? counts.LeftOut : counts.Warned) += entries;
+    };
+    for (const EntryProblem& problem : problems) tally(problem.LeftOut, problem.Found, 1);
+    for (const UnlistedProblems& counted : unlisted)
+        tally(counted.LeftOut, counted.Found, counted.Total - SearchOutcome::kListedPerProblem);
+    return counts;
+}
+
 QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems,
                          const std::vector<UnlistedProblems>& unlisted)
 {
     QString text = QStringLiteral("%1 %2 ready (%3).")
                        .arg(Grouped(ready), ready == 1 ? QStringLiteral("message") : QStringLiteral("messages"),
                             ShortSize(octets));
-    std::int64_t leftOut = 0, empty = 0, notMail = 0, warned = 0;
-    const auto tally = [&](bool isLeftOut, Finding found, std::int64_t entries) {
-        if (found == Finding::Empty)
-            empty += entries;
-        else if (found == Finding::NotMail)
-            notMail += entries;
-        else
-            (isLeftOut ? leftOut : warned) += entries;
-    };
-    for (const EntryProblem& problem : problems) tally(problem.LeftOut, problem.Found, 1);
-    for (const UnlistedProblems& counted : unlisted)
-        tally(counted.LeftOut, counted.Found, counted.Total - SearchOutcome::kListedPerProblem);
+    const ProblemCounts counts = CountProblems(problems, unlisted);
+    const std::int64_t leftOut = counts.LeftOut, empty = counts.Empty, notMail = counts.NotMail,
+                       warned = counts.Warned;
     if (leftOut > 0)
         text += QStringLiteral(" %1 %2 cannot be read and %3 left out.")
                     .arg(Grouped(leftOut), leftOut == 1 ? QStringLiteral("file") : QStringLiteral("files"),

@@ -13,6 +13,18 @@
 
 namespace app {
 
+// How many checked entries each part of that sentence tells of, the unlisted ones included.
+struct ProblemCounts {
+    std::int64_t LeftOut = 0;  // unreadable
+    std::int64_t Empty = 0;
+    std::int64_t NotMail = 0;
+    std::int64_t Warned = 0;  // served with a problem
+};
+
+// Any thread.
+ProblemCounts CountProblems(const std::vector<EntryProblem>& problems,
+                            const std::vector<UnlistedProblems>& unlisted);
+
 // Any thread.
 QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<EntryProblem>& problems,
                          const std::vector<UnlistedProblems>& unlisted);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,7 +26,7 @@ Control* Named(Control* control, const QString& name)
 
 QPushButton* CopyButton(QWidget* parent, const QString& name, std::function<QString()> text)
 {
-    auto* button = Named(new QPushButton(QStringLiteral("Copy"), parent), name);
+    auto* button = Named(new QPushButton(ClientSetupDialog::tr("Copy"), parent), name);
     QObject::connect(button, &QPushButton::clicked, button,
                      [text = std::move(text)] { QGuiApplication::clipboard()->setText(text()); });
     return button;
@@ -36,24 +37,24 @@ QPushButton* CopyButton(QWidget* parent, const QString& name, std::function<QStr
 ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ClientSetupDialog"));
-    setWindowTitle(QStringLiteral("Set up your mail client"));
+    setWindowTitle(tr("Set up your mail client"));
     auto* column = new QVBoxLayout(this);
-    auto* intro = new QLabel(
-        QStringLiteral("Set up the mail client with these values, then start the bridge and "
-                       "let the client fetch mail. Use the password typed in the window."),
-        this);
+    auto* intro =
+        new QLabel(tr("Set up the mail client with these values, then start the bridge and "
+                      "let the client fetch mail. Use the password typed in the window."),
+                   this);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
-    auto* valueGroup = new QGroupBox(QStringLiteral("Values to enter"), this);
+    auto* valueGroup = new QGroupBox(tr("Values to enter"), this);
     values_ = new QGridLayout(valueGroup);
-    localServer_ = AddValue("LocalServer", QStringLiteral("Server, on this computer:"));
-    otherServer_ = AddValue("OtherServer", QStringLiteral("Server, on other computers:"));
-    port_ = AddValue("Port", QStringLiteral("Port:"));
-    user_ = AddValue("User", QStringLiteral("User name:"));
-    AddValue("Security", QStringLiteral("Connection security:"))->setText(kNoEncryption);
-    AddValue("Authentication", QStringLiteral("Authentication:"))->setText(kNormalPassword);
-    imapPort_ = AddValue("ImapPort", QStringLiteral("IMAP port:"));
+    localServer_ = AddValue("LocalServer", tr("Server, on this computer:"));
+    otherServer_ = AddValue("OtherServer", tr("Server, on other computers:"));
+    port_ = AddValue("Port", tr("Port:"));
+    user_ = AddValue("User", tr("User name:"));
+    AddValue("Security", tr("Connection security:"))->setText(NoEncryption());
+    AddValue("Authentication", tr("Authentication:"))->setText(NormalPassword());
+    imapPort_ = AddValue("ImapPort", tr("IMAP port:"));
     values_->setColumnStretch(1, 1);
     column->addWidget(valueGroup);
     imapNote_ = Named(new QLabel(this), QStringLiteral("lblImapNote"));
@@ -82,11 +83,15 @@ QLineEdit* ClientSetupDialog::AddValue(const char* name, const QString& caption)
     auto* owner = values_->parentWidget();
     auto* value = Named(new QLineEdit(owner), QStringLiteral("edt") + QLatin1String(name));
     value->setReadOnly(true);
-    values_->addWidget(new QLabel(caption, owner), row, 0);
+    auto* label = new QLabel(caption, owner);
+    label->setBuddy(value);
+    value->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
+    values_->addWidget(label, row, 0);
     values_->addWidget(value, row, 1);
-    values_->addWidget(CopyButton(owner, QStringLiteral("btnCopy") + QLatin1String(name),
-                                  [value] { return value->text(); }),
-                       row, 2);
+    auto* copy = CopyButton(owner, QStringLiteral("btnCopy") + QLatin1String(name),
+                            [value] { return value->text(); });
+    copy->setAccessibleDescription(tr("Copies %1").arg(value->accessibleName()));
+    values_->addWidget(copy, row, 2);
     return value;
 }
 
@@ -104,6 +109,8 @@ QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab,
     auto* column = new QVBoxLayout(page);
     auto* text = Named(new QPlainTextEdit(page), QStringLiteral("txt") + QLatin1String(name));
     text->setReadOnly(true);
+    text->setAccessibleName(copyable ? tr("Configuration for %1").arg(tab)
+                                     : tr("Steps for %1").arg(tab));
     if (copyable) {
         text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -121,7 +128,7 @@ QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab,
 void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
 {
     localServer_->setText(kLocalServer);
-    localServer_->setToolTip(QStringLiteral("or localhost"));
+    localServer_->setToolTip(tr("or localhost"));
     otherServer_->setText(OtherComputersServer(setup));
     otherServer_->setEnabled(ReachableFromOtherComputers(setup));
     findChild<QPushButton*>(QStringLiteral("btnCopyOtherServer"))
@@ -138,6 +145,10 @@ void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
     fetchmail_->setPlainText(FetchmailConfig(setup));
     getmail_->setPlainText(GetmailConfig(setup));
     mpop_->setPlainText(MpopConfig(setup));
+    // Each value is shown whole, however long it is in the interface's language.
+    for (QLineEdit* value : findChildren<QLineEdit*>())
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(value->text()) +
+                               4 * value->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     show();
     raise();
     activateWindow();

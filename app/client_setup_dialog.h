@@ -16,6 +16,8 @@ class QTabWidget;
 namespace app {
 
 class ClientSetupDialog : public QDialog {
+    Q_OBJECT
+
 public:
     explicit ClientSetupDialog(QWidget* parent);
 

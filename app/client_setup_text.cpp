@@ -1,9 +1,15 @@
 #include "app/client_setup_text.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace app {
 namespace {
+
+// The translation context of the set-up help.
+class ClientSetupText {
+    Q_DECLARE_TR_FUNCTIONS(ClientSetupText)
+};
 
 // The configuration files quote the user name; a quote or backslash in it is escaped.
 QString Quoted(const QString& text)
@@ -36,6 +42,10 @@ QString Filled(const QString& text, const ClientSetup& setup, const QString& ser
 
 }  // namespace
 
+QString NoEncryption() { return ClientSetupText::tr("None (no encryption)"); }
+
+QString NormalPassword() { return ClientSetupText::tr("Normal password"); }
+
 bool ReachableFromOtherComputers(const ClientSetup& setup)
 {
     return !setup.onlyThisComputer && !setup.networkAddress.isEmpty();
@@ -43,23 +53,25 @@ bool ReachableFromOtherComputers(const ClientSetup& setup)
 
 QString OtherComputersServer(const ClientSetup& setup)
 {
-    if (setup.onlyThisComputer) return QStringLiteral("none while \"Only this computer\" is ticked");
-    if (setup.networkAddress.isEmpty()) return QStringLiteral("this computer's address (not known)");
+    if (setup.onlyThisComputer)
+        return ClientSetupText::tr("none while \"Only this computer\" is ticked");
+    if (setup.networkAddress.isEmpty())
+        return ClientSetupText::tr("this computer's address (not known)");
     return setup.networkAddress;
 }
 
 QString ImapNote(const ClientSetup& setup)
 {
     if (!setup.imapPort) return {};
-    return QStringLiteral("To keep the folders, choose IMAP in place of POP3: server %1, port %2, "
-                          "the other values as for POP3.")
+    return ClientSetupText::tr("To keep the folders, choose IMAP in place of POP3: server %1, "
+                               "port %2, the other values as for POP3.")
         .arg(kLocalServer)
         .arg(*setup.imapPort);
 }
 
 QString ThunderbirdSteps(const ClientSetup& setup)
 {
-    return Filled(QStringLiteral(
+    return Filled(ClientSetupText::tr(
         "1. Open Account Settings, then Account Actions > Add Mail Account.\n"
         "2. Enter your name, any e-mail address and the bridge password, then choose "
         "Configure manually.\n"
@@ -74,7 +86,7 @@ QString ThunderbirdSteps(const ClientSetup& setup)
 
 QString EvolutionSteps(const ClientSetup& setup)
 {
-    return Filled(QStringLiteral(
+    return Filled(ClientSetupText::tr(
         "1. Choose Edit > Accounts, then Add > Mail Account.\n"
         "2. Identity: your name and any e-mail address; untick looking up the mail server "
         "details.\n"
@@ -87,16 +99,16 @@ QString EvolutionSteps(const ClientSetup& setup)
 
 QString OutlookSteps(const ClientSetup& setup)
 {
-    QString steps = QStringLiteral(
+    QString steps = ClientSetupText::tr(
         "Outlook runs on another computer, which reaches the bridge at this computer's "
         "network address.\n");
     if (setup.onlyThisComputer)
-        steps += QStringLiteral("First untick \"Only this computer\" in the window, then start "
+        steps += ClientSetupText::tr("First untick \"Only this computer\" in the window, then start "
                                 "the bridge again.\n");
     const QString server = ReachableFromOtherComputers(setup)
                                ? setup.networkAddress
-                               : QStringLiteral("this computer's address");
-    return steps + Filled(QStringLiteral(
+                               : ClientSetupText::tr("this computer's address");
+    return steps + Filled(ClientSetupText::tr(
         "1. Choose File > Add Account, enter any e-mail address, open Advanced options, tick "
         "\"Let me set up my account manually\" and press Connect.\n"
         "2. Choose POP.\n"

@@ -1,7 +1,8 @@
 #pragma once
 // What a user enters in a mail client to fetch from the bridge: the values, short steps for the
 // common desktop clients and configurations ready to copy for the command-line ones, all filled
-// in with the window's current settings. Any thread, all of them.
+// in with the window's current settings, in the interface's language; the configuration files
+// stay as their programs read them. Any thread, all of them.
 
 #include <QString>
 
@@ -10,8 +11,9 @@
 namespace app {
 
 inline const QString kLocalServer = QStringLiteral("127.0.0.1");
-inline const QString kNoEncryption = QStringLiteral("None (no encryption)");
-inline const QString kNormalPassword = QStringLiteral("Normal password");
+// The values of connection security and authentication, in the interface's language.
+QString NoEncryption();
+QString NormalPassword();
 
 struct ClientSetup {
     QString networkAddress;  // this computer's address for other computers; empty when unknown

@@ -1,5 +1,6 @@
 #include "app/folder_input.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,10 +14,17 @@
 #include "source/folder_scan.h"
 
 namespace app {
+namespace {
+
+class FolderInput {
+    Q_DECLARE_TR_FUNCTIONS(FolderInput)
+};
+
+}  // namespace
 
 QString AskDesktopForFolder(QWidget* parent, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Folder of the mail files"),
+    return QFileDialog::getExistingDirectory(parent, FolderInput::tr("Folder of the mail files"),
                                              startFolder);
 }
 
@@ -33,8 +41,8 @@ QString FolderProblem(const QString& folderText)
     const std::string path = FolderPath(folderText);
     if (path.empty() || source::FolderExists(path)) return {};
     if (QFileInfo::exists(QFile::decodeName(path.c_str())))
-        return QStringLiteral("This is a file, not a folder.");
-    return QStringLiteral("This folder does not exist.");
+        return FolderInput::tr("This is a file, not a folder.");
+    return FolderInput::tr("This folder does not exist.");
 }
 
 std::optional<QString> DroppedFolder(const QMimeData& drop)

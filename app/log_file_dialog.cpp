@@ -1,15 +1,23 @@
 #include "app/log_file_dialog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 
 namespace app {
+namespace {
+
+class SaveLogDialog {
+    Q_DECLARE_TR_FUNCTIONS(SaveLogDialog)
+};
+
+}  // namespace
 
 QString AskDesktopForLogFile(QWidget* parent, const QString& suggestedPath)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save log"), suggestedPath,
-                                        QStringLiteral("Log files (*.log);;All files (*)"));
+    return QFileDialog::getSaveFileName(parent, SaveLogDialog::tr("Save log"), suggestedPath,
+                                        SaveLogDialog::tr("Log files (*.log);;All files (*)"));
 }
 
 QString SuggestedLogFile()

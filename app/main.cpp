@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_bridge.h"
+#include "app/interface_language.h"
 #include "app/main_window.h"
 #include "app/settings_store.h"
 #include "app/version.h"
@@ -66,6 +67,7 @@ int OpenWindow(int& argc, char** argv, const QString& folder)
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QLatin1String(app::kVersion));
     QApplication::setWindowIcon(WindowIcon());
+    app::InstallInterfaceLanguage(QLocale::system());
     TForm2 Form2;
     Form2.RememberSettings(app::UserSettings());
     if (!folder.isEmpty()) Form2.edtSourceDir->setText(folder);

@@ -8,16 +8,18 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QPushButton>
 
 #include <exception>
 
 #include "app/error_report.h"
 #include "app/local_address.h"
+#include "app/message_list_model.h"
 #include "app/process_log.h"
 #include "app/settings_store.h"
 #include "app/status_bar.h"
@@ -91,6 +93,12 @@ void TForm2::BindAddedHandlers()
     connect(ClientSetup1, &QAction::triggered, this,
             [this] { RunHandler([this] { ShowClientSetup(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { RunHandler([this] { ShowSelectedMessage(); }); });
+    connect(messageListModel_, &QAbstractItemModel::modelReset, lblSelectedMessage, &QWidget::hide);
+    connect(ListBox1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        RunHandler([&] { ShowMessagePreview(index.row()); });
+    });
 }
 
 void TForm2::FormCreate()

@@ -8,6 +8,7 @@
 // folder search and its check run on a job thread and reach the window through queued calls.
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +85,8 @@ public:
     QGroupBox* GroupBox2;
     QListView* ListBox1;
     QLabel* lblOutcome;
+    // Under the list: the Subject, From, Date and size of the selected message.
+    QLabel* lblSelectedMessage;
     QSplitter* Splitter1;
     QWidget* pnlBottom;
     QLabel* Label1;
@@ -159,6 +162,14 @@ public:
     void chbOnlyThisComputerToggled();
     void About1Click();
     void SaveLog1Click();
+    // The selected message's line under the list, read from its header now.
+    void ShowSelectedMessage();
+    // A read-only look at the message at row.
+    void ShowMessagePreview(int row);
+
+    // The longest texts the status bar's panels show, in the current language.
+    static QStringList ItemsPanelTexts();
+    static QStringList ProgressLabelTexts();
 
     // Loads the window's settings from settings now, and saves them there when the window is
     // closed or File > Exit is chosen.
@@ -175,6 +186,7 @@ public slots:
     void ShowClientSetup();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -190,6 +202,16 @@ private:
     void CreateStatusBar();
     void CreateMenu();
     void SetTabOrder();
+    void FitControlsToText();
+    void FitTopPanelToText();
+    void FitOptionsToText();
+    void ShowRefusal(const QString& text);
+    QString CheckOutcomeSentence() const;
+    QString CheckOutcomeLine() const;  // the sentence, and a link to the problems if any
+    QString RunReportSentence();
+    // 36 bytes, 2.3 GB: in the interface's language.
+    static QString ShownSize(std::int64_t octets);
+    static QString ShownNumber(std::int64_t value);
     void BindHandlers();
     void BindAddedHandlers();
     void SaveRememberedSettings();
@@ -233,6 +255,7 @@ private:
     std::unique_ptr<app::ProcessLog> log_;
     app::MessageListModel* messageListModel_;
     bool activated_ = false;
+    bool controlsMade_ = false;  // the font is fitted to from then on
     WindowState state_ = WindowState::Idle;
     // What the search finds, on its way to this thread; made before the job that posts to it.
     EffectQueue searchDeliveries_;

@@ -19,21 +19,60 @@
 
 void TForm2::btnStartServerClick()
 {
-    if (messageList_.Count() == 0 || state_ != WindowState::Idle) return;
+    if (state_ != WindowState::Idle) return;
+    if (messageList_.Count() == 0) {
+        ShowRefusal(tr("There are no messages to serve: search a folder that holds mail first."));
+        return;
+    }
     app::BridgeSettings settings{{edtUserName->text().toStdString(), edtPassword->text().toStdString()},
                                  spnPort->value(),
                                  chbOnlyThisComputer->isChecked(),
                                  std::nullopt,
                                  searchedFolder_};
     if (chbServeImap->isChecked()) settings.ImapPort = spnImapPort->value();
+    const bool complete = settings.Account.IsComplete();
+    const bool sendable = settings.Account.IsSendable();
     const QString failure = controller_.Start(std::move(settings));
-    if (!failure.isEmpty()) return;
+    if (!failure.isEmpty()) {
+        if (!complete)
+            ShowRefusal(tr("The bridge did not start: type a user name and a password first."));
+        else if (!sendable)
+            ShowRefusal(
+                tr("The bridge did not start: use ASCII letters, digits and signs only, without "
+                   "spaces, in the user name and the password."));
+        else
+            ShowRefusal(tr("The bridge did not start: %1").arg(failure));
+        return;
+    }
     const int served = messageList_.Count();
-    const QString ports = chbServeImap->isChecked()
-                              ? QStringLiteral("POP3 port %1 and IMAP port %2").arg(spnPort->value()).arg(spnImapPort->value())
-                              : QStringLiteral("port %1").arg(spnPort->value());
-    lblOutcome->setText(QStringLiteral("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>")
-                            .arg(served == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(served), ports));
+    const QString ports =
+        chbServeImap->isChecked()
+            ? tr("POP3 port %1 and IMAP port %2").arg(spnPort->value()).arg(spnImapPort->value())
+            : tr("port %1").arg(spnPort->value());
+    const QString messages = served == 1
+                                 ? tr("%1 message", nullptr, served).arg(ShownNumber(served))
+                                 : tr("%1 messages", nullptr, served).arg(ShownNumber(served));
+    lblOutcome->setText(tr("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>")
+                            .arg(messages, ports));
+}
+
+// Above the check's outcome, which still holds; shown until the next start, search or stop.
+void TForm2::ShowRefusal(const QString& text)
+{
+    lblOutcome->setText(
+        QStringLiteral("<b>%1</b><br>%2").arg(text.toHtmlEscaped(), CheckOutcomeLine()));
+}
+
+// "Sent 1,201 of 1,204 messages; 3 failed (see log)", as the log says it, in the interface's
+// language.
+QString TForm2::RunReportSentence()
+{
+    const app::RunReport::Tally counts = Maildrop().Report().Counts();
+    const QString sent = tr("Sent %1 of %2 messages", nullptr, counts.Total)
+                             .arg(ShownNumber(counts.Sent), ShownNumber(counts.Total));
+    if (counts.Failed == 0) return sent;
+    return tr("%1; %2 failed (see log)", nullptr, static_cast<int>(counts.Failed))
+        .arg(sent, ShownNumber(counts.Failed));
 }
 
 void TForm2::btnStopServerClick()
@@ -71,17 +110,17 @@ void TForm2::ShowState(WindowState state)
     }();
     state_ = state;
     btnSearch->setEnabled(controls.search);
-    btnSearch->setText(state == WindowState::Searching ? QStringLiteral("Abort") : QStringLiteral("Search"));
+    btnSearch->setText(state == WindowState::Searching ? tr("Abort") : tr("Search"));
     btnStartServer->setEnabled(controls.start);
     btnStopServer->setEnabled(controls.stop);
-    btnStopServer->setText(state == WindowState::StopRequested ? QStringLiteral("Stop Now")
-                                                               : QStringLiteral("Stop Bridge"));
+    btnStopServer->setText(state == WindowState::StopRequested ? tr("Stop Now")
+                                                               : tr("Stop Bridge"));
     for (QWidget* setting : std::initializer_list<QWidget*>{edtSourceDir, btnBrowse, edtUserName, edtPassword,
                                                             spnPort, chbOnlyThisComputer, chbServeImap})
         setting->setEnabled(controls.settings);
     spnImapPort->setEnabled(controls.settings && chbServeImap->isChecked());
     if (state == WindowState::StopRequested)
-        StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Stopping…"));
+        StatusBar1->SetPanelText(app::ProgressLabelPanel, tr("  Stopping…"));
 }
 
 void TForm2::AddLine(const QString& text) { Log().AddLine(text); }
@@ -93,7 +132,14 @@ void TForm2::ReplaceLog(const QString& text) { Log().ReplaceText(text); }
 void TForm2::ShowBridgeState(app::BridgeState state)
 {
     switch (state) {
-    case app::BridgeState::Stopped: ShowState(WindowState::Idle); return;
+        case app::BridgeState::Stopped: {
+            // What the run did replaces "Serving …"; a start that failed says why itself.
+            const bool served =
+                state_ == WindowState::Serving || state_ == WindowState::StopRequested;
+            ShowState(WindowState::Idle);
+            if (served) lblOutcome->setText(RunReportSentence().toHtmlEscaped());
+            return;
+        }
     case app::BridgeState::Serving: ShowState(WindowState::Serving); return;
     case app::BridgeState::StopRequested: ShowState(WindowState::StopRequested); return;
     }
@@ -108,7 +154,7 @@ void TForm2::ShowRunStarted(int total)
 void TForm2::ShowClientLoggedIn()
 {
     ProgressBar1->setVisible(true);
-    StatusBar1->SetPanelText(app::ProgressLabelPanel, QStringLiteral("  Progress"));
+    StatusBar1->SetPanelText(app::ProgressLabelPanel, tr("  Progress"));
 }
 
 void TForm2::ShowRetrieved(std::int64_t retrieved)
@@ -127,13 +173,13 @@ void TForm2::ShowClientGone()
 void TForm2::EmptyMaildrop()
 {
     MessageListModel().Clear();
-    StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Items: 0"));
+    StatusBar1->SetPanelText(app::ItemsPanel, tr("Items: %1").arg(0));
 }
 
 // "Sent 1,201 of 1,204 messages; 3 failed (see log)", beneath the list as in the log.
-void TForm2::ShowRunReport(const QString& summary)
+void TForm2::ShowRunReport(const QString&)
 {
-    lblOutcome->setText(summary.toHtmlEscaped());
+    lblOutcome->setText(RunReportSentence().toHtmlEscaped());
 }
 
 void TForm2::ShowError(const std::exception& error)

@@ -16,12 +16,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
-#include "app/check_outcome.h"
 #include "app/message_list_model.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
+#include "app/check_outcome.h"
 #include "app/entry_kinds.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TForm2::btnSearchClick()
     if (!source::FolderExists(folder)) return;
     searchedFolder_ = folder;
     btnSearchTag = kSearching;
-    StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Searching..."));
+    StatusBar1->SetPanelText(app::ItemsPanel, tr("Searching..."));
     messageListModel_->Clear();
     Maildrop().Built().Clear();
     ListBox1Tag = 0;
@@ -71,7 +72,8 @@ void TForm2::btnSearchClick()
     callbacks.Failed = [this](std::string message) { RunHandler([&] { FailSearch(message); }); };
     search_ = std::make_unique<app::SearchJob>(
         searchDeliveries_,
-        app::SearchRequest{folder, ComboBox1->currentText().toStdString(), chbSearchInSubDirs->isChecked()},
+        app::SearchRequest{folder, ComboBox1->currentData().toString().toStdString(),
+                           chbSearchInSubDirs->isChecked()},
         std::move(callbacks));
 }
 
@@ -88,7 +90,7 @@ void TForm2::ShowListed(const app::Sources& listed)
 
 void TForm2::ShowChecking(int checked, int total)
 {
-    StatusBar1->SetPanelText(app::ItemsPanel, QStringLiteral("Checking %1 of %2").arg(checked).arg(total));
+    StatusBar1->SetPanelText(app::ItemsPanel, tr("Checking %1 of %2").arg(checked).arg(total));
     ProgressBar1->setMaximum(std::max(total, 1));
     ProgressBar1->setValue(checked);
     ProgressBar1->setVisible(true);
@@ -138,37 +140,65 @@ void TForm2::EndSearch()
 void TForm2::ShowItemCount()
 {
     const bool listed = messageList_.Count() > 0;
-    StatusBar1->SetPanelText(app::ItemsPanel, listed ? QStringLiteral("Items: %1").arg(ListBox1Tag)
-                                                     : QString());
+    StatusBar1->SetPanelText(app::ItemsPanel,
+                             listed ? tr("Items: %1").arg(ListBox1Tag) : QString());
 }
 
 // "1,204 messages ready (2.3 GB). 3 files cannot be read and were left out. Show…"
 void TForm2::ShowCheckOutcome()
 {
-    QString text =
-        app::CheckOutcomeText(messageList_.Count(), checkedOctets_, problems_, unlistedProblems_);
-    if (!problems_.empty()) text += QStringLiteral(" <a href=\"problems\">Show…</a>");
-    lblOutcome->setText(text);
+    lblOutcome->setText(CheckOutcomeLine());
+}
+
+QString TForm2::CheckOutcomeLine() const
+{
+    QString text = CheckOutcomeSentence();
+    if (!problems_.empty()) text += QLatin1Char(' ') + tr("<a href=\"problems\">Show…</a>");
+    return text;
+}
+
+// The check's outcome as the headless mode words it, in the interface's language.
+QString TForm2::CheckOutcomeSentence() const
+{
+    const int ready = messageList_.Count();
+    QString text = ready == 1 ? tr("%1 message ready (%2).", nullptr, ready)
+                              : tr("%1 messages ready (%2).", nullptr, ready);
+    text = text.arg(ShownNumber(ready), ShownSize(checkedOctets_));
+    const auto sentence = [&text](std::int64_t count, const char* one, const char* many) {
+        if (count <= 0) return;
+        const int n = static_cast<int>(count);
+        text += QLatin1Char(' ') +
+                (n == 1 ? tr(one, nullptr, n) : tr(many, nullptr, n)).arg(ShownNumber(count));
+    };
+    const app::ProblemCounts counts = app::CountProblems(problems_, unlistedProblems_);
+    sentence(counts.LeftOut, QT_TR_NOOP("%1 file cannot be read and was left out."),
+             QT_TR_NOOP("%1 files cannot be read and were left out."));
+    sentence(counts.Empty, QT_TR_NOOP("%1 is empty and was left out."),
+             QT_TR_NOOP("%1 are empty and were left out."));
+    sentence(counts.NotMail, QT_TR_NOOP("%1 file was not mail and is served as an attachment."),
+             QT_TR_NOOP("%1 files were not mail and are served as attachments."));
+    sentence(counts.Warned, QT_TR_NOOP("%1 has a problem."), QT_TR_NOOP("%1 have a problem."));
+    return text;
 }
 
 void TForm2::ShowCheckProblems()
 {
     QString listing;
     for (const app::EntryProblem& problem : problems_)
-        listing += Native(problem.Path) + QStringLiteral(" — ") +
-                   (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
-                   QString::fromStdString(problem.Reason) + QLatin1Char('\n');
+        listing += (problem.LeftOut ? tr("%1 — left out: %2") : tr("%1 — %2"))
+                       .arg(Native(problem.Path), QString::fromStdString(problem.Reason)) +
+                   QLatin1Char('\n');
     for (const app::UnlistedProblems& unlisted : unlistedProblems_)
         listing += app::UnlistedProblemsText(unlisted) + QLatin1Char('\n');
     QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Files with problems"));
+    dialog.setWindowTitle(tr("Files with problems"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QPlainTextEdit(listing, &dialog);
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    QPushButton* copy = buttons->addButton(tr("&Copy"), QDialogButtonBox::ActionRole);
     connect(copy, &QPushButton::clicked, &dialog, [listing] { QGuiApplication::clipboard()->setText(listing); });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

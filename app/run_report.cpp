@@ -40,6 +40,13 @@ std::string RunReport::Summary() const
     return text;
 }
 
+RunReport::Tally RunReport::Counts() const
+{
+    const std::lock_guard lock(mutex_);
+    return {total_, static_cast<std::int64_t>(sent_.size()),
+            static_cast<std::int64_t>(failed_.size())};
+}
+
 bool RunReport::AnythingWentOut() const
 {
     const std::lock_guard lock(mutex_);

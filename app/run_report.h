@@ -28,6 +28,13 @@ public:
     // nothing failed.
     std::string Summary() const;
     bool AnythingWentOut() const;
+    // The figures Summary tells, for a caller that words them itself.
+    struct Tally {
+        int Total = 0;
+        std::int64_t Sent = 0;
+        std::int64_t Failed = 0;
+    };
+    Tally Counts() const;
     // Every one of the run's messages was sent.
     bool EverythingSent() const;
 

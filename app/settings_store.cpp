@@ -44,7 +44,7 @@ std::unique_ptr<QSettings> UserSettings()
 void LoadWindowSettings(const QSettings& settings, TForm2& window)
 {
     if (settings.contains(kFolder)) window.edtSourceDir->setText(settings.value(kFolder).toString());
-    const int fileType = window.ComboBox1->findText(settings.value(kFileType).toString());
+    const int fileType = window.ComboBox1->findData(settings.value(kFileType).toString());
     if (fileType >= 0) window.ComboBox1->setCurrentIndex(fileType);
     LoadTicked(settings, kSearchInSubDirs, *window.chbSearchInSubDirs);
     LoadTicked(settings, kStopOnDisconnect, *window.chbStopOnDisconnect);
@@ -60,7 +60,7 @@ void LoadWindowSettings(const QSettings& settings, TForm2& window)
 void SaveWindowSettings(QSettings& settings, const TForm2& window)
 {
     settings.setValue(kFolder, window.edtSourceDir->text());
-    settings.setValue(kFileType, window.ComboBox1->currentText());
+    settings.setValue(kFileType, window.ComboBox1->currentData());
     settings.setValue(kSearchInSubDirs, window.chbSearchInSubDirs->isChecked());
     settings.setValue(kStopOnDisconnect, window.chbStopOnDisconnect->isChecked());
     settings.setValue(kOnlyThisComputer, window.chbOnlyThisComputer->isChecked());

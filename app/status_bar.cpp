@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace app {
 
 // Draws its text in its own reading order: a right-to-left panel puts even a left-to-right text
@@ -21,6 +23,9 @@ public:
         update();
     }
     bool ownerDrawn = false;
+    int addedWidth = 0;
+    // The text's margins inside the frame, as painted.
+    static constexpr int kTextMargin = 2;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -30,7 +35,7 @@ protected:
         QTextOption option(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter));
         option.setTextDirection(layoutDirection());
         option.setWrapMode(QTextOption::NoWrap);
-        painter.drawText(contentsRect().adjusted(2, 0, -2, 0), text_, option);
+        painter.drawText(contentsRect().adjusted(kTextMargin, 0, -kTextMargin, 0), text_, option);
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -61,6 +66,7 @@ void TStatusBar::AddPanel(int width, Qt::LayoutDirection readingOrder)
 {
     auto* panel = new Panel(*this, PanelCount());
     panel->setFixedWidth(width);
+    panel->addedWidth = width;
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setLayoutDirection(readingOrder);
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
@@ -88,6 +94,17 @@ void TStatusBar::SetPanelOwnerDrawn(int index)
     Panel& panel = *panels_.at(index);
     panel.ownerDrawn = true;
     PanelLaidOut(panel);
+}
+
+void TStatusBar::WidenPanelFor(int index, const QStringList& texts)
+{
+    Panel& panel = *panels_.at(index);
+    int width = panel.addedWidth;
+    const int frame = panel.width() - panel.contentsRect().width();
+    for (const QString& text : texts)
+        width = std::max(
+            width, panel.fontMetrics().horizontalAdvance(text) + 2 * Panel::kTextMargin + frame);
+    panel.setFixedWidth(width);
 }
 
 QRect TStatusBar::PanelRect(int index) const

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QRect>
+#include <QStringList>
 #include <vector>
 
 namespace app {
@@ -25,6 +26,8 @@ public:
     Qt::LayoutDirection PanelReadingOrder(int index) const;
     void SetPanelText(int index, const QString& text);
     void SetPanelOwnerDrawn(int index);
+    // The panel keeps the width it was added with, or grows to show the widest of texts whole.
+    void WidenPanelFor(int index, const QStringList& texts);
     // In status-bar coordinates.
     QRect PanelRect(int index) const;
 

@@ -31,15 +31,6 @@ constexpr std::size_t kOutputSlack = 64 * 1024;
 // room, where the copy costs less than the room it frees.
 constexpr std::size_t kLargestCopiedToSize = 1024 * 1024;
 
-void InitialiseLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_mime_init();
-        gsf_init();
-    });
-}
-
 // A header block (CR LF line ends) without its Content-Type field: a signed body brings its own.
 std::string WithoutContentType(std::string_view header)
 {
@@ -120,6 +111,15 @@ std::string ExplanationMime(std::string_view fileBytes, std::string_view fileNam
 }
 
 }  // namespace
+
+void InitialiseLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_mime_init();
+        gsf_init();
+    });
+}
 
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
 {

@@ -19,6 +19,10 @@ struct Conversion {
     std::vector<std::string> Notes;
 };
 
+// Any thread: readies GMime and libgsf, once in the process. ConvertMsg does it itself; another
+// user of GMime calls it first, so that the two never initialise it at once.
+void InitialiseLibraries();
+
 // Any thread. fileName: the file's name, used for the attached original on failure.
 // The same bytes always give the same output.
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName);

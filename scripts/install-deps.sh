@@ -10,6 +10,7 @@ program=(
   libssl-dev
   libgsf-1-dev libgmime-3.0-dev
   qt6-base-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   librsvg2-bin
 )
 tests=(
@@ -20,6 +21,8 @@ tests=(
   thunderbird
   xvfb xauth
   appstream desktop-file-utils dpkg-dev
+  fonts-dejavu-core fonts-dejavu-extra
+  at-spi2-core python3-pyatspi dbus-x11
 )
 screenshots=(
   xvfb xauth

@@ -190,8 +190,8 @@ void ClientSetupTest::dialogShowsTheWindowsSettings()
     QVERIFY(!Child<QPushButton>(*dialog, "btnCopyOtherServer")->isEnabled());
     QCOMPARE(Child<QLineEdit>(*dialog, "edtPort")->text(), QStringLiteral("3110"));
     QCOMPARE(Child<QLineEdit>(*dialog, "edtUser")->text(), QStringLiteral("carol"));
-    QCOMPARE(Child<QLineEdit>(*dialog, "edtSecurity")->text(), app::kNoEncryption);
-    QCOMPARE(Child<QLineEdit>(*dialog, "edtAuthentication")->text(), app::kNormalPassword);
+    QCOMPARE(Child<QLineEdit>(*dialog, "edtSecurity")->text(), app::NoEncryption());
+    QCOMPARE(Child<QLineEdit>(*dialog, "edtAuthentication")->text(), app::NormalPassword());
     QCOMPARE(Child<QPlainTextEdit>(*dialog, "txtFetchmail")->toPlainText(),
              app::FetchmailConfig(shown));
     QCOMPARE(Child<QPlainTextEdit>(*dialog, "txtOutlook")->toPlainText(), app::OutlookSteps(shown));
@@ -253,8 +253,8 @@ void ClientSetupTest::copyButtons_data()
     QTest::newRow("server elsewhere") << "btnCopyOtherServer" << "192.0.2.7";
     QTest::newRow("port") << "btnCopyPort" << "2110";
     QTest::newRow("user") << "btnCopyUser" << "dave";
-    QTest::newRow("security") << "btnCopySecurity" << app::kNoEncryption;
-    QTest::newRow("authentication") << "btnCopyAuthentication" << app::kNormalPassword;
+    QTest::newRow("security") << "btnCopySecurity" << app::NoEncryption();
+    QTest::newRow("authentication") << "btnCopyAuthentication" << app::NormalPassword();
     QTest::newRow("fetchmail") << "btnCopyFetchmail" << app::FetchmailConfig(shown);
     QTest::newRow("getmail") << "btnCopyGetmail" << app::GetmailConfig(shown);
     QTest::newRow("mpop") << "btnCopyMpop" << app::MpopConfig(shown);

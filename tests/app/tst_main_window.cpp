@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/interface_language.h"
 #include "app/local_address.h"
 #include "app/main_window.h"
 #include "app/port_default.h"
@@ -67,6 +70,8 @@ void ShowAndActivate(TForm2& window)
 class MainWindowTest : public QObject {
     Q_OBJECT
 
+    static void FontAndLanguageRows();
+
 private slots:
     void controls_data();
     void controls();
@@ -76,6 +81,7 @@ private slots:
     void layout();
     void controlsDoNotOverlap_data();
     void controlsDoNotOverlap();
+    void captionsAreWhole_data();
     void captionsAreWhole();
     void controlsInEachState_data();
     void controlsInEachState();
@@ -300,43 +306,100 @@ void MainWindowTest::layout()
     QCOMPARE(window.GroupBox1->width(), optionsWidth);
 }
 
+// Each language at the designed font, at a wide face and at a larger size: the captions must fit
+// at whatever font a desktop has and in whichever language it speaks.
+void MainWindowTest::FontAndLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize");
+    const std::pair<const char*, int> fonts[] = {
+        {"", 0}, {"DejaVu Sans", 8}, {"DejaVu Sans Condensed", 8}, {"DejaVu Sans", 11}};
+    for (const char* language : {"en_US", "de_DE", "fr_FR", "es_ES"})
+        for (const auto& [family, size] : fonts) {
+            const QByteArray font =
+                *family ? QByteArray(family) + " " + QByteArray::number(size) : "designed font";
+            QTest::newRow(QByteArray(language) + ", " + font) << language << family << size;
+        }
+}
+
+// The window in language at the font the row names; the language is English again afterwards.
+class WindowInLanguage {
+public:
+    WindowInLanguage(const QString& language, const QString& family, int pointSize)
+    {
+        app::InstallInterfaceLanguage(QLocale(language));
+        window_ = std::make_unique<TForm2>();
+        if (!family.isEmpty()) {
+            QVERIFY(QFontDatabase::families().contains(family));
+            window_->setFont(QFont(family, pointSize));
+        }
+    }
+    ~WindowInLanguage() { app::InstallInterfaceLanguage(QLocale(QLocale::English)); }
+    TForm2& operator*() { return *window_; }
+
+private:
+    std::unique_ptr<TForm2> window_;
+};
+
 void MainWindowTest::controlsDoNotOverlap_data()
 {
-    QTest::addColumn<bool>("onlyThisComputer");
-    QTest::newRow("warning hidden") << true;
-    QTest::newRow("warning shown") << false;
+    FontAndLanguageRows();
 }
 
 void MainWindowTest::controlsDoNotOverlap()
 {
-    QFETCH(bool, onlyThisComputer);
+    QFETCH(QString, language);
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
 
-    TForm2 window;
+    WindowInLanguage shown(language, family, pointSize);
+    TForm2& window = *shown;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.chbOnlyThisComputer->setChecked(onlyThisComputer);
-    QCOMPARE(window.lblNetworkWarning->isVisible(), !onlyThisComputer);
-    for (const QWidget* area : {window.pnlTop, static_cast<QWidget*>(window.GroupBox1)}) {
-        const QList<QWidget*> controls = VisibleChildren(area);
-        QVERIFY(controls.size() > 3);
-        for (qsizetype i = 0; i < controls.size(); ++i) {
-            QVERIFY2(area->rect().contains(controls[i]->geometry()),
-                     controls[i]->objectName().toLatin1());
-            for (qsizetype j = i + 1; j < controls.size(); ++j) {
-                const QByteArray pair = controls[i]->objectName().toLatin1() + " and " +
-                                        controls[j]->objectName().toLatin1();
-                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()), pair);
+    for (const bool onlyThisComputer : {true, false}) {
+        window.chbOnlyThisComputer->setChecked(onlyThisComputer);
+        QCOMPARE(window.lblNetworkWarning->isVisible(), !onlyThisComputer);
+        for (const QWidget* area : {window.pnlTop, static_cast<QWidget*>(window.GroupBox1)}) {
+            const QList<QWidget*> controls = VisibleChildren(area);
+            QVERIFY(controls.size() > 3);
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                QVERIFY2(area->rect().contains(controls[i]->geometry()),
+                         controls[i]->objectName().toLatin1());
+                for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                    const QByteArray pair = controls[i]->objectName().toLatin1() + " and " +
+                                            controls[j]->objectName().toLatin1();
+                    QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()), pair);
+                }
             }
         }
     }
 }
 
+void MainWindowTest::captionsAreWhole_data()
+{
+    FontAndLanguageRows();
+}
+
 void MainWindowTest::captionsAreWhole()
 {
-    TForm2 window;
+    QFETCH(QString, language);
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+
+    WindowInLanguage shown(language, family, pointSize);
+    TForm2& window = *shown;
     window.chbOnlyThisComputer->setChecked(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The buttons that change their caption are measured with the longer one.
+    const std::pair<QPushButton*, QString> otherCaptions[] = {
+        {window.btnSearch, TForm2::tr("Abort")}, {window.btnStopServer, TForm2::tr("Stop Now")}};
+    for (const auto& [button, caption] : otherCaptions) {
+        const QSize before = button->size();
+        button->setText(caption);
+        QCOMPARE(button->size(), before);
+    }
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (!control->isVisible()) continue;
         const QByteArray name = control->objectName().toLatin1();
@@ -348,9 +411,10 @@ void MainWindowTest::captionsAreWhole()
             const QStyle& style = *button->style();
             const int room = button->width() - 2 * style.pixelMetric(QStyle::PM_ButtonMargin) -
                              2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth);
-            const int needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
-            QVERIFY2(needed <= room, name + " needs " + QByteArray::number(needed) + ", has " +
-                                         QByteArray::number(room));
+            const QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+            QVERIFY2(needed.width() <= room && needed.height() <= button->height(),
+                     name + " needs " + QByteArray::number(needed.width()) + ", has " +
+                         QByteArray::number(room));
         } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
             // Its size hint has room for a focus frame; the caption has to fit beside the tick.
             QStyleOptionButton option;
@@ -361,12 +425,16 @@ void MainWindowTest::captionsAreWhole()
             const QSize needed = box->fontMetrics().size(Qt::TextShowMnemonic, box->text());
             QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
                      name + " needs " + QByteArray::number(needed.width()) + "x" +
-                         QByteArray::number(needed.height()));
+                         QByteArray::number(needed.height()) + ", has " +
+                         QByteArray::number(room.width()) + "x" +
+                         QByteArray::number(room.height()));
         } else if (qobject_cast<const QLabel*>(control)) {
             const QSize needed = control->sizeHint();
             QVERIFY2(needed.width() <= control->width() && needed.height() <= control->height(),
                      name + " needs " + QByteArray::number(needed.width()) + "x" +
                          QByteArray::number(needed.height()));
+        } else if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+            QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) < group->width(), name);
         }
     }
     // The read-only server addresses show their whole text, the longest address included.
@@ -379,6 +447,30 @@ void MainWindowTest::captionsAreWhole()
     // The ports show every value up to the highest.
     for (const QSpinBox* port : {window.spnPort, window.spnImapPort})
         QVERIFY2(port->sizeHint().width() <= port->width(), port->objectName().toLatin1());
+    // The file type box shows each of its items whole, the longest included.
+    QStyleOptionComboBox option;
+    option.initFrom(window.ComboBox1);
+    const QRect field = window.ComboBox1->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, window.ComboBox1);
+    for (int item = 0; item < window.ComboBox1->count(); ++item) {
+        const QString text = window.ComboBox1->itemText(item);
+        const int needed = window.ComboBox1->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(
+            needed <= field.width(),
+            qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(field.width())));
+    }
+    // The status bar's panels show their longest texts whole.
+    const app::TStatusBar& bar = *window.StatusBar1;
+    const std::pair<app::StatusPanel, QStringList> panels[] = {
+        {app::ItemsPanel, TForm2::ItemsPanelTexts()},
+        {app::ProgressLabelPanel, TForm2::ProgressLabelTexts()}};
+    for (const auto& [panel, texts] : panels)
+        for (const QString& text : texts) {
+            const int room = bar.PanelRect(panel).width() - 4;
+            const int needed = bar.fontMetrics().horizontalAdvance(text);
+            QVERIFY2(needed <= room,
+                     qPrintable(text + QStringLiteral(" needs %1, has %2").arg(needed).arg(room)));
+        }
 }
 
 void MainWindowTest::controlsInEachState_data()
@@ -520,8 +612,9 @@ void MainWindowTest::progressBarFollowsPanel()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.ProgressBar1->show();
     if (size.isValid()) {
+        // Never smaller than the least size that shows every control.
         window.resize(size);
-        QTRY_COMPARE(window.size(), size);
+        QTRY_COMPARE(window.size(), size.expandedTo(window.minimumSize()));
     }
     QCoreApplication::processEvents();
 

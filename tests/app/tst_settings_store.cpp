@@ -57,7 +57,7 @@ void SettingsStoreTest::keptFromOneRunToTheNext()
     QFETCH(bool, byMenu);
 
     ScratchConfig config;
-    const QRect place(40, 50, 700, 560);
+    const QRect place(40, 50, 760, 660);
     {
         TForm2 window;
         window.RememberSettings(app::UserSettings());
