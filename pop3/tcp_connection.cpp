@@ -73,11 +73,18 @@ void TIdTCPConnection::FailWithSocketError(int systemError)
 }
 
 // A blocking send or sendfile fails with EAGAIN only when the write timeout passed with nothing
-// accepted; one that sent a part returns that part instead, so a slow reader is not cut off.
+// accepted; one that sent a part returns that part instead, so a slow reader is not cut off. The
+// stalled connection is reset, so that what the client never took is not kept in the system's
+// buffers after the close.
 void TIdTCPConnection::FailWrite(int systemError)
 {
     if (systemError == EAGAIN || systemError == EWOULDBLOCK) {
-        Disconnect();
+        {
+            std::lock_guard lock(socketMutex_);
+            const linger reset{1, 0};
+            (void)::setsockopt(socket_.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket_.Close();
+        }
         throw EIdWriteTimeout();
     }
     FailWithSocketError(systemError);
