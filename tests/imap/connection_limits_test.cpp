@@ -102,6 +102,8 @@ struct StallCase {
     std::string repeated;  // sent again and again, no reply read
 };
 
+void PrintTo(const StallCase& c, std::ostream* out) { *out << c.name; }
+
 class StalledWrite : public ::testing::TestWithParam<StallCase> {};
 
 // The limit after a login is long; a write that makes no progress still ends after the short one.

@@ -124,6 +124,8 @@ struct AddressLimitCase {
     bool loopbackIsThisComputer;
 };
 
+void PrintTo(const AddressLimitCase& c, std::ostream* out) { *out << c.name; }
+
 class AddressLimit : public ::testing::TestWithParam<AddressLimitCase> {};
 
 // The machine's only network here is loopback, so the test makes loopback clients count as another
@@ -171,7 +173,7 @@ TEST_P(AddressLimit, ClientsOfAnotherComputerWaitingForALoginAreLimitedUntilOneL
     // A client that leaves before logging in gives its place back.
     waiting[1].Send("QUIT\r\n");
     EXPECT_EQ(waiting[1].ReadUntilClosed(), "+OK bye\r\n");
-    ASSERT_TRUE(WaitForConnectionCount(server, limited ? 2 : 3));
+    ASSERT_TRUE(WaitForConnectionCount(server, 2));
     testsupport::LoopbackClient last(port);
     EXPECT_EQ(last.ReadLine(), "+OK ready\r\n");
 }
