@@ -4,9 +4,8 @@
 // events and the run report. It owns the POP3 and IMAP servers, the gate and the login limiter they
 // share (200 connections for both together, 20 waiting for a login from any other computer's
 // address; password checks of one address one at a time, slowed after failures), the maildrop and
-// the queue that brings the
-// connection threads' effects to its own thread, and shows everything through a BridgeView: the
-// window and the headless mode drive the same controller.
+// the queue that brings the connection threads' effects to its own thread, and shows everything
+// through a BridgeView: the window and the headless mode drive the same controller.
 //
 // Every member is for the controller's thread (the one that made it) only, except where marked.
 
