@@ -41,6 +41,14 @@ BridgeController::~BridgeController() = default;
 
 void BridgeController::BindServerEvents()
 {
+    server_.SetAdmissionGate(gate_);
+    imap_.SetAdmissionGate(gate_);
+    server_.SetLogins(logins_);
+    imap_.SetLogins(logins_);
+    logins_->OnSlowed = [this](const std::string& address, std::size_t failures) {
+        PostAddLine("- logins from " + address + " slowed after " + std::to_string(failures) +
+                    " failures");
+    };
     server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
         PostAddLine("- login failed for user \"" + PrintableText(user) + "\" from " +
                     context.PeerAddressText());

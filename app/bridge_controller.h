@@ -1,9 +1,11 @@
 #pragma once
 // The bridge controller: Start, Stop (deferred while a client downloads, at most StopLimitTimer's
 // interval), the stop a second after a downloading client disconnects, the server's connection
-// events and the run report. It owns the POP3 server, the maildrop and the queue that brings the
-// connection threads' effects to its own thread, and shows everything through a BridgeView: the
-// window and the headless mode drive the same controller.
+// events and the run report. It owns the POP3 and IMAP servers, the gate and the login limiter they
+// share (200 connections for both together, 20 waiting for a login from any other computer's
+// address; password checks of one address one at a time, slowed after failures), the maildrop and
+// the queue that brings the connection threads' effects to its own thread, and shows everything
+// through a BridgeView: the window and the headless mode drive the same controller.
 //
 // Every member is for the controller's thread (the one that made it) only, except where marked.
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -94,6 +97,10 @@ public:
 
     BridgeState State() const { return state_; }
     pop3::TIdPOP3Server& Server() { return server_; }
+    imap::ImapServer& Imap() { return imap_; }
+    // Shared by both servers; their settings take effect for the next client or check.
+    pop3::ConnectionGate& Gate() { return *gate_; }
+    pop3::LoginLimiter& Logins() { return *logins_; }
     app::Maildrop& Maildrop() { return maildrop_; }
     // Fires a second after the disconnect that ends a download or a requested stop.
     QTimer& DeferredStopTimer() { return deferredStop_; }
@@ -138,6 +145,8 @@ private:
     // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then
     // only read.
     std::map<std::string, std::vector<std::int32_t>> imapNumbers_;
+    const std::shared_ptr<pop3::ConnectionGate> gate_ = std::make_shared<pop3::ConnectionGate>();
+    const std::shared_ptr<pop3::LoginLimiter> logins_ = std::make_shared<pop3::LoginLimiter>();
     // Last, so that they go first: no connection thread outlives the maildrop or the queue.
     pop3::TIdPOP3Server server_;
     imap::ImapServer imap_;

@@ -59,6 +59,24 @@ SocketAddress SocketAddress::From(const sockaddr_storage& storage, socklen_t len
     return address;
 }
 
+SocketAddress SocketAddress::FromHost(const std::string& host, int port)
+{
+    sockaddr_storage storage{};
+    auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+    if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<in_port_t>(port));
+        return From(storage, sizeof v4);
+    }
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+    if (::inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<in_port_t>(port));
+        return From(storage, sizeof v6);
+    }
+    return {};
+}
+
 int SocketAddress::Port() const
 {
     if (Family() == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(storage_).sin6_port);
@@ -66,20 +84,33 @@ int SocketAddress::Port() const
     return 0;
 }
 
-std::string SocketAddress::Text() const
+std::string SocketAddress::HostText() const
 {
     char host[INET6_ADDRSTRLEN] = {};
-    if (Family() == AF_INET6) {
+    if (Family() == AF_INET6)
         ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(storage_).sin6_addr, host,
                     sizeof host);
-        return "[" + std::string(host) + "]:" + std::to_string(Port());
-    }
-    if (Family() == AF_INET) {
+    else if (Family() == AF_INET)
         ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(storage_).sin_addr, host,
                     sizeof host);
-        return std::string(host) + ":" + std::to_string(Port());
-    }
+    return host;
+}
+
+std::string SocketAddress::Text() const
+{
+    if (Family() == AF_INET6) return "[" + HostText() + "]:" + std::to_string(Port());
+    if (Family() == AF_INET) return HostText() + ":" + std::to_string(Port());
     return {};
+}
+
+bool SocketAddress::IsLoopback() const
+{
+    if (Family() == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in&>(storage_).sin_addr.s_addr) >> 24) == 127;
+    if (Family() != AF_INET6) return false;
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6&>(storage_).sin6_addr;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 UniqueFd SocketAddress::Connect(int extraFlags) const

@@ -21,6 +21,9 @@ public:
     static SocketAddress LocalOf(const UniqueFd& socket);
     // Taken from what accept or getpeername filled in.
     static SocketAddress From(const sockaddr_storage& storage, socklen_t length);
+    // A numeric IPv4 or IPv6 address ("192.0.2.7", "2001:db8::1") with the port; empty when host
+    // is neither.
+    static SocketAddress FromHost(const std::string& host, int port);
 
     SocketAddress() = default;
 
@@ -28,6 +31,10 @@ public:
     int Port() const;
     // "a.b.c.d:port" for IPv4, "[v6]:port" for IPv6, "" when empty.
     std::string Text() const;
+    // The address alone, without the port: "127.0.0.1", "::1"; "" when empty.
+    std::string HostText() const;
+    // In 127.0.0.0/8, ::1, or an IPv4 loopback address mapped into IPv6.
+    bool IsLoopback() const;
 
     const sockaddr* Data() const { return reinterpret_cast<const sockaddr*>(&storage_); }
     socklen_t Size() const { return length_; }

@@ -26,7 +26,6 @@ public:
 ImapServer::ImapServer() : store_(std::make_shared<MailboxStore>(std::vector<Mailbox>{}))
 {
     SetDefaultPort(143);
-    SetIdleTimeout(DefaultImapIdleTimeout);
 }
 
 ImapServer::~ImapServer()
@@ -76,9 +75,9 @@ void ImapServer::RunCommands(pop3::TIdContext& context)
     }
 }
 
-std::string ImapServer::TooManyConnectionsLine() const
+std::string ImapServer::RefusalLine(std::string_view text) const
 {
-    return "* BYE Too many connections. Try again later.";
+    return "* BYE " + std::string(text);
 }
 
 }  // namespace imap

@@ -1,17 +1,22 @@
 #pragma once
 // ImapServer: the read-only IMAP4rev1 service, on the same transport as POP3 (a thread per
 // connection, limits, idle time-out, deactivation). It serves the mailboxes given to
-// SetMailboxes; logins are checked by CheckLogin. Set the settings and events while inactive.
+// SetMailboxes; logins are checked by CheckLogin, each in its turn at Logins. Before a login the
+// inactivity limit is IdleTimeout (10 minutes), after it AuthenticatedIdleTimeout (30 minutes,
+// the least a client may count on, IDLE included); a write the client accepts nothing of ends the
+// connection after IdleTimeout whatever the state. Set the settings and events while inactive.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imap/mailbox.h"
 #include "imap/mailbox_store.h"
+#include "pop3/login_limiter.h"
 #include "pop3/tcp_server.h"
 
 namespace imap {
@@ -20,8 +25,8 @@ class ImapServer : public pop3::TIdCustomTCPServer {
 public:
     static constexpr int MaxFailedLogins = 5;
     static constexpr std::chrono::milliseconds DefaultLoginFailureDelay = std::chrono::seconds(2);
-    // A client may stay silent this long (an idling one renews its IDLE well before).
-    static constexpr std::chrono::milliseconds DefaultImapIdleTimeout = std::chrono::minutes(30);
+    // A logged-in client may stay silent this long (an idling one renews its IDLE well before).
+    static constexpr std::chrono::milliseconds DefaultAuthenticatedIdleTimeout = std::chrono::minutes(30);
 
     ImapServer();            // owning thread; port 143
     ~ImapServer() override;  // owning thread; deactivates first
@@ -29,6 +34,12 @@ public:
     // The owning thread, while inactive.
     std::chrono::milliseconds LoginFailureDelay() const { return loginFailureDelay_; }
     void SetLoginFailureDelay(std::chrono::milliseconds delay) { loginFailureDelay_ = delay; }
+    std::chrono::milliseconds AuthenticatedIdleTimeout() const { return authenticatedIdleTimeout_; }
+    void SetAuthenticatedIdleTimeout(std::chrono::milliseconds timeout) { authenticatedIdleTimeout_ = timeout; }
+    // Every LOGIN and AUTHENTICATE check waits for its turn here; the servers of one bridge share
+    // one.
+    const std::shared_ptr<pop3::LoginLimiter>& Logins() const { return logins_; }
+    void SetLogins(std::shared_ptr<pop3::LoginLimiter> logins) { logins_ = std::move(logins); }
 
     // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
     // as it was until it is closed. Flags set so far are forgotten.
@@ -48,10 +59,12 @@ protected:
     void SendGreeting(pop3::TIdContext& context) override;
     void DoCommandLine(pop3::TIdContext& context, const std::string& line) override;
     void RunCommands(pop3::TIdContext& context) override;
-    std::string TooManyConnectionsLine() const override;
+    std::string RefusalLine(std::string_view text) const override;
 
 private:
     std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
+    std::chrono::milliseconds authenticatedIdleTimeout_ = DefaultAuthenticatedIdleTimeout;
+    std::shared_ptr<pop3::LoginLimiter> logins_ = std::make_shared<pop3::LoginLimiter>();
     mutable std::mutex storeMutex_;
     std::shared_ptr<MailboxStore> store_;  // guarded by storeMutex_
 };

@@ -11,6 +11,7 @@
 #include "imap/search.h"
 #include "imap/sequence_set.h"
 #include "imap/server.h"
+#include "pop3/errors.h"
 
 namespace imap {
 namespace {
@@ -396,11 +397,19 @@ void ImapSession::FinishPlain(const std::string& tag, std::string_view base64)
 void ImapSession::LoginChecked(const std::string& tag, const std::string& user,
                                const std::string& password)
 {
+    pop3::TIdTCPConnection& connection = context_.Connection();
+    pop3::LoginLimiter::Turn turn =
+        server_.Logins()->WaitForTurn(context_.Peer(), connection.InterruptToken());
+    if (!turn) throw pop3::EIdConnClosedGracefully();
     if (server_.CheckLogin && server_.CheckLogin(user, password)) {
+        turn.Succeeded();
         state_ = State::Authenticated;
+        context_.MarkAuthenticated();
+        connection.SetReadTimeout(server_.AuthenticatedIdleTimeout());
         Reply(tag, "OK", "[CAPABILITY " + std::string(kCapabilities) + "] Logged in");
         return;
     }
+    turn.Failed();
     if (server_.OnLoginFailed) server_.OnLoginFailed(user, context_.PeerAddressText());
     context_.Connection().Pause(server_.LoginFailureDelay());
     Reply(tag, "NO", "[AUTHENTICATIONFAILED] Invalid user name or password");

@@ -61,6 +61,12 @@ public:
     EIdReadTimeout() : EIdException("Read timed out.") {}
 };
 
+// A write that the client accepted nothing of for the whole inactivity limit.
+class EIdWriteTimeout : public EIdException {
+public:
+    EIdWriteTimeout() : EIdException("Write timed out.") {}
+};
+
 class EIdReadLnMaxLineLengthExceeded : public EIdException {
 public:
     EIdReadLnMaxLineLengthExceeded() : EIdException("Max line length exceeded.") {}

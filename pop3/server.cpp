@@ -9,6 +9,7 @@
 #include "base/constant_time.h"
 #include "base/host_name.h"
 #include "pop3/apop.h"
+#include "pop3/errors.h"
 #include "pop3/number.h"
 
 namespace pop3 {
@@ -146,13 +147,17 @@ void TIdPOP3Server::CommandPass(TIdCommand& command)
     if (!command.Params.empty()) session.Password = command.Params.front();
     // Without a check nobody may log in.
     if (!OnCheckUser) return SetNotHandled(command);
+    LoginLimiter::Turn turn = WaitForLoginTurn(session);
     try {
         OnCheckUser(session, session);
     } catch (...) {
+        turn.Failed();
         LoginFailed(command, session.Username);
         throw;
     }
+    turn.Succeeded();
     session.Authenticated = true;
+    session.MarkAuthenticated();
     command.Reply.SetReply("+OK", "Login OK");
 }
 
@@ -165,20 +170,33 @@ void TIdPOP3Server::CommandApop(TIdCommand& command)
 
     const std::string mailbox = ParamWord(command.Params, 0);
     std::string password;
+    LoginLimiter::Turn turn = WaitForLoginTurn(session);
     try {
         OnAPOP(command, mailbox, password);
     } catch (...) {
+        turn.Failed();
         LoginFailed(command, mailbox);
         throw;
     }
     const std::string expected = APOPDigest(session.APOP3Challenge, password);
     session.Authenticated = base::ConstantTimeEquals(expected, ParamWord(command.Params, 1));
     if (session.Authenticated) {
+        turn.Succeeded();
+        session.MarkAuthenticated();
         command.Reply.SetReply("+OK", "Login OK");
     } else {
+        turn.Failed();
         LoginFailed(command, mailbox);
         command.Reply.SetReply("-ERR", "Login failed");
     }
+}
+
+// A check waits for its address's turn; a deactivation while it waits ends the connection.
+LoginLimiter::Turn TIdPOP3Server::WaitForLoginTurn(TIdPOP3ServerContext& session) const
+{
+    LoginLimiter::Turn turn = logins_->WaitForTurn(session.Peer(), session.Connection().InterruptToken());
+    if (!turn) throw EIdConnClosedGracefully();
+    return turn;
 }
 
 // Slows password guessing down: the failure's reply waits, and a connection that keeps failing is

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pop3/command.h"
+#include "pop3/login_limiter.h"
 
 namespace pop3 {
 
@@ -30,6 +32,11 @@ public:
     // connection only (deactivation cuts the wait short).
     std::chrono::milliseconds LoginFailureDelay() const { return loginFailureDelay_; }
     void SetLoginFailureDelay(std::chrono::milliseconds delay) { loginFailureDelay_ = delay; }
+
+    // Every PASS and APOP check waits for its turn here; the servers of one bridge share one.
+    // The owning thread, while inactive.
+    const std::shared_ptr<LoginLimiter>& Logins() const { return logins_; }
+    void SetLogins(std::shared_ptr<LoginLimiter> logins) { logins_ = std::move(logins); }
 
     TIdReplyPOP3 Greeting{"+OK", "POP3 Server Ready"};  // no code: no greeting
     TIdReplyPOP3 HelpReply{"+OK", "Help follows"};      // no code: no Help entry
@@ -62,6 +69,7 @@ private:
     void AddHelpEntry();
     bool TLSIsRequired() const { return UseTLS == TIdUseTLS::utUseRequireTLS; }
     bool LoginChecked(TIdCommand& command, bool eventBound) const;
+    LoginLimiter::Turn WaitForLoginTurn(TIdPOP3ServerContext& session) const;
     void LoginFailed(TIdCommand& command, const std::string& userName) const;
 
     void CommandUser(TIdCommand& command);
@@ -79,6 +87,7 @@ private:
     void CommandCapa(TIdCommand& command);
 
     std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
+    std::shared_ptr<LoginLimiter> logins_ = std::make_shared<LoginLimiter>();
 };
 
 }  // namespace pop3

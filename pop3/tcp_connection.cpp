@@ -45,12 +45,19 @@ void TIdTCPConnection::Interrupt()
         if (socket_.IsOpen()) ::shutdown(socket_.Get(), SHUT_RDWR);
     }
     interruptedChanged_.notify_all();
+    interruption_.request_stop();
 }
 
 void TIdTCPConnection::SetReadTimeout(std::chrono::milliseconds timeout)
 {
     std::lock_guard lock(socketMutex_);
     if (!base::SetSocketTimeout(socket_, SO_RCVTIMEO, timeout)) throw EIdSocketError(errno);
+}
+
+void TIdTCPConnection::SetWriteTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(socketMutex_);
+    if (!base::SetSocketTimeout(socket_, SO_SNDTIMEO, timeout)) throw EIdSocketError(errno);
 }
 
 void TIdTCPConnection::Pause(std::chrono::milliseconds time)
@@ -63,6 +70,24 @@ void TIdTCPConnection::FailWithSocketError(int systemError)
 {
     Disconnect();
     throw EIdSocketError(systemError);
+}
+
+// A blocking send or sendfile fails with EAGAIN only when the write timeout passed with nothing
+// accepted; one that sent a part returns that part instead, so a slow reader is not cut off. The
+// stalled connection is reset, so that what the client never took is not kept in the system's
+// buffers after the close.
+void TIdTCPConnection::FailWrite(int systemError)
+{
+    if (systemError == EAGAIN || systemError == EWOULDBLOCK) {
+        {
+            std::lock_guard lock(socketMutex_);
+            const linger reset{1, 0};
+            (void)::setsockopt(socket_.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket_.Close();
+        }
+        throw EIdWriteTimeout();
+    }
+    FailWithSocketError(systemError);
 }
 
 std::string TIdTCPConnection::ReadLn()
@@ -137,7 +162,7 @@ void TIdTCPConnection::SendAll(std::string_view bytes, bool moreFollows)
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (errno != EINTR) {
-            FailWithSocketError(errno);
+            FailWrite(errno);
         }
     }
 }
@@ -181,7 +206,7 @@ std::uint64_t TIdTCPConnection::WriteFileBytes(int file, std::uint64_t offset, s
         else if (count == 0)
             break;
         else if (errno != EINTR)
-            FailWithSocketError(errno);
+            FailWrite(errno);
     }
     return sent;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,16 @@ public:
     // EIdReadTimeout; zero waits for ever.
     void SetReadTimeout(std::chrono::milliseconds timeout);
 
+    // Connection thread. A write that the client accepts nothing of for this long closes the
+    // socket and throws EIdWriteTimeout; zero waits for ever.
+    void SetWriteTimeout(std::chrono::milliseconds timeout);
+
     // Connection thread. Waits for the time, or less when Interrupt is called meanwhile.
     void Pause(std::chrono::milliseconds time);
 
     // Connection thread. A reply: every line 7-bit encoded and ended by CR LF into one buffer, then
-    // sent until every byte is accepted. A write failure closes the socket and throws EIdSocketError.
+    // sent until every byte is accepted. A write failure closes the socket and throws EIdSocketError
+    // (EIdWriteTimeout when the write timeout passes).
     void WriteReply(const std::vector<std::string>& lines);
 
     // Connection thread. Bytes sent exactly as they stand, in one buffered write; for message
@@ -52,7 +58,8 @@ public:
     // Connection thread. length bytes of file from offset, exactly as they stand, handed by the
     // system from the file to the socket without passing through this process; for message
     // content whose lines are the file's own. Returns the bytes sent: fewer only where the file
-    // ends sooner. A write failure closes the socket and throws EIdSocketError.
+    // ends sooner. A write failure closes the socket and throws EIdSocketError (EIdWriteTimeout
+    // when the write timeout passes).
     std::uint64_t WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length);
     // Connection thread. While held, the system sends only full segments, so that a reply made of
     // many writes goes out as if written at once; releasing sends what is left.
@@ -70,17 +77,22 @@ public:
     // pending read or write end, and ends a Pause; the socket itself stays owned and closed by that
     // thread.
     void Interrupt();
+    // Any thread: requested once Interrupt is called, for waits of the connection's thread
+    // elsewhere.
+    std::stop_token InterruptToken() const { return interruption_.get_token(); }
 
 private:
     void ReceiveMore();
     void SendAll(std::string_view bytes, bool moreFollows = false);
     [[noreturn]] void FailWithSocketError(int systemError);
+    [[noreturn]] void FailWrite(int systemError);
     int Descriptor() const;
 
     mutable std::mutex socketMutex_;  // guards socket_ against Interrupt racing Disconnect
     base::UniqueFd socket_;           // guarded by socketMutex_
     bool interrupted_ = false;        // guarded by socketMutex_
     std::condition_variable interruptedChanged_;
+    std::stop_source interruption_;
     std::string input_;               // connection thread only
 };
 

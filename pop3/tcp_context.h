@@ -7,6 +7,7 @@
 
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
+#include "pop3/connection_gate.h"
 #include "pop3/tcp_connection.h"
 
 namespace pop3 {
@@ -28,7 +29,17 @@ public:
     const std::string& PeerAddressText() const { return peerText_; }
     const base::SocketAddress& Peer() const { return peer_; }
 
+    // Connection thread: the client has logged in, so the connection no longer counts against its
+    // address's limit of connections waiting for a login.
+    void MarkAuthenticated() { place_.Authenticated(); }
+
+    // The server's: the place the connection holds at its gate, taken before the connection runs
+    // and left when it closes.
+    void TakePlace(ConnectionGate::Place place) { place_ = std::move(place); }
+    void LeavePlace() { place_.Release(); }
+
 private:
+    ConnectionGate::Place place_;
     TIdTCPConnection connection_;
     const base::SocketAddress peer_;
     const std::string peerText_ = peer_.Text();

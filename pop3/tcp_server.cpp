@@ -119,21 +119,19 @@ void TIdCustomTCPServer::ReapFinishedConnections()
 void TIdCustomTCPServer::Accept(base::UniqueFd accepted, const base::SocketAddress& peer)
 {
     ReapFinishedConnections();
-    if (RefuseWhenFull(accepted)) return;
-    StartConnection(MakeContext(std::move(accepted), peer));
+    ConnectionGate::Admission admission = gate_->Admit(peer, base::SocketAddress::LocalOf(accepted));
+    if (admission.refusal != ConnectionGate::Refusal::None) return Refuse(accepted, admission.refusal);
+    std::unique_ptr<TIdContext> context = MakeContext(std::move(accepted), peer);
+    context->TakePlace(std::move(admission.place));
+    StartConnection(std::move(context));
 }
 
-// A full server answers from the listener's thread: the line fits a fresh socket's send buffer, so
+// A refusal is answered from the listener's thread: the line fits a fresh socket's send buffer, so
 // the send does not wait, and the client is closed without costing a thread.
-bool TIdCustomTCPServer::RefuseWhenFull(const base::UniqueFd& accepted)
+void TIdCustomTCPServer::Refuse(const base::UniqueFd& accepted, ConnectionGate::Refusal refusal) const
 {
-    {
-        std::lock_guard lock(connectionsMutex_);
-        if (openConnections_.size() < maxConnections_) return false;
-    }
-    const std::string reply = TooManyConnectionsLine() + "\r\n";
+    const std::string reply = RefusalLine(ConnectionGate::RefusalText(refusal)) + "\r\n";
     (void)::send(accepted.Get(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    return true;
 }
 
 void TIdCustomTCPServer::StartConnection(std::unique_ptr<TIdContext> context)
@@ -189,6 +187,7 @@ std::exception_ptr TIdCustomTCPServer::RunSession(TIdContext& context)
     try {
         TIdTCPConnection& connection = context.Connection();
         connection.SetReadTimeout(idleTimeout_);
+        connection.SetWriteTimeout(idleTimeout_);
         if (OnConnect) OnConnect(context);
         if (connection.Connected()) SendGreeting(context);
         RunCommands(context);
@@ -248,6 +247,7 @@ void TIdCustomTCPServer::OpenConnection(TIdContext& context)
 
 void TIdCustomTCPServer::CloseConnection(TIdContext& context)
 {
+    context.LeavePlace();
     std::lock_guard lock(connectionsMutex_);
     std::erase(openConnections_, &context);
 }

@@ -8,10 +8,13 @@
 // non-empty line to DoCommandLine) while the connection is open, OnDisconnect, remove it, then
 // OnException when an error ended any of these (the first such error; an OnDisconnect failure only
 // when nothing else ended the connection). A client that sends nothing for IdleTimeout ends its
-// connection with EIdReadTimeout.
+// connection with EIdReadTimeout; one that accepts nothing of a reply for IdleTimeout ends it with
+// EIdWriteTimeout.
 //
-// A client beyond MaxConnections gets the one line "-ERR Too many connections. Try again later."
-// from the listener's thread and is closed; no connection thread, context or event is made for it.
+// Every client passes the server's ConnectionGate, which may be shared with other servers. A
+// client beyond its MaxConnections gets the one line "-ERR Too many connections. Try again later.",
+// one beyond its address's limit "-ERR Too many connections from your address. Try again later.",
+// from the listener's thread, and is closed; no connection thread, context or event is made for it.
 //
 // Deactivation wakes the listeners at once, then shuts every open connection down from the
 // deactivating thread, so that the pending read or write of its own thread fails; that thread then
@@ -26,10 +29,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
+#include "pop3/connection_gate.h"
 #include "pop3/tcp_context.h"
 
 namespace pop3 {
@@ -45,10 +50,7 @@ public:
 
 class TIdCustomTCPServer {
 public:
-    static constexpr std::size_t DefaultMaxConnections = 200;
     static constexpr std::chrono::milliseconds DefaultIdleTimeout = std::chrono::minutes(10);
-    static constexpr const char* TooManyConnectionsReply =
-        "-ERR Too many connections. Try again later.";
 
     TIdCustomTCPServer();
     // A derived class must set Active false in its own destructor: its threads call virtuals.
@@ -67,9 +69,13 @@ public:
     int DefaultPort() const { return defaultPort_; }
     void SetDefaultPort(int port) { defaultPort_ = port; }
     int ListenQueue() const { return 1024; }
-    std::size_t MaxConnections() const { return maxConnections_; }
-    void SetMaxConnections(std::size_t count) { maxConnections_ = count; }
-    // Zero: no inactivity limit.
+    // The gate every client passes; the servers of one bridge share one. Its limits are the
+    // gate's, for every server that shares it.
+    const std::shared_ptr<ConnectionGate>& AdmissionGate() const { return gate_; }
+    void SetAdmissionGate(std::shared_ptr<ConnectionGate> gate) { gate_ = std::move(gate); }
+    std::size_t MaxConnections() const { return gate_->MaxConnections(); }
+    void SetMaxConnections(std::size_t count) { gate_->SetMaxConnections(count); }
+    // For reads and for writes. Zero: no inactivity limit.
     std::chrono::milliseconds IdleTimeout() const { return idleTimeout_; }
     void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
     // true: only clients of this computer can connect (127.0.0.1 and ::1 instead of every address).
@@ -107,8 +113,8 @@ protected:
     // default each non-empty line to DoCommandLine. A protocol that frames its own input (literals
     // inside a command) reads it here instead.
     virtual void RunCommands(TIdContext& context);
-    // The listener's thread: the line a client beyond MaxConnections gets, without its CR LF.
-    virtual std::string TooManyConnectionsLine() const { return TooManyConnectionsReply; }
+    // The listener's thread: the line a refused client gets for text, without its CR LF.
+    virtual std::string RefusalLine(std::string_view text) const { return "-ERR " + std::string(text); }
 
 private:
     struct ConnectionThread;
@@ -118,7 +124,7 @@ private:
     std::vector<base::SocketAddress> ListenAddresses();
     void StopConnections();
     void Accept(base::UniqueFd accepted, const base::SocketAddress& peer);
-    bool RefuseWhenFull(const base::UniqueFd& accepted);
+    void Refuse(const base::UniqueFd& accepted, ConnectionGate::Refusal refusal) const;
     void StartConnection(std::unique_ptr<TIdContext> context);
     void RunConnection(TIdContext& context);
     std::exception_ptr RunSession(TIdContext& context);
@@ -130,7 +136,7 @@ private:
     void ReapFinishedConnections();
 
     int defaultPort_ = 110;
-    std::size_t maxConnections_ = DefaultMaxConnections;
+    std::shared_ptr<ConnectionGate> gate_ = std::make_shared<ConnectionGate>();
     std::chrono::milliseconds idleTimeout_ = DefaultIdleTimeout;
     bool loopbackOnly_ = false;
     std::atomic<bool> active_{false};

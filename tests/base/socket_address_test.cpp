@@ -18,6 +18,37 @@ TEST(SocketAddress, TextOfEachFamilyAndKind)
     EXPECT_EQ(base::SocketAddress().Text(), "");
 }
 
+struct HostCase {
+    const char* host;
+    bool loopback;
+};
+
+class HostAddress : public ::testing::TestWithParam<HostCase> {};
+
+// All of 127.0.0.0/8 is this computer, not only 127.0.0.1; an address that merely looks close is not.
+TEST_P(HostAddress, KnowsLoopbackFromOtherAddresses)
+{
+    const base::SocketAddress address = base::SocketAddress::FromHost(GetParam().host, 995);
+    ASSERT_NE(address.Family(), AF_UNSPEC);
+    EXPECT_EQ(address.HostText(), GetParam().host);
+    EXPECT_EQ(address.Port(), 995);
+    EXPECT_EQ(address.IsLoopback(), GetParam().loopback);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketAddress, HostAddress,
+                         ::testing::Values(HostCase{"127.0.0.1", true}, HostCase{"127.12.0.2", true},
+                                           HostCase{"::1", true}, HostCase{"::ffff:127.0.0.9", true},
+                                           HostCase{"126.255.255.255", false},
+                                           HostCase{"128.0.0.1", false}, HostCase{"192.0.2.7", false},
+                                           HostCase{"::2", false}, HostCase{"::ffff:192.0.2.7", false},
+                                           HostCase{"2001:db8::1", false}));
+
+TEST(SocketAddress, HostThatIsNoNumericAddressGivesAnEmptyAddress)
+{
+    for (const char* host : {"", "localhost", "127.0.0", "1.2.3.4.5", "[::1]"})
+        EXPECT_EQ(base::SocketAddress::FromHost(host, 1).Family(), AF_UNSPEC) << host;
+}
+
 TEST(SocketAddress, ConnectedEndsNameEachOther)
 {
     const base::UniqueFd listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -109,6 +109,8 @@ public:
         BindAnswers();
         // A wrong password would otherwise hold each input for the delay that slows guessing.
         server_.SetLoginFailureDelay(std::chrono::milliseconds(0));
+        server_.Logins()->SetPace({.AfterFailure = std::chrono::milliseconds(0),
+                                   .Slowed = std::chrono::milliseconds(0)});
     }
 
     const std::string& Folder() const { return folderName_; }

@@ -90,6 +90,9 @@ ServedTree::ServedTree()
         return user == kUser && password == kPassword;
     };
     server_.SetLoginFailureDelay(std::chrono::milliseconds(10));
+    // The pace of guesses from one address has tests of its own.
+    server_.Logins()->SetPace({.AfterFailure = std::chrono::milliseconds(0),
+                               .Slowed = std::chrono::milliseconds(0)});
     server_.SetLoopbackOnly(true);
     port_ = testsupport::FreePort();
     server_.SetDefaultPort(port_);

@@ -61,6 +61,8 @@ TestMaildrop::TestMaildrop() : port(testsupport::FreePort())
     server.SetDefaultPort(port);
     // The replies are what these tests look at; the tests of the delay set their own.
     server.SetLoginFailureDelay(std::chrono::milliseconds(0));
+    server.Logins()->SetPace({.AfterFailure = std::chrono::milliseconds(0),
+                              .Slowed = std::chrono::milliseconds(0)});
     BindHandlers();
 }
 

@@ -1,5 +1,7 @@
-// The limits a hostile or careless client meets: the connection limit, the inactivity timer, the
-// loopback-only setting, and the client's address as the context names it.
+// The limits a hostile or careless client meets: the connection limit, shared by the servers of a
+// gate, the limit of clients from another computer's address waiting for a login, the inactivity
+// timer for reads and for writes, the loopback-only setting, and the client's address as the
+// context names it.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string TooMany = "-ERR Too many connections. Try again later.\r\n";
+const std::string TooManyFromAddress =
+    "-ERR Too many connections from your address. Try again later.\r\n";
 
 bool WaitForConnectionCount(const RecordingServer& server, std::size_t count)
 {
@@ -89,6 +93,123 @@ TEST(IdleTimeout, SilentClientIsClosedWithoutReplyAndATalkingOneIsNot)
     const std::vector<std::string> events = server.log.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "exception:Read timed out.|closed"), 1);
 }
+
+TEST(ConnectionLimit, ServersSharingAGateHoldItsLimitTogether)
+{
+    RecordingServer first;
+    RecordingServer second;
+    second.SetAdmissionGate(first.AdmissionGate());
+    first.SetMaxConnections(2);
+    first.SetActive(true);
+    second.SetActive(true);
+
+    testsupport::LoopbackClient onFirst(first.DefaultPort());
+    ASSERT_EQ(onFirst.ReadLine(), "+OK ready\r\n");
+    testsupport::LoopbackClient onSecond(second.DefaultPort());
+    ASSERT_EQ(onSecond.ReadLine(), "+OK ready\r\n");
+    for (const RecordingServer* server : {&first, &second}) {
+        testsupport::LoopbackClient excess(server->DefaultPort());
+        EXPECT_EQ(excess.ReadUntilClosed(), TooMany);
+    }
+
+    onFirst.Send("QUIT\r\n");
+    EXPECT_EQ(onFirst.ReadUntilClosed(), "+OK bye\r\n");
+    ASSERT_TRUE(WaitForConnectionCount(first, 0));
+    testsupport::LoopbackClient next(second.DefaultPort());
+    EXPECT_EQ(next.ReadLine(), "+OK ready\r\n");
+}
+
+struct AddressLimitCase {
+    const char* name;
+    bool loopbackIsThisComputer;
+};
+
+void PrintTo(const AddressLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class AddressLimit : public ::testing::TestWithParam<AddressLimitCase> {};
+
+// The machine's only network here is loopback, so the test makes loopback clients count as another
+// computer's, as a client from the network would.
+TEST_P(AddressLimit, ClientsOfAnotherComputerWaitingForALoginAreLimitedUntilOneLogsIn)
+{
+    const bool limited = !GetParam().loopbackIsThisComputer;
+    RecordingServer server;
+    server.AdmissionGate()->SetMaxUnauthenticatedPerAddress(2);
+    if (limited)
+        server.AdmissionGate()->SetOwnAddressTest(
+            [](const base::SocketAddress&, const base::SocketAddress&) { return false; });
+    server.SetActive(true);
+    const int port = server.DefaultPort();
+
+    std::vector<testsupport::LoopbackClient> waiting;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(waiting.emplace_back(port).ReadLine(), "+OK ready\r\n");
+    }
+    {
+        testsupport::LoopbackClient third(port);
+        if (limited) {
+            EXPECT_EQ(third.ReadUntilClosed(), TooManyFromAddress);
+        } else {
+            EXPECT_EQ(third.ReadLine(), "+OK ready\r\n");
+        }
+    }
+
+    // A client that logged in leaves its address's count; it stays connected.
+    waiting[0].Send("AUTH\r\n");
+    ASSERT_EQ(waiting[0].ReadLine(), "+OK logged in\r\n");
+    testsupport::LoopbackClient afterLogin(port);
+    EXPECT_EQ(afterLogin.ReadLine(), "+OK ready\r\n");
+    {
+        testsupport::LoopbackClient beyond(port);
+        if (limited) {
+            EXPECT_EQ(beyond.ReadUntilClosed(), TooManyFromAddress);
+        } else {
+            EXPECT_EQ(beyond.ReadLine(), "+OK ready\r\n");
+        }
+    }
+    waiting[0].Send("NOOP\r\n");
+    EXPECT_EQ(waiting[0].ReadLine(), "+OK NOOP\r\n");
+
+    // A client that leaves before logging in gives its place back.
+    waiting[1].Send("QUIT\r\n");
+    EXPECT_EQ(waiting[1].ReadUntilClosed(), "+OK bye\r\n");
+    ASSERT_TRUE(WaitForConnectionCount(server, 2));
+    testsupport::LoopbackClient last(port);
+    EXPECT_EQ(last.ReadLine(), "+OK ready\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, AddressLimit,
+                         ::testing::Values(AddressLimitCase{"AnotherComputer", false},
+                                           AddressLimitCase{"ThisComputer", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WriteTimeout : public ::testing::TestWithParam<const char*> {};
+
+// The client sends and never reads: once the system's buffers are full the server's write makes no
+// progress, and the inactivity limit ends it as it ends a silent read.
+TEST_P(WriteTimeout, ClientThatSendsAndNeverReadsIsClosedAfterTheLimit)
+{
+    RecordingServer server;
+    server.SetIdleTimeout(300ms);
+    server.SetActive(true);
+    const std::string timedOut = "exception:Write timed out.|closed";
+
+    testsupport::LoopbackClient stalling(server.DefaultPort());
+    ASSERT_EQ(stalling.ReadLine(), "+OK ready\r\n");
+    const auto reported = [&] {
+        const std::vector<std::string> events = server.log.Events();
+        return std::find(events.begin(), events.end(), timedOut) != events.end();
+    };
+    EXPECT_TRUE(stalling.SendWithoutReading(std::string(GetParam()) + "\r\n", reported));
+    EXPECT_TRUE(WaitForConnectionCount(server, 0));
+    server.SetActive(false);
+    const std::vector<std::string> events = server.log.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), timedOut), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "disconnect"), 1);
+}
+
+// Many small replies, and one reply far larger than the buffers.
+INSTANTIATE_TEST_SUITE_P(Transport, WriteTimeout, ::testing::Values("NOOP", "BIG"));
 
 // The listening sockets of the port, as the kernel lists them: "address:port" in its hex form.
 std::set<std::string> ListeningEntries(int port)

@@ -103,6 +103,9 @@ void RecordingServer::DoCommandLine(pop3::TIdContext& context, const std::string
         log.Add("waiting");
         gate.Wait();
         connection.WriteReply({"+OK waited"});
+    } else if (line == "AUTH") {
+        context.MarkAuthenticated();
+        connection.WriteReply({"+OK logged in"});
     } else if (line == "WIDE") {
         connection.WriteReply({"caf\xC3\xA9 \xF0\x9F\x98\x80", "\xE2\x82\xAC"});
     } else if (line == "EXACT") {

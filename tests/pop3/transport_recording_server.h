@@ -43,7 +43,7 @@ private:
 };
 
 // Commands: QUIT replies and closes; FAIL replies, then throws; BIG writes 64 MiB in one reply;
-// WAIT blocks on the gate, then replies; WIDE writes non-ASCII text through the 7-bit writer; EXACT
+// WAIT blocks on the gate, then replies; AUTH marks the client logged in; WIDE writes non-ASCII text through the 7-bit writer; EXACT
 // writes the same bytes as they stand; LIST writes a response list. Anything else is echoed.
 // OnException is recorded as "exception:<message>|open" or "|closed", after the state of the socket
 // at that moment.

@@ -120,6 +120,8 @@ private slots:
     void stopWhileAClientStallsEndsWithoutTheClientsDisconnect();
     void closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt_data();
     void closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAfterIt();
+    void clientThatStopsReadingADownloadIsClosedAfterTheInactivityLimit_data();
+    void clientThatStopsReadingADownloadIsClosedAfterTheInactivityLimit();
 };
 
 void ConnectionFaultTest::resetDuringLargeRetrieval()
@@ -275,6 +277,44 @@ void ConnectionFaultTest::closeWithoutQuitLogsClosedGracefullyWithNoLineBreakAft
         QRegularExpression(QStringLiteral(
             "EMessage: Connection Closed Gracefully\\.\r\n- connected from 127\\.0\\.0\\.1:\\d+$"))));
     QVERIFY(bridge.Serving());
+    bridge.ClickStop();
+}
+
+void ConnectionFaultTest::clientThatStopsReadingADownloadIsClosedAfterTheInactivityLimit_data()
+{
+    QTest::addColumn<std::string>("lineEnd");
+    // LF lines are sent as read and changed; CR LF lines go from the file to the socket by the
+    // system, a write of its own that must time out as well.
+    QTest::newRow("LinesChangedAsSent") << std::string("\n");
+    QTest::newRow("FileSentAsItStands") << std::string("\r\n");
+}
+
+// The client logs in, asks for a large message and reads none of it: its write makes no progress,
+// and the inactivity limit (short here) ends the connection; the bridge serves the next client.
+void ConnectionFaultTest::clientThatStopsReadingADownloadIsClosedAfterTheInactivityLimit()
+{
+    QFETCH(std::string, lineEnd);
+    testsupport::TempDir folder;
+    std::string large = LargeMessage();
+    if (lineEnd == "\r\n") {
+        std::string crlf;
+        crlf.reserve(large.size() + large.size() / kLargeLine);
+        for (char c : large) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        large = std::move(crlf);
+    }
+    folder.Write("large.eml", large);
+    folder.Write("small.eml", SmallMessage());
+    BridgeWindow bridge(folder.Path());
+    bridge.Window().IdPOP3Server1.SetIdleTimeout(std::chrono::milliseconds(500));
+    bridge.ClickStart();
+    QVERIFY(bridge.Serving());
+    Pop3Session client(bridge.Port());
+    QVERIFY(client.LogInWithTheTestAccount());
+    client.Client().Send("RETR " + std::to_string(bridge.NumberOf("large.eml")) + "\r\n");
+    QVERIFY(bridge.WaitForLog(QStringLiteral("EMessage: Write timed out.")));
+    QCOMPARE(bridge.Window().RetrievedCount.load(), 0);
+    QVERIFY(bridge.Serving());
+    VerifyNextClientServed(bridge, bridge.NumberOf("small.eml"));
     bridge.ClickStop();
 }
 

@@ -1,9 +1,11 @@
 #include "tests/support/loopback_client.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 #include "base/socket_address.h"
 #include "base/socket_option.h"
@@ -57,6 +59,26 @@ void LoopbackClient::Send(std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+}
+
+bool LoopbackClient::SendWithoutReading(std::string_view bytes, const std::function<bool()>& done,
+                                        std::chrono::milliseconds limit)
+{
+    std::string many;
+    while (many.size() < 64 * 1024) many += bytes;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pollfd writable{socket_.Get(), POLLOUT, 0};
+        if (::poll(&writable, 1, 20) <= 0) continue;
+        if (writable.revents & (POLLERR | POLLHUP)) {
+            // The server has closed; done() says when it knows.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        (void)::send(socket_.Get(), many.data(), many.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    return true;
 }
 
 bool LoopbackClient::Fill()

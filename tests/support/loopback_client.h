@@ -3,6 +3,7 @@
 // failing test never hangs.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ public:
     // Closes with a reset (SO_LINGER 0), so that the server's next read or write fails.
     void Reset();
     void Close();
+    // Sends bytes again and again, as far as the connection takes them without waiting, and never
+    // reads a reply, until done() holds (true) or the limit passes (false). A client that sends
+    // and never reads, whose replies pile up in the server's writes.
+    bool SendWithoutReading(std::string_view bytes, const std::function<bool()>& done,
+                            std::chrono::milliseconds limit = std::chrono::seconds(60));
+
     int Descriptor() const { return socket_.Get(); }
     const base::UniqueFd& Socket() const { return socket_; }
 
