@@ -10,15 +10,20 @@ program=(
   libssl-dev
   libgsf-1-dev libgmime-3.0-dev
   qt6-base-dev
+  qt6-tools-dev qt6-l10n-tools
   librsvg2-bin
 )
+# Packages are installed without what they only recommend, so what the tests need from those is
+# named here: SASL's PLAIN for mbsync, `file` for cpack's Debian packages, the window tests' fonts.
 tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  curl python3 fetchmail getmail6 isync
+  curl python3 fetchmail getmail6 isync libsasl2-modules mpop
   thunderbird
   xvfb xauth
-  appstream desktop-file-utils dpkg-dev
+  fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
+  at-spi2-core python3-pyatspi dbus-x11
+  appstream desktop-file-utils dpkg-dev file
 )
 screenshots=(
   xvfb xauth
