@@ -150,8 +150,19 @@ private:
     bool exitedCleanly_ = false;
 };
 
+// The address build's UndefinedBehaviorSanitizer tells whether an object's memory can be read by
+// writing it to a pipe, so with no descriptor left it takes a sound exception object for a broken
+// one and ends the server.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ChecksNeedDescriptors = true;
+#else
+constexpr bool ChecksNeedDescriptors = false;
+#endif
+
 TEST(DescriptorExhaustion, ExcessClientsAreRefusedWithoutSpinningOrGrowingAndServiceResumes)
 {
+    if (ChecksNeedDescriptors)
+        GTEST_SKIP() << "the sanitizer's checks need descriptors of their own";
     const auto started = std::chrono::steady_clock::now();
     StarvedServer server;
     std::vector<testsupport::LoopbackClient> clients;
