@@ -21,8 +21,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds FirstBackOff{5};
 constexpr milliseconds LongestBackOff{200};
-// A run of failed accepts ends when no client comes for this long.
-constexpr milliseconds QuietEndsFailureRun{1000};
 // A run that goes on is reported at least this often, each report with its own count.
 constexpr std::chrono::seconds FailureRunReportInterval{60};
 
@@ -104,7 +102,7 @@ void TcpListener::RequestStop()
 void TcpListener::Run()
 {
     for (;;) {
-        if (failures_.refused > 0 && WaitForStop(failures_.backOff)) break;
+        if (failures_.backOff.count() > 0 && WaitForStop(failures_.backOff)) break;
         try {
             if (!WaitForClient()) break;
         } catch (const std::exception& error) {
@@ -126,7 +124,8 @@ bool TcpListener::WaitForStop(milliseconds time)
 bool TcpListener::WaitForClient()
 {
     pollfd waiting[2] = {{stopEvent_.Get(), POLLIN, 0}, {socket_.Get(), POLLIN, 0}};
-    const int timeout = failures_.refused > 0 ? static_cast<int>(QuietEndsFailureRun.count()) : -1;
+    const int timeout =
+        failures_.refused > 0 ? static_cast<int>(UntilQuietEndsFailureRun().count()) : -1;
     const int ready = ::poll(waiting, 2, timeout);
     if (ready < 0) {
         if (errno == EINTR) return true;
@@ -135,7 +134,7 @@ bool TcpListener::WaitForClient()
     }
     if (waiting[0].revents != 0) return false;
     if (ready == 0) {
-        EndFailureRun();
+        EndQuietFailureRun();
     } else {
         AcceptOne();
     }
@@ -154,7 +153,10 @@ void TcpListener::AcceptOne()
         if (IsExhaustion(error)) return Refuse(error);
         throw EIdSocketError(error);
     }
-    EndFailureRun();
+    // Descriptors are free again: no more backing off, and the spare is taken back.
+    failures_.backOff = milliseconds{0};
+    if (!spare_.IsOpen()) spare_ = OpenSpare();
+    EndQuietFailureRun();
     onAccepted_(std::move(accepted), base::SocketAddress::From(peer, peerLength));
 }
 
@@ -162,7 +164,9 @@ void TcpListener::AcceptOne()
 // does not stay pending and wake the thread at once again.
 void TcpListener::Refuse(int systemError)
 {
-    if (failures_.refused == 0) failures_.started = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (failures_.refused == 0) failures_.started = now;
+    failures_.lastRefused = now;
     ++failures_.refused;
     failures_.lastError = systemError;
     failures_.backOff = std::clamp(failures_.backOff * 2, FirstBackOff, LongestBackOff);
@@ -172,8 +176,19 @@ void TcpListener::Refuse(int systemError)
         excess.Close();
         spare_ = OpenSpare();
     }
-    if (std::chrono::steady_clock::now() - failures_.started >= FailureRunReportInterval)
-        EndFailureRun();
+    if (now - failures_.started >= FailureRunReportInterval) EndFailureRun();
+}
+
+milliseconds TcpListener::UntilQuietEndsFailureRun() const
+{
+    const auto quietSoFar = std::chrono::steady_clock::now() - failures_.lastRefused;
+    return std::max(milliseconds{0},
+                    std::chrono::ceil<milliseconds>(QuietEndsFailureRun - quietSoFar));
+}
+
+void TcpListener::EndQuietFailureRun()
+{
+    if (failures_.refused > 0 && UntilQuietEndsFailureRun().count() == 0) EndFailureRun();
 }
 
 void TcpListener::EndFailureRun()

@@ -5,7 +5,7 @@
 // When an accept fails for want of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM), the
 // pending client is taken with a spare descriptor kept for that and closed at once, so that it
 // cannot wake the thread again and again, and the thread backs off before the next accept. Such a
-// run of failures is reported once, when it ends (an accept succeeds, no client comes for a while,
+// run of failures is reported once, when it ends (no accept has failed for QuietEndsFailureRun,
 // or the listener stops), as EIdAcceptFailures with the number of clients refused.
 
 #include <chrono>
@@ -20,6 +20,11 @@
 #include "pop3/tcp_server.h"
 
 namespace pop3 {
+
+// A run of failed accepts ends once none has failed for this long, whether clients came meanwhile
+// or not: when sessions end during a burst, accepts that succeed and fail take turns, and each
+// failure must not become a report of its own. So reports come at most once per this time.
+inline constexpr std::chrono::milliseconds QuietEndsFailureRun{1000};
 
 // True when the system can make IPv6 sockets; with loopback, when it can also bind [::1].
 bool SystemOffersIPv6(bool loopback = false);
@@ -57,6 +62,7 @@ private:
         int lastError = 0;
         std::chrono::milliseconds backOff{0};
         std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point lastRefused;
     };
 
     void Run();
@@ -64,6 +70,8 @@ private:
     bool WaitForClient();
     void AcceptOne();
     void Refuse(int systemError);
+    std::chrono::milliseconds UntilQuietEndsFailureRun() const;
+    void EndQuietFailureRun();
     void EndFailureRun();
     void ReportFailure(const std::exception& error);
 

@@ -13,16 +13,18 @@ program=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   librsvg2-bin
 )
+# Packages are installed without what they only recommend, so what the tests need from those is
+# named here: SASL's PLAIN for mbsync, `file` for cpack's Debian packages, the window tests' fonts.
 tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  curl python3 fetchmail getmail6 mpop isync
+  curl python3 fetchmail getmail6 isync libsasl2-modules mpop
   openssl
   thunderbird
   xvfb xauth
-  appstream desktop-file-utils dpkg-dev
   fonts-dejavu-core fonts-dejavu-extra
   at-spi2-core python3-pyatspi dbus-x11
+  appstream desktop-file-utils dpkg-dev file
 )
 screenshots=(
   xvfb xauth

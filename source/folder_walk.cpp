@@ -3,11 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -72,21 +76,81 @@ bool IsWithin(const std::string& path, const std::string& folder)
     return folder.back() == '/' || (path.size() > folder.size() && path[folder.size()] == '/');
 }
 
-// The devices of the system's own file systems, as far as they are mounted.
-std::vector<dev_t> SystemFileSystems()
+// The file systems the kernel makes up from its own state; none holds a user's files.
+constexpr std::string_view kPseudoFileSystems[] = {
+    "proc",   "sysfs",     "devtmpfs",    "devpts",    "securityfs", "cgroup",   "cgroup2",
+    "pstore", "efivarfs",  "bpf",         "debugfs",   "tracefs",    "configfs", "fusectl",
+    "mqueue", "hugetlbfs", "binfmt_misc", "selinuxfs", "rpc_pipefs", "nsfs"};
+
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0; start < line.size();) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start) fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<dev_t> DeviceOf(std::string_view majorMinor)
+{
+    const std::size_t colon = majorMinor.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const char* const first = majorMinor.data();
+    const char* const last = first + majorMinor.size();
+    unsigned majorNumber = 0;
+    unsigned minorNumber = 0;
+    const std::from_chars_result majorRead = std::from_chars(first, first + colon, majorNumber);
+    const std::from_chars_result minorRead = std::from_chars(first + colon + 1, last, minorNumber);
+    if (majorRead.ec != std::errc() || majorRead.ptr != first + colon ||
+        minorRead.ec != std::errc() || minorRead.ptr != last)
+        return std::nullopt;
+    return makedev(majorNumber, minorNumber);
+}
+
+// A line is "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE SOURCE OPTIONS".
+bool IsSystemMount(const std::vector<std::string_view>& fields)
+{
+    const auto separator = std::find(fields.begin() + 6, fields.end(), "-");
+    if (separator == fields.end() || separator + 1 == fields.end()) return false;
+    const std::string_view type = *(separator + 1);
+    if (std::find(std::begin(kPseudoFileSystems), std::end(kPseudoFileSystems), type) !=
+        std::end(kPseudoFileSystems))
+        return true;
+    return type == "tmpfs" && fields[4] == "/dev";
+}
+
+}  // namespace
+
+std::vector<dev_t> SystemDevicesIn(std::string_view mountinfo)
 {
     std::vector<dev_t> devices;
-    for (const char* root : {"/proc", "/sys", "/dev"}) {
-        struct stat status {};
-        if (::stat(root, &status) == 0 && status.st_dev != 0) devices.push_back(status.st_dev);
+    for (std::size_t start = 0; start < mountinfo.size();) {
+        const std::size_t end = std::min(mountinfo.find('\n', start), mountinfo.size());
+        const std::vector<std::string_view> fields = Fields(mountinfo.substr(start, end - start));
+        start = end + 1;
+        if (fields.size() < 7 || !IsSystemMount(fields)) continue;
+        const std::optional<dev_t> device = DeviceOf(fields[2]);
+        if (device && std::find(devices.begin(), devices.end(), *device) == devices.end())
+            devices.push_back(*device);
     }
     return devices;
 }
 
+std::vector<dev_t> MountedSystemDevices()
+{
+    std::ifstream table("/proc/self/mountinfo");
+    return SystemDevicesIn(std::string(std::istreambuf_iterator<char>(table), {}));
+}
+
+namespace {
+
 class FolderWalk {
 public:
-    FolderWalk(const std::string& folder, std::string_view mask, bool recursive, std::stop_token stop)
-        : mask_(mask), recursive_(recursive), stop_(std::move(stop)), systemDevices_(SystemFileSystems())
+    FolderWalk(const std::string& folder, std::string_view mask, bool recursive,
+               std::stop_token stop, const std::vector<dev_t>& systemDevices)
+        : mask_(mask), recursive_(recursive), stop_(std::move(stop)), systemDevices_(systemDevices)
     {
         if (char* real = ::realpath(folder.c_str(), nullptr)) {
             realFolder_ = real;
@@ -189,9 +253,9 @@ private:
 }  // namespace
 
 std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
-                                   std::stop_token stop)
+                                   std::stop_token stop, const std::vector<dev_t>& systemDevices)
 {
-    FolderWalk walk(folder, mask, recursive, std::move(stop));
+    FolderWalk walk(folder, mask, recursive, std::move(stop), systemDevices);
     walk.Walk(folder);
     return walk.TakeFiles();
 }

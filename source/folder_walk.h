@@ -1,6 +1,8 @@
 #pragma once
 // The walk behind ListSourceFiles, after its argument tests have passed.
 
+#include <sys/types.h>
+
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -19,12 +21,22 @@ struct ListedFile {
     bool LinksOutside = false;
 };
 
+// The devices of the system's own file systems in the text of a /proc/PID/mountinfo: the kernel's
+// pseudo file systems (proc, sysfs, devtmpfs, devpts and their kin) wherever they are mounted, and
+// a tmpfs mounted at /dev, as a container's device folder is. Told by what is mounted, never by
+// the device of a path: an unmounted /sys is a plain folder of the root file system. Any thread.
+std::vector<dev_t> SystemDevicesIn(std::string_view mountinfo);
+
+// SystemDevicesIn this process's mount table; none when /proc is not mounted. Any thread.
+std::vector<dev_t> MountedSystemDevices();
+
 // The matching files of folder, in the file system's own order; when recursive, each sub-folder's
 // files stand where its entry falls. A folder that cannot be listed contributes nothing, and so do
-// the system's own /proc, /sys and /dev file systems, which hold no mail and never end. Paths of
-// PATH_MAX bytes or more are listed too (source::OpenAnyLength opens them). Once stop is requested
-// the walk ends at the next entry, with what it found so far.
-std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
-                                   std::stop_token stop = {});
+// the folders on systemDevices (the system's /proc, /sys and /dev, which hold no mail and never
+// end). Paths of PATH_MAX bytes or more are listed too (source::OpenAnyLength opens them). Once
+// stop is requested the walk ends at the next entry, with what it found so far. Any thread.
+std::vector<ListedFile> WalkFolder(
+    const std::string& folder, std::string_view mask, bool recursive, std::stop_token stop = {},
+    const std::vector<dev_t>& systemDevices = MountedSystemDevices());
 
 }  // namespace source

@@ -2,9 +2,36 @@
 
 #include <QProcess>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<testsupport::TempDir>& StagedScripts()
+{
+    static std::unique_ptr<testsupport::TempDir> staged;
+    return staged;
+}
+
+void OpenToEveryone(const fs::path& path, fs::perms mode, uid_t owner)
+{
+    fs::permissions(path, mode);
+    if (::chown(path.c_str(), owner, static_cast<gid_t>(-1)) != 0)
+        throw std::runtime_error("cannot give " + path.string() + " to user " +
+                                 std::to_string(owner));
+}
+
+}  // namespace
 
 ClientRun RunClient(const QString& program, const QStringList& arguments)
 {
@@ -25,7 +52,30 @@ ClientRun RunClient(const QString& program, const QStringList& arguments)
 
 QString ClientScript(const QString& name)
 {
-    return QStringLiteral(MAILFERRY_E2E_CLIENTS "/") + name;
+    const std::unique_ptr<testsupport::TempDir>& staged = StagedScripts();
+    const QString folder = staged ? QString::fromStdString(staged->Path().string())
+                                  : QStringLiteral(MAILFERRY_E2E_CLIENTS);
+    return folder + '/' + name;
+}
+
+void StageClientScripts(uid_t owner)
+{
+    auto staged = std::make_unique<testsupport::TempDir>();
+    constexpr fs::perms kEveryoneReads = fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms kEveryoneRuns = fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec;
+    for (const fs::directory_entry& script : fs::directory_iterator(MAILFERRY_E2E_CLIENTS)) {
+        if (!script.is_regular_file()) continue;  // e.g. Python's cache of poplib_client
+        const fs::path copy = staged->Path() / script.path().filename();
+        fs::copy_file(script.path(), copy);
+        const bool runnable =
+            (script.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        OpenToEveryone(copy, runnable ? kEveryoneRuns : kEveryoneReads, owner);
+    }
+    OpenToEveryone(staged->Path(), kEveryoneRuns, owner);
+    StagedScripts() = std::move(staged);
 }
 
 std::map<int, qint64> ListedSizes(const QByteArray& clientOutput)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <map>
 
 namespace e2e {
@@ -18,8 +20,13 @@ struct ClientRun {
 
 ClientRun RunClient(const QString& program, const QStringList& arguments);
 
-// The scripts next to these tests.
+// The scripts next to these tests, or their staged copies once StageClientScripts has run.
 QString ClientScript(const QString& name);
+
+// Copies the scripts into a temporary folder that every user may enter and read, owned by owner so
+// that it can remove them at exit: a process that has given up root may not reach a checkout below
+// a private folder. Call it once, before giving up root and before any ClientScript.
+void StageClientScripts(uid_t owner);
 
 // The "n size" lines of a poplib client's LIST answer in its output, as n → size.
 std::map<int, qint64> ListedSizes(const QByteArray& clientOutput);

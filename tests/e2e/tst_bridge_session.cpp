@@ -568,12 +568,17 @@ void BridgeSessionTest::login()
     QCOMPARE(reply, accepted ? "+OK Login OK\r\n" : "-ERR Login failed\r\n");
     QCOMPARE(QByteArray::fromStdString(session.Command("STAT")).startsWith("+OK 2 "), accepted);
 
-    // A second connection's line comes after every effect of the first.
+    const QString stat = accepted ? "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n" : "";
+    const QString firstLines =
+        "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
+        "\r\n\r\n- connected from <address>\r\n" + logLines + stat;
+    // A reply's lines are logged once it has gone out, so they may follow the reply to the client.
+    QVERIFY2(testsupport::WaitUntil([&] { return e2e::MatchesLog(bridge.Log(), firstLines); }),
+             qPrintable(bridge.Log()));
+    // A second connection's line comes after every effect of the first: nothing more came.
     testsupport::Pop3Session marker(bridge.Port());
     QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().count("- connected") == 2; }));
-    const QString stat = accepted ? "[STAT]\r\n+OK 2 " + kTotalSize + "\r\n\r\n" : "";
-    QVERIFY_LOG(bridge, "[ <time> ] MAILFERRY STARTED POP3 at Port:" + QString::number(bridge.Port()) +
-                            "\r\n\r\n- connected from <address>\r\n" + logLines + stat + "- connected from <address>\r\n");
+    QVERIFY_LOG(bridge, firstLines + "- connected from <address>\r\n");
     const bool progressShown = accepted && !apop;
     QCOMPARE(window.ProgressBar1->isVisible(), progressShown);
     QCOMPARE(bridge.PanelText(kProgressLabelPanel), progressShown ? "  Progress" : "");

@@ -553,13 +553,16 @@ void ImportTrustTest::secondRunDownloadsNothingNew()
 
 namespace {
 
-// Gives up root for the unprivileged user 65534; stays dumpable, so that the leak checker can
-// still inspect the process.
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Gives up root for an unprivileged user, with the client scripts staged where that user can read
+// them; stays dumpable, so that the leak checker can still inspect the process.
 bool RunAsOrdinaryUser()
 {
     if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-           ::prctl(PR_SET_DUMPABLE, 1) == 0;
+    e2e::StageClientScripts(kOrdinaryUser);
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kOrdinaryUser) == 0 &&
+           ::setuid(kOrdinaryUser) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 }  // namespace

@@ -42,6 +42,13 @@ protected:
         return reports_;
     }
 
+    // A failure is reported before its reply's wait.
+    bool WaitForReport()
+    {
+        for (int i = 0; i < 6000 && Reports().empty(); ++i) std::this_thread::sleep_for(10ms);
+        return !Reports().empty();
+    }
+
     static std::string AddressOf(const LoopbackClient& client)
     {
         return base::SocketAddress::LocalOf(client.Socket()).Text();
@@ -60,26 +67,39 @@ private:
     std::vector<std::string> reports_;  // guarded by mutex_
 };
 
+// The guesser's wait outlasts the test, so that it still waits however slowly the other client is
+// served; deactivation ends it.
 TEST_F(LoginFailures, FailedPassReplyWaitsOnItsConnectionWhileOthersAreServed)
 {
-    constexpr auto delay = 1500ms;
-    maildrop.server.SetLoginFailureDelay(delay);
+    maildrop.server.SetLoginFailureDelay(std::chrono::hours(1));
     LoopbackClient guesser = maildrop.Connect();
     LoopbackClient other = maildrop.Connect();
     guesser.Send("USER alice\r\n");
     ASSERT_EQ(guesser.ReadLine(), "+OK Password required\r\n");
 
-    const Clock::time_point sent = Clock::now();
     guesser.Send("PASS wrong\r\n");
+    ASSERT_TRUE(WaitForReport());
     // While the guesser waits, another client logs in and is answered.
     EXPECT_EQ(Ask(other, "USER alice"), "+OK Password required\r\n");
     EXPECT_EQ(Ask(other, "PASS " + std::string(kPassword)), "+OK Login OK\r\n");
     EXPECT_EQ(Ask(other, "NOOP"), "+OK\r\n");
     EXPECT_FALSE(HasBytesWaiting(guesser));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"alice from " + AddressOf(guesser)});
+    maildrop.Deactivate();
+    EXPECT_EQ(guesser.ReadUntilClosed(), "");
+}
 
+TEST_F(LoginFailures, FailedPassReplyComesOnlyAfterTheDelay)
+{
+    constexpr auto delay = 1500ms;
+    maildrop.server.SetLoginFailureDelay(delay);
+    LoopbackClient guesser = maildrop.Connect();
+    guesser.Send("USER alice\r\n");
+    ASSERT_EQ(guesser.ReadLine(), "+OK Password required\r\n");
+    const Clock::time_point sent = Clock::now();
+    guesser.Send("PASS wrong\r\n");
     EXPECT_EQ(guesser.ReadLine(), WrongPassword);
     EXPECT_GE(Clock::now() - sent, delay);
-    EXPECT_EQ(Reports(), std::vector<std::string>{"alice from " + AddressOf(guesser)});
 }
 
 TEST_F(LoginFailures, FifthFailureClosesTheConnectionAfterItsReply)
@@ -119,7 +139,7 @@ TEST_F(LoginFailures, DeactivationEndsAWaitAtOnce)
     maildrop.server.SetLoginFailureDelay(std::chrono::hours(1));
     LoopbackClient client = maildrop.Connect();
     client.Send("PASS wrong\r\n");
-    for (int i = 0; i < 1000 && Reports().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitForReport());
     ASSERT_EQ(Reports().size(), 1u);
     maildrop.Deactivate();  // returns only once the waiting connection has ended
     EXPECT_EQ(client.ReadUntilClosed(), "");

@@ -101,9 +101,11 @@ TEST(Deactivation, WithoutClientsStopsListeningOnEveryAddress)
 }
 
 // The voluntary context switches of the listener threads: each wake-up of a thread adds one.
-std::vector<long> ListenerWakeUps()
+// allAsleep: whether each of them is sleeping.
+std::vector<long> ListenerWakeUps(bool* allAsleep = nullptr)
 {
     std::vector<long> wakeUps;
+    if (allAsleep) *allAsleep = true;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream name(task.path() / "comm");
         std::string comm;
@@ -111,10 +113,27 @@ std::vector<long> ListenerWakeUps()
         if (comm != "pop3 listener") continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("State:") && allAsleep) {
+                const std::size_t state = line.find_first_not_of(" \t", 6);
+                *allAsleep = *allAsleep && state != std::string::npos && line[state] == 'S';
+            }
             if (line.starts_with("voluntary_ctxt_switches:")) wakeUps.push_back(std::stol(line.substr(24)));
         }
     }
     return wakeUps;
+}
+
+// The listeners' wake-ups once the last connection's thread has ended (until the listener that
+// started it has named it, it bears the listener's name) and every listener sleeps again.
+std::vector<long> SettledListenerWakeUps(std::size_t threadsWithListeners)
+{
+    for (int i = 0; i < 6000; ++i) {
+        bool allAsleep = false;
+        const std::vector<long> wakeUps = ListenerWakeUps(&allAsleep);
+        if (CountThreads() == threadsWithListeners && allAsleep) return wakeUps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
 }
 
 // A listener that looked for a stop request now and then would wake while nothing happens, and a
@@ -124,8 +143,9 @@ TEST(Deactivation, IdleListenersSleepUntilWokenAndTheStopLeavesNothing)
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
     ActiveServer active;
+    const std::size_t threadsWithListeners = CountThreads();
     ServeOnce(active);
-    const std::vector<long> settled = ListenerWakeUps();
+    const std::vector<long> settled = SettledListenerWakeUps(threadsWithListeners);
     ASSERT_FALSE(settled.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(ListenerWakeUps(), settled);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "pop3/tcp_listener.h"
 #include "tests/pop3/transport_recording_server.h"
 #include "tests/support/loopback_client.h"
 
@@ -149,20 +150,35 @@ private:
     bool exitedCleanly_ = false;
 };
 
+// The address build's UndefinedBehaviorSanitizer tells whether an object's memory can be read by
+// writing it to a pipe, so with no descriptor left it takes a sound exception object for a broken
+// one and ends the server.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ChecksNeedDescriptors = true;
+#else
+constexpr bool ChecksNeedDescriptors = false;
+#endif
+
 TEST(DescriptorExhaustion, ExcessClientsAreRefusedWithoutSpinningOrGrowingAndServiceResumes)
 {
+    if (ChecksNeedDescriptors)
+        GTEST_SKIP() << "the sanitizer's checks need descriptors of their own";
+    const auto started = std::chrono::steady_clock::now();
     StarvedServer server;
     std::vector<testsupport::LoopbackClient> clients;
     for (int i = 0; i < Clients; ++i) clients.emplace_back(server.Port(), false, 20s);
     std::this_thread::sleep_for(500ms);  // the server settles with every descriptor taken
     const ProcessUse before = UseOf(server.Pid());
+    const auto measuring = std::chrono::steady_clock::now();
     // More clients keep coming while the server has nothing to spare.
     for (int i = 0; i < Clients; ++i) clients.emplace_back(server.Port(), false, 20s);
     std::this_thread::sleep_for(1500ms);
     const ProcessUse after = UseOf(server.Pid());
+    const std::chrono::duration<double> measured = std::chrono::steady_clock::now() - measuring;
 
-    // A spinning listener burns a whole core; this one sleeps between refusals.
-    EXPECT_LT(after.cpuSeconds - before.cpuSeconds, 0.5);
+    // A spinning listener burns a whole core all the time; this one sleeps between refusals.
+    EXPECT_LT(after.cpuSeconds - before.cpuSeconds, measured.count() / 3)
+        << "in " << measured.count() << " s";
     EXPECT_LT(after.residentKiB - before.residentKiB, 16 * 1024);
 
     // The first clients came while descriptors were left.
@@ -183,10 +199,14 @@ TEST(DescriptorExhaustion, ExcessClientsAreRefusedWithoutSpinningOrGrowingAndSer
     normal.reset();
 
     const std::vector<std::string> reports = server.Stop();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(server.ExitedCleanly());
-    // One report per run of refusals, each with its count, instead of one per refused client.
+    // One report per run of refusals, each with its count, instead of one per refused client: a
+    // run ends only after a quiet time, however slowly the burst is handled.
     ASSERT_GE(reports.size(), 1u);
-    EXPECT_LE(reports.size(), 10u);
+    const auto mostReports = static_cast<std::size_t>(elapsed / pop3::QuietEndsFailureRun) + 1;
+    EXPECT_LE(reports.size(), mostReports)
+        << "in " << std::chrono::duration<double>(elapsed).count() << " s";
     for (const std::string& report : reports) {
         EXPECT_NE(report.find("Too many open files"), std::string::npos) << report;
         EXPECT_NE(report.find("refused)"), std::string::npos) << report;

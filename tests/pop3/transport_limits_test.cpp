@@ -54,7 +54,9 @@ TEST(ConnectionLimit, ClientBeyondTheLimitIsToldToTryLaterAndClosed)
         testsupport::LoopbackClient excess(port);
         EXPECT_EQ(excess.ReadUntilClosed(), TooMany);
     }
-    // The refused clients made no connection of their own: no event, no thread.
+    // The refused clients made no connection of their own: no event, no thread. A connection logs
+    // its greeting after sending it, so the second one may not be logged yet.
+    ASSERT_TRUE(server.log.WaitForCount("greeting", 2));
     EXPECT_EQ(server.log.Events(),
               (std::vector<std::string>{"connect", "greeting", "connect", "greeting"}));
 
@@ -68,30 +70,42 @@ TEST(ConnectionLimit, ClientBeyondTheLimitIsToldToTryLaterAndClosed)
     EXPECT_EQ(second.ReadLine(), "+OK NOOP\r\n");
 }
 
+// The talking client sends a piece every third of the limit. A machine so slow that a gap between
+// two pieces reached the limit anyway shows nothing, so the run is repeated with a longer limit.
 TEST(IdleTimeout, SilentClientIsClosedWithoutReplyAndATalkingOneIsNot)
 {
-    RecordingServer server;
-    EXPECT_EQ(server.IdleTimeout(), std::chrono::minutes(10));
-    server.SetIdleTimeout(300ms);
-    server.SetActive(true);
+    EXPECT_EQ(RecordingServer().IdleTimeout(), std::chrono::minutes(10));
+    for (std::chrono::milliseconds limit = 300ms;; limit *= 4) {
+        SCOPED_TRACE("idle limit " + std::to_string(limit.count()) + " ms");
+        RecordingServer server;
+        server.SetIdleTimeout(limit);
+        server.SetActive(true);
 
-    testsupport::LoopbackClient silent(server.DefaultPort());
-    testsupport::LoopbackClient talking(server.DefaultPort());
-    ASSERT_EQ(silent.ReadLine(), "+OK ready\r\n");
-    ASSERT_EQ(talking.ReadLine(), "+OK ready\r\n");
-    // Half a line every 100 ms, for three times the limit: each byte restarts the timer.
-    for (const char* piece : {"NO", "OP", "\r\n", "NO", "OP", "\r\n", "NO", "OP", "\r\n"}) {
-        talking.Send(piece);
-        std::this_thread::sleep_for(100ms);
+        auto lastByte = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration longestGap{};
+        testsupport::LoopbackClient silent(server.DefaultPort());
+        testsupport::LoopbackClient talking(server.DefaultPort());
+        ASSERT_EQ(silent.ReadLine(), "+OK ready\r\n");
+        ASSERT_EQ(talking.ReadLine(), "+OK ready\r\n");
+        // Half a line at a time, for three times the limit: each byte restarts the timer.
+        for (const char* piece : {"NO", "OP", "\r\n", "NO", "OP", "\r\n", "NO", "OP", "\r\n"}) {
+            talking.Send(piece);
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, now - lastByte);
+            lastByte = now;
+            std::this_thread::sleep_for(limit / 3);
+        }
+        EXPECT_EQ(silent.ReadUntilClosed(), "");
+        EXPECT_TRUE(server.log.WaitFor("exception:Read timed out.|closed"));
+        if (longestGap >= limit) continue;
+        EXPECT_EQ(talking.ReadBytes(3 * 10), "+OK NOOP\r\n+OK NOOP\r\n+OK NOOP\r\n");
+        talking.Send("QUIT\r\n");
+        EXPECT_EQ(talking.ReadUntilClosed(), "+OK bye\r\n");
+        server.SetActive(false);
+        const std::vector<std::string> events = server.log.Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "exception:Read timed out.|closed"), 1);
+        return;
     }
-    EXPECT_EQ(silent.ReadUntilClosed(), "");
-    EXPECT_TRUE(server.log.WaitFor("exception:Read timed out.|closed"));
-    EXPECT_EQ(talking.ReadBytes(3 * 10), "+OK NOOP\r\n+OK NOOP\r\n+OK NOOP\r\n");
-    talking.Send("QUIT\r\n");
-    EXPECT_EQ(talking.ReadUntilClosed(), "+OK bye\r\n");
-    server.SetActive(false);
-    const std::vector<std::string> events = server.log.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "exception:Read timed out.|closed"), 1);
 }
 
 TEST(ConnectionLimit, ServersSharingAGateHoldItsLimitTogether)

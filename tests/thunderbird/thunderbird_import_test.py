@@ -281,6 +281,9 @@ def run(program, project_root, outlook_writer, deadline):
             os.chmod(root, 0o755)
             os.chown(password_file, NOBODY, NOBODY)
             os.chown(bridge_home, NOBODY, NOBODY)
+            # nobody may not reach a checkout below a private folder; the program needs no file
+            # beside it
+            program = shutil.copy(program, root / "mailferry")
 
         port = free_port()
         bridge = Bridge(program, folder, port, password_file, bridge_home, as_nobody)
