@@ -16,8 +16,12 @@ namespace imap {
 namespace {
 
 constexpr std::string_view kCapabilities =
-    "IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
+    "IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
 constexpr std::string_view kReadOnly = "[CANNOT] This archive is read-only";
+// A logged-in client's commands may hold more (a search's literals), never a message to store.
+constexpr std::size_t kMaxAuthenticatedCommand = 4 * 1024 * 1024;
+// LIST's patterns together, with their reference: far beyond any folder path.
+constexpr std::size_t kMaxPatterns = 1024;
 // A FETCH response is sent whenever this much of it has been built.
 constexpr std::size_t kSendThreshold = 256 * 1024;
 
@@ -47,19 +51,28 @@ std::optional<std::string> DecodeBase64(std::string_view text)
     return out;
 }
 
-// LIST's wildcards: "*" matches anything, "%" anything but the separator.
+// LIST's wildcards: "*" matches anything, "%" anything but the separator. One row per pattern
+// character over the name's prefixes, so the time is the product of their lengths whatever
+// wildcards the pattern holds.
 bool MatchesPattern(std::string_view name, std::string_view pattern)
 {
-    if (pattern.empty()) return name.empty();
-    if (pattern.front() == '*' || pattern.front() == '%') {
-        for (std::size_t take = 0; take <= name.size(); ++take) {
-            if (MatchesPattern(name.substr(take), pattern.substr(1))) return true;
-            if (take < name.size() && pattern.front() == '%' && name[take] == '/') return false;
+    std::vector<char> row(name.size() + 1, 0);  // row[j]: the pattern so far matches name[0, j)
+    std::vector<char> next(name.size() + 1, 0);
+    row[0] = 1;
+    for (const char wildcard : pattern) {
+        next[0] = (wildcard == '*' || wildcard == '%') && row[0];
+        for (std::size_t j = 1; j <= name.size(); ++j) {
+            const char c = name[j - 1];
+            if (wildcard == '*')
+                next[j] = row[j] || next[j - 1];
+            else if (wildcard == '%')
+                next[j] = row[j] || (next[j - 1] && c != '/');
+            else
+                next[j] = row[j - 1] && c == wildcard;
         }
-        return false;
+        row.swap(next);
     }
-    return !name.empty() && name.front() == pattern.front() &&
-           MatchesPattern(name.substr(1), pattern.substr(1));
+    return row[name.size()] != 0;
 }
 
 // Every mailbox name, and every folder above one that is not itself a mailbox.
@@ -156,6 +169,12 @@ ImapSession::ImapSession(ImapServer& server, pop3::TIdContext& context)
 
 ImapSession::~ImapSession() = default;
 
+// The bridge is stopping: a long command ends where it is, with no reply, as the connection does.
+bool ImapSession::Stopping() const
+{
+    return !server_.Active();
+}
+
 void ImapSession::Send(std::string_view bytes)
 {
     context_.Connection().WriteExact(bytes);
@@ -200,6 +219,10 @@ void ImapSession::Handle(ReaderEvent& event)
             return;
         case ReaderEvent::Kind::Command:
             Dispatch(event.command);
+            return;
+        case ReaderEvent::Kind::Close:
+            Untagged("BYE " + event.text);
+            context_.Connection().Disconnect();
             return;
     }
 }
@@ -398,6 +421,7 @@ void ImapSession::LoginChecked(const std::string& tag, const std::string& user,
 {
     if (server_.CheckLogin && server_.CheckLogin(user, password)) {
         state_ = State::Authenticated;
+        reader_.SetMaxCommand(kMaxAuthenticatedCommand);
         Reply(tag, "OK", "[CAPABILITY " + std::string(kCapabilities) + "] Logged in");
         return;
     }
@@ -428,6 +452,12 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
     } else {
         patterns.push_back(arguments[1].text);
     }
+    std::size_t patternBytes = 0;
+    for (const std::string& pattern : patterns) patternBytes += arguments[0].text.size() + pattern.size();
+    if (patternBytes > kMaxPatterns) {
+        Reply(command.Tag, "BAD", "Mailbox pattern too long");
+        return;
+    }
     const std::string response = subscribedOnly ? "LSUB" : "LIST";
     if (patterns.size() == 1 && patterns[0].empty()) {
         Untagged(response + " (\\Noselect) \"/\" \"\"");
@@ -437,6 +467,7 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
     const std::shared_ptr<MailboxStore> store = server_.Store();
     std::string out;
     for (const ListedName& listed : ListedNames(*store)) {
+        if (Stopping()) return;
         if (subscribedOnly && !listed.selectable) continue;
         const bool matches =
             std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
@@ -591,7 +622,10 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
     if (setsSeen && !hasKind(FetchItem::Kind::Flags))
         items->push_back({FetchItem::Kind::Flags, {}, false, {}});
     bool failed = false;
-    for (const std::size_t index : Resolve(arguments[0].text)) FetchMessage(index, *items, failed);
+    for (const std::size_t index : Resolve(arguments[0].text)) {
+        if (Stopping()) return;
+        FetchMessage(index, *items, failed);
+    }
     if (failed)
         Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
     else
@@ -775,6 +809,7 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
     std::string out = "* SEARCH";
     bool failed = false;
     for (std::size_t i = 0; i < store_->Count(selected_); ++i) {
+        if (Stopping()) return;
         Target target(*this, i);
         try {
             if (!criteria->Matches(target)) continue;

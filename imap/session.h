@@ -62,6 +62,7 @@ private:
     std::vector<std::size_t> Resolve(const std::string& set) const;
     bool SetsSeen(const FetchItem& item) const;
 
+    bool Stopping() const;
     void Send(std::string_view bytes);
     void Reply(const std::string& tag, std::string_view status, std::string_view text);
     void Untagged(std::string_view text);

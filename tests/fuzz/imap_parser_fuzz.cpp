@@ -57,11 +57,11 @@ std::vector<int> Kinds(imap::CommandReader& reader)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    imap::CommandReader whole(256, 256);
+    imap::CommandReader whole(256, 4096);
     whole.Append(input);
     const std::vector<int> wholeKinds = Kinds(whole);
 
-    imap::CommandReader pieces(256, 256);
+    imap::CommandReader pieces(256, 4096);
     std::vector<int> pieceKinds;
     std::size_t at = 0;
     for (std::size_t step = 1; at < input.size(); step = step % 7 + 1) {
