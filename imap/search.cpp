@@ -305,10 +305,9 @@ bool Matches(const SearchKey& key, SearchTarget& message)
         case Kind::Header:
             return HeaderContains(message, key.field, key.text);
         case Kind::Body:
-            return ContainsNoCase(message.Body(), key.text);
+            return message.BodyContains(key.text);
         case Kind::Text:
-            return ContainsNoCase(message.Header(), key.text) ||
-                   ContainsNoCase(message.Body(), key.text);
+            return ContainsNoCase(message.Header(), key.text) || message.BodyContains(key.text);
         case Kind::Before:
             return DayOf(message.InternalDate()) < key.number;
         case Kind::On:
@@ -324,6 +323,17 @@ bool Matches(const SearchKey& key, SearchTarget& message)
 }
 
 }  // namespace
+
+PieceSearch::PieceSearch(std::string_view text) : text_(text), found_(text.empty()) {}
+
+bool PieceSearch::Feed(std::string_view piece)
+{
+    if (found_) return true;
+    carried_ += piece;
+    found_ = ContainsNoCase(carried_, text_);
+    if (carried_.size() >= text_.size()) carried_.erase(0, carried_.size() - (text_.size() - 1));
+    return found_;
+}
 
 SearchCriteria::SearchCriteria(std::unique_ptr<SearchKey> key) : key_(std::move(key)) {}
 SearchCriteria::SearchCriteria(SearchCriteria&&) noexcept = default;

@@ -53,7 +53,7 @@ private:
     void FetchMessage(std::size_t index, const std::vector<FetchItem>& items, bool& failed);
     void PrepareFetch(std::size_t index, const std::vector<FetchItem>& items);
     void AppendItem(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
-    void SendSection(std::string& out, std::size_t index, const FetchItem& item);
+    void SendSection(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
     void StreamWhole(std::string& out, std::size_t index, bool& failed);
     void Search(const Command& command, const std::vector<Token>& arguments, bool byUid);
     void Store(const Command& command, const std::vector<Token>& arguments, bool byUid);
