@@ -55,13 +55,15 @@ struct Served {
         std::vector<source::MessageEntry> entries;
         const std::string large = WriteLargeMessage(folder.Path() / "large.eml");
         entries.push_back({std::make_shared<source::MailFileSource>(large),
-                           static_cast<std::int64_t>(std::filesystem::file_size(large) + 2), "large",
-                           nullptr});
+                           static_cast<std::int64_t>(std::filesystem::file_size(large) + 2),
+                           "large", nullptr});
         const std::string small = "Subject: small\r\n\r\nbody\r\n";
         for (int i = 0; i < kMailboxes; ++i) {
-            const std::string name = "folder" + std::to_string(i / 10) + "/box" + std::to_string(i) + "/m.eml";
-            entries.push_back({std::make_shared<source::MailFileSource>(folder.Write(name, small).string()),
-                               static_cast<std::int64_t>(small.size() + 2), name, nullptr});
+            const std::string name =
+                "folder" + std::to_string(i / 10) + "/box" + std::to_string(i) + "/m.eml";
+            entries.push_back(
+                {std::make_shared<source::MailFileSource>(folder.Write(name, small).string()),
+                 static_cast<std::int64_t>(small.size() + 2), name, nullptr});
         }
         server.SetMailboxes(imap::MailboxesOf(entries, folder.Path().string()));
         server.CheckLogin = [](const std::string&, const std::string&) { return true; };
@@ -107,10 +109,11 @@ void PeakOfSessions(int port, int sessions)
     for (std::thread& client : clients) client.join();
     const double grownMiB =
         static_cast<double>(peak.PeakBytes() - peak.StartBytes()) / (1024.0 * 1024.0);
-    std::printf("BODY[1] of a %zu MiB message, %2d session(s): peak growth %7.1f MiB = %.3f x the "
-                "message; %.2f MiB a session (goal <= %.0f MiB)\n",
-                kMessageMiB, sessions, grownMiB, grownMiB / static_cast<double>(kMessageMiB),
-                grownMiB / sessions, kSessionGoalMiB);
+    std::printf(
+        "BODY[1] of a %zu MiB message, %2d session(s): peak growth %7.1f MiB = %.3f x the "
+        "message; %.2f MiB a session (goal <= %.0f MiB)\n",
+        kMessageMiB, sessions, grownMiB, grownMiB / static_cast<double>(kMessageMiB),
+        grownMiB / sessions, kSessionGoalMiB);
 }
 
 double ListSeconds(int port, const std::string& pattern)
@@ -138,9 +141,10 @@ int main()
         worst += "Z";
         const double all = ListSeconds(served.port, "*");
         const double costly = ListSeconds(served.port, worst);
-        std::printf("LIST over %d mailboxes: \"*\" %.4f s, %zu-byte pattern of wildcards %.4f s "
-                    "= %.1f x\n",
-                    kMailboxes, all, worst.size(), costly, costly / all);
+        std::printf(
+            "LIST over %d mailboxes: \"*\" %.4f s, %zu-byte pattern of wildcards %.4f s "
+            "= %.1f x\n",
+            kMailboxes, all, worst.size(), costly, costly / all);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imap_hostile_bench: %s\n", error.what());
         return 1;

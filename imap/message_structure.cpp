@@ -188,8 +188,9 @@ private:
     void ReadHeaderLine(Frame& frame)
     {
         MimePart& part = *frame.part;
-        const bool blank = line_ == "\r\n" && lineLength_ == 2 &&
-                           (lineStart_ == part.Start || (lineAfterCrlf_ && lineStart_ >= part.Start + 2));
+        const bool blank =
+            line_ == "\r\n" && lineLength_ == 2 &&
+            (lineStart_ == part.Start || (lineAfterCrlf_ && lineStart_ >= part.Start + 2));
         if (part.HeaderKept) {
             const bool whole = line_.size() == lineLength_;
             if (whole && part.Header.size() + line_.size() <= MaxKeptHeader &&
@@ -279,8 +280,10 @@ private:
         }
         part.End = end;
         const std::uint64_t bodySize = end - part.BodyStart;
-        part.BodyLines = bodySize == 0 ? 0 : lfBeforeEnd - frame.lfAtBodyStart + (last != '\n' ? 1 : 0);
-        if (frame.depth < kMaxDepth && EqualNoCase(part.Type, "multipart") && part.Children.empty()) {
+        part.BodyLines =
+            bodySize == 0 ? 0 : lfBeforeEnd - frame.lfAtBodyStart + (last != '\n' ? 1 : 0);
+        if (frame.depth < kMaxDepth && EqualNoCase(part.Type, "multipart") &&
+            part.Children.empty()) {
             part.Type = "text";
             part.Subtype = "plain";
         }
@@ -291,7 +294,7 @@ private:
     std::uint64_t lfCount_ = 0;  // LFs before pos_
     std::string tail_;           // the last three bytes before pos_
     std::string tailAtLineStart_;
-    std::string line_;           // the current line's first bytes
+    std::string line_;  // the current line's first bytes
     std::uint64_t lineStart_ = 0;
     std::uint64_t lineLength_ = 0;
     std::size_t lineKeep_ = 0;

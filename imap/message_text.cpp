@@ -68,10 +68,12 @@ bool MessageStream::Copy(std::uint64_t offset, std::uint64_t size, bool wholeTex
     std::string out;
     const auto sendOut = [&] {
         std::string_view rest = out;
-        const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), skip));
+        const std::size_t skipped =
+            static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), skip));
         rest.remove_prefix(skipped);
         skip -= skipped;
-        const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), left));
+        const std::size_t kept =
+            static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), left));
         if (kept < rest.size() && wholeText) exact = false;
         if (kept > 0) sink(rest.substr(0, kept));
         left -= kept;

@@ -142,7 +142,8 @@ struct ImapSession::LoadedMessage {
         }
         if (part.HeaderKept && start >= part.Start && start + size <= part.BodyStart) {
             return std::string_view(part.Header)
-                .substr(static_cast<std::size_t>(start - part.Start), static_cast<std::size_t>(size));
+                .substr(static_cast<std::size_t>(start - part.Start),
+                        static_cast<std::size_t>(size));
         }
         return std::nullopt;
     }
@@ -480,7 +481,8 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
         patterns.push_back(arguments[1].text);
     }
     std::size_t patternBytes = 0;
-    for (const std::string& pattern : patterns) patternBytes += arguments[0].text.size() + pattern.size();
+    for (const std::string& pattern : patterns)
+        patternBytes += arguments[0].text.size() + pattern.size();
     if (patternBytes > kMaxPatterns) {
         Reply(command.Tag, "BAD", "Mailbox pattern too long");
         return;
@@ -844,7 +846,8 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
     const std::uint64_t size = end - start;
     if (!part || fields) {  // no such part: an empty string
         AppendLiteralHead(out, static_cast<std::size_t>(size));
-        if (fields) out.append(*fields, static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+        if (fields)
+            out.append(*fields, static_cast<std::size_t>(start), static_cast<std::size_t>(size));
         return;
     }
     if (const auto held = message.Held(*part, start, size)) {

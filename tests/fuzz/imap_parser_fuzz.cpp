@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0, step = 1; at < input.size(); at += step, step = step % 5 + 1)
         piecewise.Feed(std::string_view(input).substr(at, step));
     piecewise.Finish();
-    Require(Same(structure.Top(), piecewise.Top()), "pieces give the structure the whole text gives");
+    Require(Same(structure.Top(), piecewise.Top()),
+            "pieces give the structure the whole text gives");
     std::string out;
     imap::AppendEnvelope(out, structure.Header(structure.Top()));
     imap::AppendBodyStructure(out, structure, structure.Top(), true);

@@ -174,8 +174,9 @@ TEST(CommandReader, LongestLineIsReadWhereverItsBreakIsSplit)
 TEST(CommandReader, OversizedNonSynchronisingLiteralIsSkippedWithItsLine)
 {
     CommandReader reader(1000, 1000);
-    EXPECT_EQ(Feed(reader, "a APPEND x {1000+}\r\n" + std::string(1000, 'y') + " more\r\nb NOOP\r\n"),
-              (std::vector<std::string>{"BAD a Literal too large", "b NOOP"}));
+    EXPECT_EQ(
+        Feed(reader, "a APPEND x {1000+}\r\n" + std::string(1000, 'y') + " more\r\nb NOOP\r\n"),
+        (std::vector<std::string>{"BAD a Literal too large", "b NOOP"}));
 }
 
 // What a hostile client can make a reader with small limits (a line of 400, a command of 8,000)
@@ -270,9 +271,9 @@ TEST(CommandReader, LargerCommandsOnceAllowed)
     EXPECT_EQ(Feed(reader, command), (std::vector<std::string>{"+", "BAD a Literal too large"}));
     reader.SetMaxCommand(4000);
     EXPECT_EQ(Feed(reader, command + std::string(1500, 'y') + "\r\n"),
-              (std::vector<std::string>{"+", "+",
-                                        "a LOGIN {" + std::string(1500, 'x') + "} {" +
-                                            std::string(1500, 'y') + "}"}));
+              (std::vector<std::string>{
+                  "+", "+",
+                  "a LOGIN {" + std::string(1500, 'x') + "} {" + std::string(1500, 'y') + "}"}));
 }
 
 TEST(CommandReader, WholeLineForIdleAndAuthenticate)

@@ -82,10 +82,12 @@ public:
     LargeArchive()
     {
         std::vector<source::MessageEntry> entries;
-        for (const auto& [name, text] : {std::pair<std::string, std::string>{"a-small.eml", kSmallMessage},
-                                         {"b-large.eml", LargeMessage()}}) {
+        for (const auto& [name, text] :
+             {std::pair<std::string, std::string>{"a-small.eml", kSmallMessage},
+              {"b-large.eml", LargeMessage()}}) {
             auto source = std::make_shared<source::MailFileSource>(folder_.Write(name, text));
-            entries.push_back({source, static_cast<std::int64_t>(text.size() + 2), "id-" + name, nullptr});
+            entries.push_back(
+                {source, static_cast<std::int64_t>(text.size() + 2), "id-" + name, nullptr});
         }
         server_.SetMailboxes(imap::MailboxesOf(entries, folder_.Path().string()));
         server_.CheckLogin = [](const std::string& user, const std::string& password) {
@@ -166,8 +168,8 @@ std::vector<HostileCase> Cases()
          "h BAD Search criteria nested too deeply"},
         {"a LIST pattern of 1,000 wildcards", true,
          "h LIST \"\" \"" + Repeated("*%", 500) + "Z\"\r\n", "h OK LIST completed"},
-        {"a LIST pattern longer than allowed", true, "h LIST \"\" \"" + std::string(2000, '*') + "\"\r\n",
-         "h BAD Mailbox pattern too long"},
+        {"a LIST pattern longer than allowed", true,
+         "h LIST \"\" \"" + std::string(2000, '*') + "\"\r\n", "h BAD Mailbox pattern too long"},
         {"chained non-synchronising literals before login", false,
          LiteralChain("LOGIN", 4000, false, 20) + std::string(4000, 'y') + "\r\n",
          "h BAD Literal too large"},
@@ -219,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, HostileInput, testing::ValuesIn(Cases()), [](co
 });
 
 // Reads a literal of the attachment's lines in pieces, checking every byte as it comes.
-void ExpectAttachmentLines(testsupport::LoopbackClient& client, std::size_t offset, std::size_t size)
+void ExpectAttachmentLines(testsupport::LoopbackClient& client, std::size_t offset,
+                           std::size_t size)
 {
     constexpr std::size_t kPiece = 1024 * 1024;
     for (std::size_t done = 0; done < size;) {
@@ -270,8 +273,9 @@ TEST(LargeMessage, SectionsAndStructureAreSentInPiecesInBoundedMemory)
     EXPECT_EQ(client.ReadLine(), " BODY[3] {" + std::to_string(lastPart) + "}\r\n");
     EXPECT_EQ(client.ReadBytes(lastPart), kLastPart.substr(0, lastPart));
     EXPECT_EQ(client.ReadLine(), " BODY[2.MIME] {77}\r\n");
-    EXPECT_EQ(client.ReadBytes(77),
-              "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n");
+    EXPECT_EQ(
+        client.ReadBytes(77),
+        "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n");
     EXPECT_EQ(client.ReadLine(), ")\r\n");
     EXPECT_TRUE(TaggedReply(client, "c").starts_with("c OK"));
 

@@ -117,7 +117,8 @@ TEST(MessageStructure, HugeHeaderIsKeptInPartWithItsRangeExact)
 TEST(MessageStructure, PartsBeyondTheLimitAreText)
 {
     std::string text = kHead;
-    for (std::size_t i = 0; i < imap::MessageStructure::MaxParts + 10; ++i) text += "--b\r\n\r\nx\r\n";
+    for (std::size_t i = 0; i < imap::MessageStructure::MaxParts + 10; ++i)
+        text += "--b\r\n\r\nx\r\n";
     text += "--b--\r\n";
     const imap::MessageStructure structure(text);
     EXPECT_LT(structure.Top().Children.size(), imap::MessageStructure::MaxParts);

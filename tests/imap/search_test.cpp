@@ -41,8 +41,8 @@ void PrintTo(const NestingCase& c, std::ostream* os)
 const NestingCase kNesting[] = {
     {"or chain at the limit", Repeated("OR ALL ", 1000) + "ALL", true},
     {"or chain beyond the limit", Repeated("OR ALL ", 1001) + "ALL", false},
-    {"left-nested or chain 100,000 deep", Repeated("OR ", 100000) + Repeated("ALL ", 100000) + "ALL",
-     false},
+    {"left-nested or chain 100,000 deep",
+     Repeated("OR ", 100000) + Repeated("ALL ", 100000) + "ALL", false},
     {"not chain 100,000 deep", Repeated("NOT ", 100000) + "ALL", false},
 };
 
