@@ -625,7 +625,7 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
             std::string().swap(text);
         }
         if (keep) text += piece;
-        return whole || !structure.HeaderRead();
+        return !Stopping() && (whole || !structure.HeaderRead());
     });
     structure.Finish();
     if (keep) message->text = std::move(text);
