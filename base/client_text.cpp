@@ -16,7 +16,9 @@ std::string ShortenedClientText(std::string_view text)
     std::size_t characters = 0;
     while (end < text.size() && characters < kShownClientTextLength) {
         ++end;
-        while (end < text.size() && IsContinuationByte(text[end])) ++end;
+        // A UTF-8 sequence has at most three continuation bytes; more are characters of their own.
+        for (int more = 0; more < 3 && end < text.size() && IsContinuationByte(text[end]); ++more)
+            ++end;
         ++characters;
     }
     if (end == text.size()) return std::string(text);
