@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kUser = "archive";
 constexpr const char* kPassword = "pass";
 
-// Under AddressSanitizer freed memory is held in quarantine, so resident size says nothing there.
-#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers freed memory is held in quarantine and every byte has its shadow, so resident
+// size says nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryMeasured = false;
 #else
 constexpr bool kMemoryMeasured = true;
