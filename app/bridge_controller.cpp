@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "app/port_default.h"
+#include "base/client_text.h"
 #include "pop3/errors.h"
 
 namespace app {
@@ -50,7 +51,7 @@ void BridgeController::BindServerEvents()
                     " failures");
     };
     server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
-        PostAddLine("- login failed for user \"" + PrintableText(user) + "\" from " +
+        PostAddLine("- login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     context.PeerAddressText());
     };
     server_.OnConnect = [this](pop3::TIdContext& context) { Connected(context); };
@@ -173,7 +174,8 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         return user == account.UserName && account.PasswordMatches(password);
     };
     imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
-        PostAddLine("- IMAP login failed for user \"" + PrintableText(user) + "\" from " + peer);
+        PostAddLine("- IMAP login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+                    peer);
     };
     // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
     imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/system_error.h"
 
@@ -15,9 +16,16 @@ namespace {
 
 // The pipe's write end for the handler; -1 while no StopSignals exists.
 volatile std::sig_atomic_t gWriteEnd = -1;
+volatile std::sig_atomic_t gReceived = 0;
 
 void WriteWakeUp(int)
 {
+    gReceived = gReceived + 1;
+    if (gReceived >= 2) {
+        static constexpr char kLine[] = "mailferry: stopped at once by a second signal\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        ::_exit(EXIT_FAILURE);
+    }
     const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already holds a wake-up: losing this one loses nothing.
@@ -45,6 +53,7 @@ StopSignals::StopSignals(std::function<void()> stop) : stop_(std::move(stop))
     notifier_ = std::make_unique<QSocketNotifier>(readEnd_.Get(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &StopSignals::Received);
     gWriteEnd = writeEnd_.Get();
+    gReceived = 0;
     Install(SIGINT, previousInterrupt_);
     Install(SIGTERM, previousTerminate_);
 }
@@ -62,7 +71,7 @@ void StopSignals::Received()
     ssize_t n = 0;
     int received = 0;
     while ((n = ::read(readEnd_.Get(), bytes, sizeof bytes)) > 0) received += static_cast<int>(n);
-    for (int i = 0; i < received; ++i) stop_();
+    if (received > 0) stop_();
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // SIGINT and SIGTERM turned into a call on the event loop: the signal handler only writes a byte
 // to a pipe, and a QSocketNotifier on the pipe's other end makes the call, so that the stop runs
-// as ordinary code. While an object exists, those signals no longer end the process.
+// as ordinary code. While an object exists, the first such signal no longer ends the process; the
+// second ends it at once from the handler (exit status 1, a line on standard error), even while
+// the event loop waits for a connection that does not end.
 
 #include <QObject>
 
@@ -20,8 +22,9 @@ class StopSignals : public QObject {
     Q_OBJECT
 
 public:
-    // Main thread, with its event loop; one object at a time. stop runs on that thread once for
-    // each signal received.
+    // Main thread, with its event loop; one object at a time. stop runs on that thread for the
+    // first signal received. Whatever the process writes to standard output must be flushed as it
+    // is written: the second signal leaves no time to flush it.
     explicit StopSignals(std::function<void()> stop);
     // Puts the handlers that were there before back.
     ~StopSignals() override;

@@ -30,12 +30,49 @@ std::string Upper(std::string text)
     return text;
 }
 
+// "n}" or "n+}" after a literal's "{", which must end the line; nothing when malformed.
+std::optional<Literal> LiteralSizeOf(std::string_view rest)
+{
+    std::size_t digits = 0;
+    std::uint64_t size = 0;
+    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
+        size = size * 10 + static_cast<std::uint64_t>(rest[digits] - '0');
+        if (++digits > 10) return std::nullopt;
+    }
+    const std::string_view close = rest.substr(digits);
+    const bool synchronising = close == "}";
+    if (digits == 0 || (!synchronising && close != "+}") || size > UINT32_MAX) return std::nullopt;
+    return Literal{static_cast<std::size_t>(size), synchronising};
+}
+
+// The literal a line announces at its end, valid or not as the rest of the line may be.
+std::optional<Literal> TrailingLiteral(std::string_view line)
+{
+    const std::size_t open = line.rfind('{');
+    return open == std::string_view::npos ? std::nullopt : LiteralSizeOf(line.substr(open + 1));
+}
+
+// What a command holds, as it grows token by token.
+struct CommandSize {
+    std::size_t& used;
+    std::size_t limit;
+
+    // Whether a token of this text still fits.
+    bool Add(std::size_t textSize)
+    {
+        used += sizeof(Token) + textSize;
+        return used <= limit;
+    }
+};
+
+constexpr const char* kTooLarge = "Command too large";
+
 // Reads the tokens of one line (or of the rest of a line after a literal) into open. Returns the
 // failure, "" when the line was read; literal is set when the line ends with a literal's size.
 class LineTokeniser {
 public:
-    LineTokeniser(std::string_view line, std::vector<std::vector<Token>>& open)
-        : line_(line), open_(open)
+    LineTokeniser(std::string_view line, std::vector<std::vector<Token>>& open, CommandSize size)
+        : line_(line), open_(open), size_(size)
     {
     }
 
@@ -47,14 +84,14 @@ public:
             if (c == ' ') {
                 ++at_;
             } else if (c == '(') {
-                ++at_;
-                open_.emplace_back();
+                failure = OpenList();
             } else if (c == ')') {
                 failure = CloseList();
             } else if (c == '"') {
                 failure = ReadQuoted();
             } else if (c == '{') {
-                return ReadLiteralSize(literal);
+                literal = LiteralSizeOf(line_.substr(at_ + 1));
+                return literal ? "" : "Invalid literal";
             } else if (IsControl(c)) {
                 return "Invalid character in command";
             } else {
@@ -66,6 +103,22 @@ public:
     }
 
 private:
+    std::string Push(Token token)
+    {
+        if (!size_.Add(token.text.size())) return kTooLarge;
+        open_.back().push_back(std::move(token));
+        return {};
+    }
+
+    std::string OpenList()
+    {
+        ++at_;
+        if (open_.size() > CommandReader::MaxNesting) return "Lists nested too deeply";
+        if (!size_.Add(0)) return kTooLarge;
+        open_.emplace_back();
+        return {};
+    }
+
     std::string CloseList()
     {
         ++at_;
@@ -83,8 +136,7 @@ private:
             const char c = line_[at_];
             if (c == '"') {
                 ++at_;
-                open_.back().push_back({Token::Kind::Quoted, std::move(text), {}});
-                return {};
+                return Push({Token::Kind::Quoted, std::move(text), {}});
             }
             if (c == '\0') return "Invalid character in quoted string";
             if (c == '\\') {
@@ -95,26 +147,6 @@ private:
             text += line_[at_];
         }
         return "Missing closing quote";
-    }
-
-    // "{n}" or "{n+}", which must end the line.
-    std::string ReadLiteralSize(std::optional<Literal>& literal)
-    {
-        const std::string_view rest = line_.substr(at_ + 1);
-        std::size_t digits = 0;
-        std::uint64_t size = 0;
-        while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
-            size = size * 10 + static_cast<std::uint64_t>(rest[digits] - '0');
-            if (++digits > 10) return "Invalid literal size";
-        }
-        const std::string_view close = rest.substr(digits);
-        const bool synchronising = close == "}";
-        if (digits == 0 || (!synchronising && close != "+}") || size > UINT32_MAX) {
-            return "Invalid literal";
-        }
-        literal = Literal{static_cast<std::size_t>(size), synchronising};
-        at_ = line_.size();
-        return {};
     }
 
     // An atom, with any bracketed part it holds read as it stands up to its "]".
@@ -131,26 +163,26 @@ private:
             }
             at_ = close + 1;
         }
-        open_.back().push_back(
-            {Token::Kind::Atom, std::string(line_.substr(start, at_ - start)), {}});
-        return {};
+        return Push({Token::Kind::Atom, std::string(line_.substr(start, at_ - start)), {}});
     }
 
     std::string_view line_;
     std::vector<std::vector<Token>>& open_;
+    CommandSize size_;
     std::size_t at_ = 0;
 };
 
 }  // namespace
 
-CommandReader::CommandReader(std::size_t maxLine, std::size_t maxLiteral)
-    : maxLine_(maxLine), maxLiteral_(maxLiteral)
+CommandReader::CommandReader(std::size_t maxLine, std::size_t maxCommand)
+    : maxLine_(maxLine), maxCommand_(maxCommand)
 {
     Reset();
 }
 
 void CommandReader::Append(std::string_view bytes)
 {
+    if (closeReason_) return;
     if (consumed_ > 0 && consumed_ >= input_.size() / 2) {
         input_.erase(0, consumed_);
         consumed_ = 0;
@@ -161,12 +193,15 @@ void CommandReader::Append(std::string_view bytes)
 void CommandReader::Reset()
 {
     open_.assign(1, {});
+    commandSize_ = 0;
     literalWanted_.reset();
 }
 
-void CommandReader::SkipInput()
+// Drops a line too long to keep, but for its last bytes, where a literal's size may yet end it.
+void CommandReader::DropLongLine()
 {
-    input_.clear();
+    constexpr std::size_t kKept = 16;  // "{4294967295+}" CR and more
+    input_.erase(0, input_.size() - std::min(input_.size() - consumed_, kKept));
     consumed_ = 0;
 }
 
@@ -184,15 +219,55 @@ ReaderEvent CommandReader::Fail(const std::string& text)
     return event;
 }
 
+// After a failure on this line: a literal it announces without waiting is on its way, and is
+// skipped with the lines that go on after it; one too large to skip closes the connection.
+void CommandReader::DiscardRestOf(std::string_view line)
+{
+    const auto literal = TrailingLiteral(line);
+    if (!literal || literal->synchronising) return;
+    if (literal->size > MaxNonSynchronisingLiteral) {
+        closeReason_ = "Literal too large to skip";
+        return;
+    }
+    bytesToSkip_ = literal->size;
+    discarding_ = true;
+}
+
+// Drops the next line of a failed command; false until its line end has arrived.
+bool CommandReader::Discard(std::string_view available)
+{
+    const std::size_t lf = available.find('\n');
+    if (lf == std::string_view::npos) {
+        if (available.size() > maxLine_) DropLongLine();
+        return false;
+    }
+    std::string_view line = available.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    consumed_ += lf + 1;
+    discarding_ = false;
+    DiscardRestOf(line);
+    return true;
+}
+
 std::optional<ReaderEvent> CommandReader::Next()
 {
     for (;;) {
+        if (closeReason_) {
+            if (std::exchange(closeGiven_, true)) return std::nullopt;
+            input_.clear();
+            consumed_ = 0;
+            return ReaderEvent{ReaderEvent::Kind::Close, {}, "*", *closeReason_};
+        }
         const std::string_view available = std::string_view(input_).substr(consumed_);
         if (bytesToSkip_ > 0) {
             const std::size_t skipped = std::min(bytesToSkip_, available.size());
             consumed_ += skipped;
             bytesToSkip_ -= skipped;
             if (bytesToSkip_ > 0) return std::nullopt;
+            continue;
+        }
+        if (discarding_) {
+            if (!Discard(available)) return std::nullopt;
             continue;
         }
         if (literalWanted_) {
@@ -208,20 +283,17 @@ std::optional<ReaderEvent> CommandReader::Next()
             // A CR at the end may be the first half of the line's CR LF, which is not counted.
             const std::size_t lineSoFar = available.size() - (available.ends_with('\r') ? 1 : 0);
             if (lineSoFar <= maxLine_) return std::nullopt;
-            SkipInput();
-            if (skipToLineEnd_) return std::nullopt;
-            skipToLineEnd_ = true;
+            DropLongLine();
+            discarding_ = true;
             return Fail("Command line too long");
         }
         std::string_view line = available.substr(0, lf);
         if (line.ends_with('\r')) line.remove_suffix(1);
         consumed_ += lf + 1;
-        if (skipToLineEnd_) {
-            skipToLineEnd_ = false;
-            if (afterSkipping_) return std::exchange(afterSkipping_, std::nullopt);
-            continue;
+        if (line.size() > maxLine_) {
+            DiscardRestOf(line);
+            return Fail("Command line too long");
         }
-        if (line.size() > maxLine_) return Fail("Command line too long");
         if (wholeLine_) {
             wholeLine_ = false;
             return ReaderEvent{ReaderEvent::Kind::Line, {}, {}, std::string(line)};
@@ -233,16 +305,21 @@ std::optional<ReaderEvent> CommandReader::Next()
 std::optional<ReaderEvent> CommandReader::NextFromLine(std::string_view line)
 {
     std::optional<Literal> literal;
-    const std::string failure = LineTokeniser(line, open_).Run(literal);
-    if (!failure.empty()) return Fail(failure);
+    const std::string failure =
+        LineTokeniser(line, open_, {commandSize_, maxCommand_}).Run(literal);
+    if (!failure.empty()) {
+        DiscardRestOf(line);
+        return Fail(failure);
+    }
     if (!literal) return Finish();
-    if (literal->size > maxLiteral_) {
-        if (literal->synchronising) return Fail("Literal too large");
-        // The client sends it anyway: it goes unread, with the rest of its command line.
-        afterSkipping_ = Fail("Literal too large");
-        bytesToSkip_ = literal->size;
-        skipToLineEnd_ = true;
-        return std::nullopt;
+    if (!literal->synchronising && literal->size > MaxNonSynchronisingLiteral) {
+        closeReason_ = "Literal too large to skip";
+        return Fail("Non-synchronising literal larger than " +
+                    std::to_string(MaxNonSynchronisingLiteral) + " octets");
+    }
+    if (!CommandSize{commandSize_, maxCommand_}.Add(literal->size)) {
+        DiscardRestOf(line);
+        return Fail("Literal too large");
     }
     literalWanted_ = literal->size;
     if (!literal->synchronising) return std::nullopt;
@@ -271,7 +348,9 @@ std::optional<std::vector<Token>> TokensOf(std::string_view text)
 {
     std::vector<std::vector<Token>> open(1);
     std::optional<Literal> literal;
-    if (!LineTokeniser(text, open).Run(literal).empty() || literal || open.size() != 1) {
+    std::size_t used = 0;
+    const CommandSize size{used, CommandReader::DefaultMaxCommand};
+    if (!LineTokeniser(text, open, size).Run(literal).empty() || literal || open.size() != 1) {
         return std::nullopt;
     }
     return std::move(open.front());

@@ -5,8 +5,13 @@
 // is parsed. One thread at a time.
 //
 // A command is a tag, a name and arguments: atoms, quoted strings, literals ({n} and the
-// non-synchronising {n+}) and parenthesised lists nested to any depth. An atom may hold a
-// bracketed part with spaces and lists, as BODY[HEADER.FIELDS (From To)]<0.100> does.
+// non-synchronising {n+}) and parenthesised lists. An atom may hold a bracketed part with spaces
+// and lists, as BODY[HEADER.FIELDS (From To)]<0.100> does.
+//
+// What one client can make the reader hold is bounded: a line, the lists' nesting, and one
+// command's size (its strings, each token counted with what it costs to keep). A non-synchronising
+// literal is at most MaxNonSynchronisingLiteral octets; a larger one is already on its way and
+// cannot be skipped safely, so the command is refused and the connection must close.
 
 #include <cstddef>
 #include <optional>
@@ -39,6 +44,7 @@ struct ReaderEvent {
         LiteralWanted,  // a synchronising literal follows: the client waits for "+"
         Bad,            // a malformed command: tag ("*" when it had none) and text say why
         Line,           // text holds a line read whole, as ReadNextLineWhole asked
+        Close,          // the input cannot be followed any further: text says why (for a BYE)
     };
     Kind kind = Kind::Command;
     Command command;
@@ -49,11 +55,15 @@ struct ReaderEvent {
 class CommandReader {
 public:
     static constexpr std::size_t DefaultMaxLine = 64 * 1024;
-    static constexpr std::size_t DefaultMaxLiteral = 1024 * 1024;
+    static constexpr std::size_t DefaultMaxCommand = 64 * 1024;
+    static constexpr std::size_t MaxNesting = 64;
+    static constexpr std::size_t MaxNonSynchronisingLiteral = 4096;
 
     explicit CommandReader(std::size_t maxLine = DefaultMaxLine,
-                           std::size_t maxLiteral = DefaultMaxLiteral);
+                           std::size_t maxCommand = DefaultMaxCommand);
 
+    // The size one command may have from its next command on (a logged-in client's is larger).
+    void SetMaxCommand(std::size_t bytes) { maxCommand_ = bytes; }
     void Append(std::string_view bytes);
     // The next event that the bytes so far complete, or nothing until more arrive.
     std::optional<ReaderEvent> Next();
@@ -63,26 +73,34 @@ public:
 private:
     std::optional<ReaderEvent> NextFromLine(std::string_view line);
     std::optional<ReaderEvent> Finish();
+    bool Discard(std::string_view available);
+    void DiscardRestOf(std::string_view line);
     ReaderEvent Fail(const std::string& text);
     std::string OpenTag() const;
-    void SkipInput();
+    void DropLongLine();
     void Reset();
 
     std::size_t maxLine_;
-    std::size_t maxLiteral_;
+    std::size_t maxCommand_;
     std::string input_;
     std::size_t consumed_ = 0;  // of input_
     bool wholeLine_ = false;
 
-    // The command being read: its open lists (the first is the top level).
+    // The command being read: its open lists (the first is the top level) and what it holds.
     std::vector<std::vector<Token>> open_;
+    std::size_t commandSize_ = 0;
     std::optional<std::size_t> literalWanted_;  // bytes of a literal still to come
-    std::size_t bytesToSkip_ = 0;               // of a literal too large to keep
-    bool skipToLineEnd_ = false;                // the rest of a failed command's line
-    std::optional<ReaderEvent> afterSkipping_;  // the failure reported once the skipping ends
+
+    // A failed command's remaining input: its line, and literals of at most
+    // MaxNonSynchronisingLiteral sent without waiting, each with the line that follows it.
+    bool discarding_ = false;
+    std::size_t bytesToSkip_ = 0;
+    std::optional<std::string> closeReason_;  // nothing more is read
+    bool closeGiven_ = false;
 };
 
-// The tokens of text that holds no literal (a section's field list); nothing when malformed.
+// The tokens of text that holds no literal (a section's field list); nothing when malformed or
+// nested deeper than a command may be.
 std::optional<std::vector<Token>> TokensOf(std::string_view text);
 
 }  // namespace imap

@@ -17,119 +17,12 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string_view Trim(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
-
-class PartReader {
-public:
-    explicit PartReader(std::string_view text) : text_(text) {}
-
-    void Read(MimePart& part, std::size_t start, std::size_t end, bool digestChild, int depth)
-    {
-        part.Start = start;
-        part.End = end;
-        part.BodyStart = BodyStartOf(start, end);
-        const std::string_view header = text_.substr(start, part.BodyStart - start);
-        if (digestChild) {
-            part.Type = "message";
-            part.Subtype = "rfc822";
-        }
-        if (const auto value = HeaderValue(header, "Content-Type")) {
-            if (const auto type = ParseContentType(*value)) {
-                part.Type = type->Type;
-                part.Subtype = type->Subtype;
-                part.TypeParameters = type->TypeParameters;
-            }
-        } else if (!digestChild) {
-            part.TypeParameters = {{"charset", "us-ascii"}};
-        }
-        if (depth >= kMaxDepth) return;
-        const std::string type = Lower(part.Type);
-        if (type == "multipart") {
-            ReadChildren(part, depth);
-        } else if (type == "message" && EqualNoCase(part.Subtype, "rfc822")) {
-            part.Message = std::make_unique<MimePart>();
-            Read(*part.Message, part.BodyStart, part.End, false, depth + 1);
-        }
-    }
-
-private:
-    std::size_t BodyStartOf(std::size_t start, std::size_t end) const
-    {
-        const std::string_view part = text_.substr(start, end - start);
-        if (part.starts_with("\r\n")) return start + 2;
-        const std::size_t blank = part.find("\r\n\r\n");
-        return blank == std::string_view::npos ? end : start + blank + 4;
-    }
-
-    // A multipart without a boundary, or whose boundary never occurs, is read as one plain part.
-    void ReadChildren(MimePart& part, int depth)
-    {
-        const auto boundary = std::find_if(
-            part.TypeParameters.begin(), part.TypeParameters.end(),
-            [](const auto& parameter) { return EqualNoCase(parameter.first, "boundary"); });
-        if (boundary != part.TypeParameters.end() && !boundary->second.empty()) {
-            const bool digest = EqualNoCase(part.Subtype, "digest");
-            for (const auto& [start, end] : PartRanges(part, "--" + boundary->second)) {
-                Read(part.Children.emplace_back(), start, end, digest, depth + 1);
-            }
-        }
-        if (part.Children.empty()) {
-            part.Type = "text";
-            part.Subtype = "plain";
-        }
-    }
-
-    // The ranges between delimiter lines: a part ends before the CR LF that precedes the next
-    // delimiter, and the close delimiter ("--" after the boundary) ends the last one.
-    std::vector<std::pair<std::size_t, std::size_t>> PartRanges(const MimePart& part,
-                                                                const std::string& delimiter) const
-    {
-        std::vector<std::pair<std::size_t, std::size_t>> ranges;
-        std::optional<std::size_t> partStart;
-        std::size_t at = part.BodyStart;
-        for (;;) {
-            std::size_t line = NextDelimiter(at, part.End, delimiter);
-            if (line == std::string_view::npos) break;
-            const std::size_t afterBoundary = line + delimiter.size();
-            // A delimiter line right after the previous one leaves an empty part between them.
-            if (partStart) ranges.emplace_back(*partStart, std::max(*partStart, line - 2));
-            if (text_.substr(afterBoundary, part.End - afterBoundary).starts_with("--")) {
-                return ranges;
-            }
-            const std::size_t lineEnd = text_.find("\r\n", afterBoundary);
-            if (lineEnd == std::string_view::npos || lineEnd + 2 > part.End) return ranges;
-            partStart = lineEnd + 2;
-            at = lineEnd + 2;
-        }
-        if (partStart) ranges.emplace_back(*partStart, part.End);
-        return ranges;
-    }
-
-    // The start of the next line in [from, end) that begins with the delimiter.
-    std::size_t NextDelimiter(std::size_t from, std::size_t end, const std::string& delimiter) const
-    {
-        const std::string_view range = text_.substr(0, end);
-        const bool lineStart = from == 0 || (from >= 2 && range.substr(from - 2, 2) == "\r\n");
-        if (lineStart && range.substr(from).starts_with(delimiter)) {
-            return from;
-        }
-        const std::size_t hit = range.find("\r\n" + delimiter, from);
-        return hit == std::string_view::npos ? hit : hit + 2;
-    }
-
-    std::string_view text_;
-};
 
 }  // namespace
 
@@ -168,24 +61,275 @@ std::optional<std::string> HeaderValue(std::string_view header, std::string_view
     return std::nullopt;
 }
 
-MessageStructure::MessageStructure(std::string_view text) : text_(text)
+// Reads the parts line by line as the text arrives. The open parts form a chain from the top to
+// the innermost; a line that begins with the delimiter of an open multipart ends every part inside
+// it (the outermost multipart's delimiter wins), and the CR LF before a delimiter line belongs to
+// the delimiter.
+class MessageStructure::Reader {
+public:
+    explicit Reader(MimePart& top) { Open(top, 0, false, 0); }
+
+    void Feed(std::string_view piece)
+    {
+        while (!piece.empty()) {
+            if (lineLength_ == 0) StartLine();
+            const std::size_t lf = piece.find('\n');
+            const std::size_t take = lf == std::string_view::npos ? piece.size() : lf + 1;
+            const std::string_view chunk = piece.substr(0, take);
+            if (line_.size() < lineKeep_) line_.append(chunk.substr(0, lineKeep_ - line_.size()));
+            lineLength_ += take;
+            pos_ += take;
+            Remember(chunk);
+            piece.remove_prefix(take);
+            if (lf != std::string_view::npos) EndLine(true);
+        }
+    }
+
+    void Finish()
+    {
+        if (lineLength_ > 0) EndLine(false);
+        const char last = tail_.empty() ? '\n' : tail_.back();
+        while (!frames_.empty()) CloseInnermost(pos_, lfCount_, last);
+    }
+
+    bool HeaderRead() const { return frames_.empty() || !frames_.front().inHeader; }
+    std::uint64_t Size() const { return pos_; }
+
+private:
+    struct Frame {
+        MimePart* part = nullptr;
+        int depth = 0;
+        bool digestChild = false;
+        bool inHeader = true;
+        std::uint64_t lfAtBodyStart = 0;
+        std::string delimiter;  // a multipart's, while its parts are read
+        bool digest = false;    // its parts are messages unless they say otherwise
+    };
+
+    void Open(MimePart& part, std::uint64_t start, bool digestChild, int depth)
+    {
+        part.Start = part.BodyStart = part.End = start;
+        if (digestChild) {
+            part.Type = "message";
+            part.Subtype = "rfc822";
+            part.TypeParameters.clear();
+        }
+        frames_.push_back({&part, depth, digestChild, true, 0, {}, false});
+        ++parts_;
+    }
+
+    void StartLine()
+    {
+        line_.clear();
+        lineStart_ = pos_;
+        tailAtLineStart_ = tail_;
+        lineAfterCrlf_ = tail_.ends_with("\r\n");
+        std::size_t keep = 2;
+        for (const Frame& frame : frames_) keep = std::max(keep, frame.delimiter.size() + 2);
+        const Frame& innermost = frames_.back();
+        if (innermost.inHeader && innermost.part->HeaderKept) {
+            keep = std::max(keep, MaxKeptHeader - innermost.part->Header.size() + 1);
+        }
+        lineKeep_ = keep;
+    }
+
+    // The last bytes read, for what precedes a delimiter line.
+    void Remember(std::string_view chunk)
+    {
+        tail_.append(chunk.substr(chunk.size() > 3 ? chunk.size() - 3 : 0));
+        if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
+    }
+
+    void EndLine(bool endedByLf)
+    {
+        if (!frames_.empty()) ReadLine(endedByLf);
+        if (endedByLf) ++lfCount_;
+        lineLength_ = 0;
+    }
+
+    void ReadLine(bool endedByLf)
+    {
+        std::string_view content = line_;
+        if (content.ends_with('\n')) content.remove_suffix(1);
+        if (content.ends_with('\r')) content.remove_suffix(1);
+        if (lineAfterCrlf_) {
+            for (std::size_t i = 0; i < frames_.size(); ++i) {
+                if (ReadDelimiter(i, content, endedByLf)) return;
+            }
+        }
+        Frame& innermost = frames_.back();
+        if (innermost.inHeader) ReadHeaderLine(innermost);
+    }
+
+    // Whether the line is a delimiter of the multipart frames_[index], which it then follows.
+    bool ReadDelimiter(std::size_t index, std::string_view content, bool endedByLf)
+    {
+        Frame& frame = frames_[index];
+        if (frame.delimiter.empty() || !content.starts_with(frame.delimiter)) return false;
+        const bool close = content.substr(frame.delimiter.size()).starts_with("--");
+        if (!close && endedByLf && parts_ >= MaxParts) return false;
+        const std::uint64_t end = lineStart_ >= 2 ? lineStart_ - 2 : 0;
+        const char last = tailAtLineStart_.size() == 3 ? tailAtLineStart_[0] : '\n';
+        while (frames_.size() > index + 1) {
+            const std::uint64_t childStart = frames_.back().part->Start;
+            CloseInnermost(std::max(end, frames_.size() == index + 2 ? childStart : end),
+                           lfCount_ - 1, last);
+        }
+        if (close || !endedByLf) {
+            frame.delimiter.clear();  // the rest is its epilogue
+            return true;
+        }
+        MimePart& part = *frame.part;
+        Open(part.Children.emplace_back(), pos_, frame.digest, frame.depth + 1);
+        return true;
+    }
+
+    // A header line, kept while the header is small; the empty line ends the header.
+    void ReadHeaderLine(Frame& frame)
+    {
+        MimePart& part = *frame.part;
+        const bool blank =
+            line_ == "\r\n" && lineLength_ == 2 &&
+            (lineStart_ == part.Start || (lineAfterCrlf_ && lineStart_ >= part.Start + 2));
+        if (part.HeaderKept) {
+            const bool whole = line_.size() == lineLength_;
+            if (whole && part.Header.size() + line_.size() <= MaxKeptHeader &&
+                keptHeaders_ + line_.size() <= MaxKeptHeaders) {
+                part.Header += line_;
+                keptHeaders_ += line_.size();
+            } else {
+                part.HeaderKept = false;
+            }
+        }
+        if (!blank) return;
+        frame.inHeader = false;
+        part.BodyStart = pos_;
+        frame.lfAtBodyStart = lfCount_ + 1;
+        ApplyHeader(frame);
+        OpenBody(frame);
+    }
+
+    void ApplyHeader(Frame& frame)
+    {
+        MimePart& part = *frame.part;
+        if (const auto value = HeaderValue(part.Header, "Content-Type")) {
+            if (const auto type = ParseContentType(*value)) {
+                part.Type = type->Type;
+                part.Subtype = type->Subtype;
+                part.TypeParameters = type->TypeParameters;
+            }
+        } else if (!frame.digestChild) {
+            part.TypeParameters = {{"charset", "us-ascii"}};
+        }
+    }
+
+    bool IsMessageType(const MimePart& part) const
+    {
+        return EqualNoCase(part.Type, "message") && EqualNoCase(part.Subtype, "rfc822");
+    }
+
+    // A multipart's parts are read from here on; a message/rfc822 part's message starts here.
+    void OpenBody(Frame& frame)
+    {
+        MimePart& part = *frame.part;
+        if (frame.depth >= kMaxDepth) return;
+        if (EqualNoCase(part.Type, "multipart")) {
+            const auto boundary = std::find_if(
+                part.TypeParameters.begin(), part.TypeParameters.end(),
+                [](const auto& parameter) { return EqualNoCase(parameter.first, "boundary"); });
+            if (boundary != part.TypeParameters.end() && !boundary->second.empty()) {
+                frame.delimiter = "--" + boundary->second;
+                frame.digest = EqualNoCase(part.Subtype, "digest");
+            }
+        } else if (IsMessageType(part) && parts_ < MaxParts) {
+            const int depth = frame.depth;
+            part.Message = std::make_unique<MimePart>();
+            Open(*part.Message, part.BodyStart, false, depth + 1);  // frame may move
+        }
+    }
+
+    // The innermost part ends at end: lfBeforeEnd LFs precede end, last is the byte before it.
+    void CloseInnermost(std::uint64_t end, std::uint64_t lfBeforeEnd, char last)
+    {
+        Frame frame = frames_.back();
+        frames_.pop_back();
+        MimePart& part = *frame.part;
+        if (part.Start > end) {
+            // A part whose delimiter line ends where its multipart does is no part.
+            if (!frames_.empty() && frames_.back().part->IsMultipart() &&
+                &frames_.back().part->Children.back() == &part) {
+                --parts_;
+                frames_.back().part->Children.pop_back();
+                return;
+            }
+            part.Start = end;
+        }
+        if (frame.inHeader || part.BodyStart > end) {
+            // No empty line ends the header inside the part: it is header to its end.
+            part.BodyStart = end;
+            if (part.Header.size() > end - part.Start) part.Header.resize(end - part.Start);
+            if (frame.inHeader) {
+                frame.inHeader = false;
+                ApplyHeader(frame);
+            }
+            if (frame.depth < kMaxDepth && IsMessageType(part) && !part.Message) {
+                part.Message = std::make_unique<MimePart>();
+                part.Message->Start = part.Message->BodyStart = part.Message->End = end;
+                part.Message->TypeParameters = {{"charset", "us-ascii"}};
+            }
+        }
+        part.End = end;
+        const std::uint64_t bodySize = end - part.BodyStart;
+        part.BodyLines =
+            bodySize == 0 ? 0 : lfBeforeEnd - frame.lfAtBodyStart + (last != '\n' ? 1 : 0);
+        if (frame.depth < kMaxDepth && EqualNoCase(part.Type, "multipart") &&
+            part.Children.empty()) {
+            part.Type = "text";
+            part.Subtype = "plain";
+        }
+    }
+
+    std::vector<Frame> frames_;
+    std::uint64_t pos_ = 0;
+    std::uint64_t lfCount_ = 0;  // LFs before pos_
+    std::string tail_;           // the last three bytes before pos_
+    std::string tailAtLineStart_;
+    std::string line_;  // the current line's first bytes
+    std::uint64_t lineStart_ = 0;
+    std::uint64_t lineLength_ = 0;
+    std::size_t lineKeep_ = 0;
+    bool lineAfterCrlf_ = false;
+    std::size_t keptHeaders_ = 0;
+    std::size_t parts_ = 0;
+};
+
+MessageStructure::MessageStructure() : reader_(std::make_unique<Reader>(top_)) {}
+
+MessageStructure::MessageStructure(std::string_view text) : MessageStructure()
 {
-    PartReader(text_).Read(top_, 0, text_.size(), false, 0);
+    Feed(text);
+    Finish();
 }
 
-std::string_view MessageStructure::Header(const MimePart& part) const
+MessageStructure::~MessageStructure() = default;
+MessageStructure::MessageStructure(MessageStructure&&) noexcept = default;
+MessageStructure& MessageStructure::operator=(MessageStructure&&) noexcept = default;
+
+void MessageStructure::Feed(std::string_view piece)
 {
-    return text_.substr(part.Start, part.BodyStart - part.Start);
+    reader_->Feed(piece);
 }
 
-std::string_view MessageStructure::Body(const MimePart& part) const
+void MessageStructure::Finish()
 {
-    return text_.substr(part.BodyStart, part.End - part.BodyStart);
+    reader_->Finish();
+    size_ = reader_->Size();
+    reader_.reset();
 }
 
-std::string_view MessageStructure::Whole(const MimePart& part) const
+bool MessageStructure::HeaderRead() const
 {
-    return text_.substr(part.Start, part.End - part.Start);
+    return !reader_ || reader_->HeaderRead();
 }
 
 // A number goes into a multipart's parts; into an attached message first when the part is one;

@@ -7,11 +7,6 @@
 namespace imap {
 namespace {
 
-bool HeaderEnded(std::string_view text)
-{
-    return text.starts_with("\r\n") || text.find("\r\n\r\n") != std::string_view::npos;
-}
-
 // The same octets as the lines RETR sends, with no dot-stuffing.
 pop3::MessageLineEncoder ImapLines()
 {
@@ -23,38 +18,64 @@ pop3::MessageLineEncoder ImapLines()
 std::uint64_t ImapSize(const source::MessageEntry& entry)
 {
     if (entry.Size >= 2) return static_cast<std::uint64_t>(entry.Size - 2);
-    return ReadMessageText(*entry.Source, false).Bytes.size();
+    std::uint64_t size = 0;
+    ReadMessageText(*entry.Source, [&size](std::string_view piece) {
+        size += piece.size();
+        return true;
+    });
+    return size;
 }
 
-MessageText ReadMessageText(const source::MessageSource& source, bool headerOnly)
+source::FileStamp ReadMessageText(const source::MessageSource& source,
+                                  const std::function<bool(std::string_view)>& sink)
 {
     const std::unique_ptr<source::MessageReader> reader = source.Open();
     pop3::MessageLineEncoder lines = ImapLines();
-    MessageText text{{}, reader->Stamp()};
     std::string piece;
+    std::string text;
     while (reader->ReadPiece(piece)) {
-        lines.Feed(piece, text.Bytes);
+        lines.Feed(piece, text);
         piece.clear();
-        if (headerOnly && HeaderEnded(text.Bytes)) return text;
+        if (!sink(text)) return reader->Stamp();
+        text.clear();
     }
-    lines.Finish(text.Bytes);
-    return text;
+    lines.Finish(text);
+    sink(text);
+    return reader->Stamp();
 }
 
 MessageStream::MessageStream(const source::MessageSource& source) : reader_(source.Open()) {}
 
 bool MessageStream::Send(std::uint64_t size, const std::function<void(std::string_view)>& sink)
 {
+    return Copy(0, size, true, sink);
+}
+
+bool MessageStream::SendRange(std::uint64_t offset, std::uint64_t size,
+                              const std::function<void(std::string_view)>& sink)
+{
+    return Copy(offset, size, false, sink);
+}
+
+bool MessageStream::Copy(std::uint64_t offset, std::uint64_t size, bool wholeText,
+                         const std::function<void(std::string_view)>& sink)
+{
     pop3::MessageLineEncoder lines = ImapLines();
+    std::uint64_t skip = offset;
     std::uint64_t left = size;
     bool exact = true;
     std::string piece;
     std::string out;
     const auto sendOut = [&] {
+        std::string_view rest = out;
+        const std::size_t skipped =
+            static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), skip));
+        rest.remove_prefix(skipped);
+        skip -= skipped;
         const std::size_t kept =
-            static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), left));
-        if (kept < out.size()) exact = false;
-        if (kept > 0) sink(std::string_view(out).substr(0, kept));
+            static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), left));
+        if (kept < rest.size() && wholeText) exact = false;
+        if (kept > 0) sink(rest.substr(0, kept));
         left -= kept;
         out.clear();
     };
@@ -63,6 +84,7 @@ bool MessageStream::Send(std::uint64_t size, const std::function<void(std::strin
             lines.Feed(piece, out);
             piece.clear();
             sendOut();
+            if (left == 0 && !wholeText) return true;
         }
         lines.Finish(out);
         sendOut();

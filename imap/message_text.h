@@ -15,14 +15,10 @@ namespace imap {
 // adds), or by reading the message when it has not been checked. Throws source::MessageReadError.
 std::uint64_t ImapSize(const source::MessageEntry& entry);
 
-struct MessageText {
-    std::string Bytes;
-    source::FileStamp Stamp;
-};
-
-// The text, whole or (headerOnly) at least up to the end of its header. Throws
-// source::MessageReadError.
-MessageText ReadMessageText(const source::MessageSource& source, bool headerOnly);
+// Gives the text to sink in pieces, never holding it whole, until it ends or sink returns false;
+// returns the file's stamp. Throws source::MessageReadError.
+source::FileStamp ReadMessageText(const source::MessageSource& source,
+                                  const std::function<bool(std::string_view)>& sink);
 
 // Sends exactly size octets of the text to sink in pieces, never holding the message whole: a
 // message that changed since its size was taken is cut, or filled up with spaces. Returns false
@@ -32,8 +28,15 @@ class MessageStream {
 public:
     explicit MessageStream(const source::MessageSource& source);
     bool Send(std::uint64_t size, const std::function<void(std::string_view)>& sink);
+    // The same for the size octets from offset on (a section), reading no further than them;
+    // false when the text ends before them.
+    bool SendRange(std::uint64_t offset, std::uint64_t size,
+                   const std::function<void(std::string_view)>& sink);
 
 private:
+    bool Copy(std::uint64_t offset, std::uint64_t size, bool wholeText,
+              const std::function<void(std::string_view)>& sink);
+
     std::unique_ptr<source::MessageReader> reader_;
 };
 

@@ -78,12 +78,6 @@ void AppendAddresses(std::string& out, const std::optional<std::string>& value)
     out += ')';
 }
 
-std::size_t LineCount(std::string_view body)
-{
-    const auto breaks = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
-    return breaks + (!body.empty() && !body.ends_with('\n') ? 1 : 0);
-}
-
 void AppendDisposition(std::string& out, std::string_view header)
 {
     const auto value = HeaderValue(header, "Content-Disposition");
@@ -202,7 +196,6 @@ void AppendBodyStructure(std::string& out, const MessageStructure& structure, co
         out += ')';
         return;
     }
-    const std::string_view body = structure.Body(part);
     AppendString(out, part.Type);
     out += ' ';
     AppendString(out, part.Subtype);
@@ -215,17 +208,17 @@ void AppendBodyStructure(std::string& out, const MessageStructure& structure, co
     out += ' ';
     AppendString(out, HeaderValue(header, "Content-Transfer-Encoding").value_or("7BIT"));
     out += ' ';
-    out += std::to_string(body.size());
+    out += std::to_string(part.BodySize());
     if (part.IsMessage()) {
         out += ' ';
         AppendEnvelope(out, structure.Header(*part.Message));
         out += ' ';
         AppendBodyStructure(out, structure, *part.Message, extensible);
         out += ' ';
-        out += std::to_string(LineCount(body));
+        out += std::to_string(part.BodyLines);
     } else if (EqualNoCase(part.Type, "text")) {
         out += ' ';
-        out += std::to_string(LineCount(body));
+        out += std::to_string(part.BodyLines);
     }
     if (extensible) {
         out += ' ';

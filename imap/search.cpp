@@ -100,9 +100,16 @@ std::int64_t DayOf(const DateTime& time)
     return local >= 0 ? local / 86400 : (local - 86399) / 86400;
 }
 
+// Keys are read, tested and freed by recursion, so their nesting (OR, NOT, lists) is bounded far
+// beyond what a client writes by hand or builds from a filter.
+constexpr int kMaxNesting = 1000;
+
 class KeyParser {
 public:
-    KeyParser(const std::vector<Token>& tokens, std::size_t at) : tokens_(tokens), at_(at) {}
+    KeyParser(const std::vector<Token>& tokens, std::size_t at, int depth = 0)
+        : tokens_(tokens), at_(at), depth_(depth)
+    {
+    }
 
     // Every remaining token as keys that must all hold.
     std::unique_ptr<SearchKey> ReadAll()
@@ -186,12 +193,30 @@ private:
         return key;
     }
 
+    // A key that holds others, read one level deeper.
+    std::unique_ptr<SearchKey> ReadNested(Kind kind, int count)
+    {
+        auto key = Make(kind);
+        if (depth_ >= kMaxNesting) {
+            failure_ = "Search criteria nested too deeply";
+            return key;
+        }
+        ++depth_;
+        for (int i = 0; i < count && failure_.empty(); ++i) key->children.push_back(ReadKey());
+        --depth_;
+        return key;
+    }
+
     std::unique_ptr<SearchKey> ReadKey()
     {
         const Token* token = NextToken();
         if (!token) return Make(Kind::Never);
         if (token->kind == Token::Kind::List) {
-            KeyParser inner(token->items, 0);
+            if (depth_ >= kMaxNesting) {
+                failure_ = "Search criteria nested too deeply";
+                return Make(Kind::Never);
+            }
+            KeyParser inner(token->items, 0, depth_ + 1);
             auto key = inner.ReadAll();
             if (failure_.empty()) failure_ = inner.Failure();
             return key;
@@ -231,17 +256,8 @@ private:
         if (name == "LARGER") return MakeSize(Kind::Larger);
         if (name == "SMALLER") return MakeSize(Kind::Smaller);
         if (name == "UID") return MakeSet(Kind::Uids, ReadString());
-        if (name == "NOT") {
-            auto key = Make(Kind::Not);
-            key->children.push_back(ReadKey());
-            return key;
-        }
-        if (name == "OR") {
-            auto key = Make(Kind::Or);
-            key->children.push_back(ReadKey());
-            key->children.push_back(ReadKey());
-            return key;
-        }
+        if (name == "NOT") return ReadNested(Kind::Not, 1);
+        if (name == "OR") return ReadNested(Kind::Or, 2);
         if (SequenceSet::Parse(token->text)) return MakeSet(Kind::Numbers, token->text);
         failure_ = "Unknown search key " + token->text;
         return Make(Kind::Never);
@@ -249,6 +265,7 @@ private:
 
     const std::vector<Token>& tokens_;
     std::size_t at_;
+    int depth_;
     std::string failure_;
 };
 
@@ -288,10 +305,9 @@ bool Matches(const SearchKey& key, SearchTarget& message)
         case Kind::Header:
             return HeaderContains(message, key.field, key.text);
         case Kind::Body:
-            return ContainsNoCase(message.Body(), key.text);
+            return message.BodyContains(key.text);
         case Kind::Text:
-            return ContainsNoCase(message.Header(), key.text) ||
-                   ContainsNoCase(message.Body(), key.text);
+            return ContainsNoCase(message.Header(), key.text) || message.BodyContains(key.text);
         case Kind::Before:
             return DayOf(message.InternalDate()) < key.number;
         case Kind::On:
@@ -307,6 +323,17 @@ bool Matches(const SearchKey& key, SearchTarget& message)
 }
 
 }  // namespace
+
+PieceSearch::PieceSearch(std::string_view text) : text_(text), found_(text.empty()) {}
+
+bool PieceSearch::Feed(std::string_view piece)
+{
+    if (found_) return true;
+    carried_ += piece;
+    found_ = ContainsNoCase(carried_, text_);
+    if (carried_.size() >= text_.size()) carried_.erase(0, carried_.size() - (text_.size() - 1));
+    return found_;
+}
 
 SearchCriteria::SearchCriteria(std::unique_ptr<SearchKey> key) : key_(std::move(key)) {}
 SearchCriteria::SearchCriteria(SearchCriteria&&) noexcept = default;

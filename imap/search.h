@@ -28,8 +28,23 @@ public:
     virtual FlagSet Flags() const = 0;
     virtual std::uint64_t Size() const = 0;
     virtual std::string_view Header() = 0;
-    virtual std::string_view Body() = 0;
+    // Whether the body holds text, as BODY compares.
+    virtual bool BodyContains(std::string_view text) = 0;
     virtual DateTime InternalDate() = 0;
+};
+
+// Finds text, ignoring the case of ASCII letters, in what is given piece by piece: a body too
+// large to hold is searched as it is read.
+class PieceSearch {
+public:
+    explicit PieceSearch(std::string_view text);
+    // Whether the text has been found in the pieces so far.
+    bool Feed(std::string_view piece);
+
+private:
+    std::string text_;
+    std::string carried_;  // the end of the pieces so far, where the text may begin
+    bool found_ = false;
 };
 
 struct SearchKey;

@@ -17,10 +17,17 @@ namespace imap {
 namespace {
 
 constexpr std::string_view kCapabilities =
-    "IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
+    "IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
 constexpr std::string_view kReadOnly = "[CANNOT] This archive is read-only";
+// A logged-in client's commands may hold more (a search's literals), never a message to store.
+constexpr std::size_t kMaxAuthenticatedCommand = 4 * 1024 * 1024;
+// LIST's patterns together, with their reference: far beyond any folder path.
+constexpr std::size_t kMaxPatterns = 1024;
 // A FETCH response is sent whenever this much of it has been built.
 constexpr std::size_t kSendThreshold = 256 * 1024;
+// A message's text is kept for its next sections up to this size; a larger one is read again for
+// each, so that a session holds little whatever the message's size.
+constexpr std::size_t kKeptText = 1024 * 1024;
 
 std::string Upper(std::string_view text)
 {
@@ -48,19 +55,28 @@ std::optional<std::string> DecodeBase64(std::string_view text)
     return out;
 }
 
-// LIST's wildcards: "*" matches anything, "%" anything but the separator.
+// LIST's wildcards: "*" matches anything, "%" anything but the separator. One row per pattern
+// character over the name's prefixes, so the time is the product of their lengths whatever
+// wildcards the pattern holds.
 bool MatchesPattern(std::string_view name, std::string_view pattern)
 {
-    if (pattern.empty()) return name.empty();
-    if (pattern.front() == '*' || pattern.front() == '%') {
-        for (std::size_t take = 0; take <= name.size(); ++take) {
-            if (MatchesPattern(name.substr(take), pattern.substr(1))) return true;
-            if (take < name.size() && pattern.front() == '%' && name[take] == '/') return false;
+    std::vector<char> row(name.size() + 1, 0);  // row[j]: the pattern so far matches name[0, j)
+    std::vector<char> next(name.size() + 1, 0);
+    row[0] = 1;
+    for (const char wildcard : pattern) {
+        next[0] = (wildcard == '*' || wildcard == '%') && row[0];
+        for (std::size_t j = 1; j <= name.size(); ++j) {
+            const char c = name[j - 1];
+            if (wildcard == '*')
+                next[j] = row[j] || next[j - 1];
+            else if (wildcard == '%')
+                next[j] = row[j] || (next[j - 1] && c != '/');
+            else
+                next[j] = row[j - 1] && c == wildcard;
         }
-        return false;
+        row.swap(next);
     }
-    return !name.empty() && name.front() == pattern.front() &&
-           MatchesPattern(name.substr(1), pattern.substr(1));
+    return row[name.size()] != 0;
 }
 
 // Every mailbox name, and every folder above one that is not itself a mailbox.
@@ -101,18 +117,36 @@ bool HeaderOnly(const Section& section)
 
 }  // namespace
 
-// A message read for a FETCH or SEARCH: whole, or up to the end of its header.
+// A message read for a FETCH or SEARCH: whole, or up to the end of its header; its text while
+// small.
 struct ImapSession::LoadedMessage {
     std::size_t index = 0;
     bool whole = false;
-    MessageText text;
-    std::unique_ptr<MessageStructure> structure;
+    source::FileStamp stamp;
+    MessageStructure structure;
+    std::optional<std::string> text;
 
     DateTime InternalDate() const
     {
-        const auto date = HeaderValue(structure->Header(structure->Top()), "Date");
+        const auto date = HeaderValue(structure.Header(structure.Top()), "Date");
         if (const auto parsed = date ? ParseDate(*date) : std::nullopt) return *parsed;
-        return {text.Stamp.ModifiedSeconds, 0};
+        return {stamp.ModifiedSeconds, 0};
+    }
+
+    // The octets [start, start + size) when they are held: the kept text, or a kept header.
+    std::optional<std::string_view> Held(const MimePart& part, std::uint64_t start,
+                                         std::uint64_t size) const
+    {
+        if (text && start + size <= text->size()) {
+            return std::string_view(*text).substr(static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(size));
+        }
+        if (part.HeaderKept && start >= part.Start && start + size <= part.BodyStart) {
+            return std::string_view(part.Header)
+                .substr(static_cast<std::size_t>(start - part.Start),
+                        static_cast<std::size_t>(size));
+        }
+        return std::nullopt;
     }
 };
 
@@ -131,12 +165,19 @@ public:
     std::string_view Header() override
     {
         const LoadedMessage& message = session_.Load(index_, false);
-        return message.structure->Header(message.structure->Top());
+        return message.structure.Header(message.structure.Top());
     }
-    std::string_view Body() override
+    bool BodyContains(std::string_view text) override
     {
         const LoadedMessage& message = session_.Load(index_, true);
-        return message.structure->Body(message.structure->Top());
+        const MimePart& top = message.structure.Top();
+        PieceSearch search(text);
+        if (const auto held = message.Held(top, top.BodyStart, top.BodySize()))
+            return search.Feed(*held);
+        MessageStream(*Entry().Source)
+            .SendRange(top.BodyStart, top.BodySize(),
+                       [&search](std::string_view piece) { search.Feed(piece); });
+        return search.Feed({});
     }
     DateTime InternalDate() override { return session_.Load(index_, false).InternalDate(); }
 
@@ -156,6 +197,12 @@ ImapSession::ImapSession(ImapServer& server, pop3::TIdContext& context)
 }
 
 ImapSession::~ImapSession() = default;
+
+// The bridge is stopping: a long command ends where it is, with no reply, as the connection does.
+bool ImapSession::Stopping() const
+{
+    return !server_.Active();
+}
 
 void ImapSession::Send(std::string_view bytes)
 {
@@ -201,6 +248,10 @@ void ImapSession::Handle(ReaderEvent& event)
             return;
         case ReaderEvent::Kind::Command:
             Dispatch(event.command);
+            return;
+        case ReaderEvent::Kind::Close:
+            Untagged("BYE " + event.text);
+            context_.Connection().Disconnect();
             return;
     }
 }
@@ -406,6 +457,7 @@ void ImapSession::LoginChecked(const std::string& tag, const std::string& user,
         state_ = State::Authenticated;
         context_.MarkAuthenticated();
         connection.SetReadTimeout(server_.AuthenticatedIdleTimeout());
+        reader_.SetMaxCommand(kMaxAuthenticatedCommand);
         Reply(tag, "OK", "[CAPABILITY " + std::string(kCapabilities) + "] Logged in");
         return;
     }
@@ -437,6 +489,13 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
     } else {
         patterns.push_back(arguments[1].text);
     }
+    std::size_t patternBytes = 0;
+    for (const std::string& pattern : patterns)
+        patternBytes += arguments[0].text.size() + pattern.size();
+    if (patternBytes > kMaxPatterns) {
+        Reply(command.Tag, "BAD", "Mailbox pattern too long");
+        return;
+    }
     const std::string response = subscribedOnly ? "LSUB" : "LIST";
     if (patterns.size() == 1 && patterns[0].empty()) {
         Untagged(response + " (\\Noselect) \"/\" \"\"");
@@ -446,6 +505,7 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
     const std::shared_ptr<MailboxStore> store = server_.Store();
     std::string out;
     for (const ListedName& listed : ListedNames(*store)) {
+        if (Stopping()) return;
         if (subscribedOnly && !listed.selectable) continue;
         const bool matches =
             std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
@@ -560,11 +620,24 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
 {
     if (loaded_ && loaded_->index == index && (loaded_->whole || !whole)) return *loaded_;
     const source::MessageEntry& entry = store_->Mailboxes()[selected_].Entries[index];
+    loaded_.reset();
     auto message = std::make_unique<LoadedMessage>();
     message->index = index;
     message->whole = whole;
-    message->text = ReadMessageText(*entry.Source, !whole);
-    message->structure = std::make_unique<MessageStructure>(message->text.Bytes);
+    std::string text;
+    bool keep = whole;
+    MessageStructure& structure = message->structure;
+    message->stamp = ReadMessageText(*entry.Source, [&](std::string_view piece) {
+        structure.Feed(piece);
+        if (keep && text.size() + piece.size() > kKeptText) {
+            keep = false;
+            std::string().swap(text);
+        }
+        if (keep) text += piece;
+        return !Stopping() && (whole || !structure.HeaderRead());
+    });
+    structure.Finish();
+    if (keep) message->text = std::move(text);
     loaded_ = std::move(message);
     return *loaded_;
 }
@@ -600,7 +673,10 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
     if (setsSeen && !hasKind(FetchItem::Kind::Flags))
         items->push_back({FetchItem::Kind::Flags, {}, false, {}});
     bool failed = false;
-    for (const std::size_t index : Resolve(arguments[0].text)) FetchMessage(index, *items, failed);
+    for (const std::size_t index : Resolve(arguments[0].text)) {
+        if (Stopping()) return;
+        FetchMessage(index, *items, failed);
+    }
     if (failed)
         Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
     else
@@ -675,13 +751,13 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
             return;
         case FetchItem::Kind::Envelope: {
             const LoadedMessage& message = Load(index, false);
-            AppendEnvelope(out, message.structure->Header(message.structure->Top()));
+            AppendEnvelope(out, message.structure.Header(message.structure.Top()));
             return;
         }
         case FetchItem::Kind::BodyStructure:
         case FetchItem::Kind::Body: {
             const LoadedMessage& message = Load(index, true);
-            AppendBodyStructure(out, *message.structure, message.structure->Top(),
+            AppendBodyStructure(out, message.structure, message.structure.Top(),
                                 item.kind == FetchItem::Kind::BodyStructure);
             return;
         }
@@ -692,7 +768,7 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
             if (item.IsWholeMessage())
                 StreamWhole(out, index, failed);
             else
-                SendSection(out, index, item);
+                SendSection(out, index, item, failed);
             return;
     }
 }
@@ -722,55 +798,86 @@ void ImapSession::StreamWhole(std::string& out, std::size_t index, bool& failed)
     }
 }
 
-void ImapSession::SendSection(std::string& out, std::size_t index, const FetchItem& item)
+// A section: the octets of a part, sent from what is held or read again in pieces; or the fields
+// HEADER.FIELDS picks from a header.
+void ImapSession::SendSection(std::string& out, std::size_t index, const FetchItem& item,
+                              bool& failed)
 {
     const Section& section = item.section;
     const LoadedMessage& message = Load(index, !HeaderOnly(section));
-    const MessageStructure& structure = *message.structure;
-    const MimePart* part = structure.PartAt(section.Part);
-    std::string_view bytes;
-    std::string fields;
+    const MimePart* part = message.structure.PartAt(section.Part);
     if (part) {
         const bool ofMessage =
             section.text != Section::Text::None && section.text != Section::Text::Mime;
         if (ofMessage && !section.Part.empty())
             part = part->IsMessage() ? part->Message.get() : nullptr;
     }
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::optional<std::string> fields;
     if (part) {
         switch (section.text) {
             case Section::Text::None:
-                bytes = section.Part.empty() ? structure.Whole(*part) : structure.Body(*part);
+                start = section.Part.empty() ? part->Start : part->BodyStart;
+                end = part->End;
                 break;
             case Section::Text::Header:
             case Section::Text::Mime:
-                bytes = structure.Header(*part);
+                start = part->Start;
+                end = part->BodyStart;
                 break;
             case Section::Text::Body:
-                bytes = structure.Body(*part);
+                start = part->BodyStart;
+                end = part->End;
                 break;
             case Section::Text::HeaderFields:
             case Section::Text::HeaderFieldsNot: {
                 const bool keep = section.text == Section::Text::HeaderFields;
-                for (const HeaderField& field : HeaderFieldsOf(structure.Header(*part))) {
+                fields.emplace();
+                for (const HeaderField& field : HeaderFieldsOf(part->Header)) {
                     const bool listed = std::any_of(
                         section.Fields.begin(), section.Fields.end(),
                         [&](const std::string& name) { return EqualNoCase(name, field.Name); });
-                    if (listed == keep) fields += field.Text;
+                    if (listed == keep) *fields += field.Text;
                 }
-                fields += "\r\n";
-                bytes = fields;
+                *fields += "\r\n";
+                end = fields->size();
                 break;
             }
         }
     }
     if (item.partial) {
-        const std::uint64_t start = std::min<std::uint64_t>(item.partial->Start, bytes.size());
-        bytes = bytes.substr(static_cast<std::size_t>(start),
-                             static_cast<std::size_t>(std::min<std::uint64_t>(
-                                 item.partial->Count, bytes.size() - start)));
+        const std::uint64_t size = end - start;
+        const std::uint64_t from = std::min<std::uint64_t>(item.partial->Start, size);
+        start += from;
+        end = start + std::min<std::uint64_t>(item.partial->Count, size - from);
     }
-    AppendLiteralHead(out, bytes.size());
-    out += bytes;
+    const std::uint64_t size = end - start;
+    if (!part || fields) {  // no such part: an empty string
+        AppendLiteralHead(out, static_cast<std::size_t>(size));
+        if (fields)
+            out.append(*fields, static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+        return;
+    }
+    if (const auto held = message.Held(*part, start, size)) {
+        AppendLiteralHead(out, held->size());
+        out += *held;
+        return;
+    }
+    const source::MessageEntry& entry = store_->Mailboxes()[selected_].Entries[index];
+    std::optional<MessageStream> stream;
+    try {
+        stream.emplace(*entry.Source);
+    } catch (const source::MessageReadError&) {
+        failed = true;
+        out += "NIL";
+        return;
+    }
+    AppendLiteralHead(out, static_cast<std::size_t>(size));
+    Send(out);
+    out.clear();
+    if (!stream->SendRange(start, size, [this](std::string_view piece) { Send(piece); }))
+        failed = true;
 }
 
 void ImapSession::Search(const Command& command, const std::vector<Token>& arguments, bool byUid)
@@ -784,6 +891,7 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
     std::string out = "* SEARCH";
     bool failed = false;
     for (std::size_t i = 0; i < store_->Count(selected_); ++i) {
+        if (Stopping()) return;
         Target target(*this, i);
         try {
             if (!criteria->Matches(target)) continue;

@@ -53,7 +53,7 @@ private:
     void FetchMessage(std::size_t index, const std::vector<FetchItem>& items, bool& failed);
     void PrepareFetch(std::size_t index, const std::vector<FetchItem>& items);
     void AppendItem(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
-    void SendSection(std::string& out, std::size_t index, const FetchItem& item);
+    void SendSection(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
     void StreamWhole(std::string& out, std::size_t index, bool& failed);
     void Search(const Command& command, const std::vector<Token>& arguments, bool byUid);
     void Store(const Command& command, const std::vector<Token>& arguments, bool byUid);
@@ -62,6 +62,7 @@ private:
     std::vector<std::size_t> Resolve(const std::string& set) const;
     bool SetsSeen(const FetchItem& item) const;
 
+    bool Stopping() const;
     void Send(std::string_view bytes);
     void Reply(const std::string& tag, std::string_view status, std::string_view text);
     void Untagged(std::string_view text);

@@ -1,7 +1,8 @@
 // The IMAP command reader fed the input in pieces of changing sizes, then every command it yields
 // read as FETCH items, a sequence set and SEARCH criteria, and every mailbox name decoded and
 // encoded back. Whole-input feeding must give the same events as piecewise. The input is also
-// read as a message, whose structure, ENVELOPE and BODYSTRUCTURE must stay inside its bytes.
+// read as a message, whose structure, ENVELOPE and BODYSTRUCTURE must stay inside its bytes, and
+// whose structure read in pieces must be the one read whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,19 @@ void Exercise(const imap::Command& command)
     (void)imap::SearchCriteria::Parse(command.Arguments, failure);
 }
 
+bool Same(const imap::MimePart& a, const imap::MimePart& b)
+{
+    if (a.Start != b.Start || a.BodyStart != b.BodyStart || a.End != b.End ||
+        a.BodyLines != b.BodyLines || a.Header != b.Header || a.Type != b.Type ||
+        a.Children.size() != b.Children.size() || a.IsMessage() != b.IsMessage()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.Children.size(); ++i) {
+        if (!Same(a.Children[i], b.Children[i])) return false;
+    }
+    return !a.IsMessage() || Same(*a.Message, *b.Message);
+}
+
 std::vector<int> Kinds(imap::CommandReader& reader)
 {
     std::vector<int> kinds;
@@ -57,11 +71,11 @@ std::vector<int> Kinds(imap::CommandReader& reader)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    imap::CommandReader whole(256, 256);
+    imap::CommandReader whole(256, 4096);
     whole.Append(input);
     const std::vector<int> wholeKinds = Kinds(whole);
 
-    imap::CommandReader pieces(256, 256);
+    imap::CommandReader pieces(256, 4096);
     std::vector<int> pieceKinds;
     std::size_t at = 0;
     for (std::size_t step = 1; at < input.size(); step = step % 7 + 1) {
@@ -74,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const imap::MessageStructure structure(input);
     Require(structure.Top().End == input.size(), "the message is its whole text");
+    imap::MessageStructure piecewise;
+    for (std::size_t at = 0, step = 1; at < input.size(); at += step, step = step % 5 + 1)
+        piecewise.Feed(std::string_view(input).substr(at, step));
+    piecewise.Finish();
+    Require(Same(structure.Top(), piecewise.Top()),
+            "pieces give the structure the whole text gives");
     std::string out;
     imap::AppendEnvelope(out, structure.Header(structure.Top()));
     imap::AppendBodyStructure(out, structure, structure.Top(), true);

@@ -11,6 +11,7 @@ import os
 import poplib
 import queue
 import re
+import select
 import signal
 import socket
 import subprocess
@@ -244,6 +245,48 @@ class ServeTest(unittest.TestCase):
         self.assertRegex(out.decode().splitlines()[-1], r"MAILFERRY STOPPED$")
         with socket.socket() as again:  # the port is free again
             again.bind(("127.0.0.1", self.port))
+
+    def test_a_second_signal_stops_at_once_while_a_download_holds_the_stop(self):
+        serving = self.serve("--password-file", str(self.password_file))
+        self.started(serving)
+        client = poplib.POP3("127.0.0.1", self.port, timeout=WAIT)
+        client.user("mailferry")
+        client.pass_(PASSWORD)
+        client.retr(1)  # a download in progress: the first signal waits for it, up to 30 s
+        serving.process.send_signal(signal.SIGTERM)
+        # Signals sent together arrive as one: the second goes once the first was taken.
+        said = b""
+        while b"interrupt again to stop now" not in said:
+            ready, _, _ = select.select([serving.process.stderr], [], [], WAIT)
+            self.assertTrue(ready, "no word of the first signal: " + said.decode())
+            said += os.read(serving.process.stderr.fileno(), 4096)
+        serving.process.send_signal(signal.SIGTERM)
+        status, _, err = serving.finish()
+        self.assertEqual(status, 1)
+        self.assertEqual((said + err).decode().splitlines()[-1], "mailferry: stopped at once by a second signal")
+        client.sock.close()
+
+    def test_logged_user_names_are_cut_short(self):
+        imap_port = free_port()
+        serving = self.serve("--password-file", str(self.password_file), "--imap-port", str(imap_port),
+                             "--keep-running")
+        self.assertIsNotNone(serving.wait_for_line(r"MAILFERRY STARTED IMAP"))
+        pop = poplib.POP3("127.0.0.1", self.port, timeout=WAIT)
+        pop.user("u" * 10000)
+        with self.assertRaises(poplib.error_proto):
+            pop.pass_("wrong")
+        imap = imaplib.IMAP4("127.0.0.1", imap_port, timeout=WAIT)
+        with self.assertRaises(imaplib.IMAP4.error):
+            imap.login("v" * 60000, "wrong")
+        imap.logout()
+        pop.quit()
+        serving.process.send_signal(signal.SIGTERM)
+        _, out, _ = serving.finish()
+        failures = [line for line in out.decode().splitlines() if "login failed for user" in line]
+        self.assertEqual(len(failures), 2, out.decode()[:2000])
+        self.assertIn('user "%s\u2026 (10000 bytes)" from' % ("u" * 256), failures[0])
+        self.assertIn('user "%s\u2026 (60000 bytes)" from' % ("v" * 256), failures[1])
+        self.assertTrue(all(len(line) < 400 for line in failures))
 
     def test_every_failure_says_why_and_fails(self):
         empty = self.root / "empty"

@@ -43,6 +43,8 @@ std::string Picture(const ReaderEvent& event)
             return "BAD " + event.tag + " " + event.text;
         case ReaderEvent::Kind::Line:
             return "LINE " + event.text;
+        case ReaderEvent::Kind::Close:
+            return "BYE " + event.text;
         case ReaderEvent::Kind::Command:
             break;
     }
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandReaderTable, testing::ValuesIn(kCases),
 
 TEST(CommandReader, LineTooLongIsRefusedAndTheNextCommandRead)
 {
-    CommandReader reader(64, 64);
+    CommandReader reader(64, 4096);
     const std::string longLine = "a X " + std::string(200, 'y') + "\r\nb NOOP\r\n";
     EXPECT_EQ(Feed(reader, longLine),
               (std::vector<std::string>{"BAD * Command line too long", "b NOOP"}));
@@ -161,7 +163,7 @@ TEST(CommandReader, LongestLineIsReadWhereverItsBreakIsSplit)
     const std::string input = line + "\r\nb NOOP\r\n";
     const std::vector<std::string> expected = {line, "b NOOP"};
     for (std::size_t split = 1; split < input.size(); ++split) {
-        CommandReader reader(64, 64);
+        CommandReader reader(64, 4096);
         std::vector<std::string> events = Feed(reader, std::string_view(input).substr(0, split));
         for (std::string& event : Feed(reader, std::string_view(input).substr(split)))
             events.push_back(std::move(event));
@@ -171,9 +173,107 @@ TEST(CommandReader, LongestLineIsReadWhereverItsBreakIsSplit)
 
 TEST(CommandReader, OversizedNonSynchronisingLiteralIsSkippedWithItsLine)
 {
-    CommandReader reader(1000, 4);
-    EXPECT_EQ(Feed(reader, "a APPEND x {10+}\r\n0123456789 more\r\nb NOOP\r\n"),
-              (std::vector<std::string>{"BAD a Literal too large", "b NOOP"}));
+    CommandReader reader(1000, 1000);
+    EXPECT_EQ(
+        Feed(reader, "a APPEND x {1000+}\r\n" + std::string(1000, 'y') + " more\r\nb NOOP\r\n"),
+        (std::vector<std::string>{"BAD a Literal too large", "b NOOP"}));
+}
+
+// What a hostile client can make a reader with small limits (a line of 400, a command of 8,000)
+// hold: each case ends with the next command read, or with the connection to close.
+std::string Repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const ReaderCase kLimitCases[] = {
+    {"nesting at the limit",
+     "a X " + std::string(64, '(') + std::string(64, ')') + "\r\n",
+     {"a X " + std::string(64, '(') + std::string(64, ')')}},
+    {"nesting beyond the limit",
+     "a X " + std::string(65, '(') + "\r\nb NOOP\r\n",
+     {"BAD a Lists nested too deeply", "b NOOP"}},
+    {"nesting kept on by empty literals",
+     "a X " + Repeated("((({0+}\r\n", 23) + ")\r\nb NOOP\r\n",
+     {"BAD a Lists nested too deeply", "b NOOP"}},
+    {"literals beyond the command's size",
+     "a LOGIN {4000+}\r\n" + std::string(4000, 'x') + " {4000+}\r\n" + std::string(4000, 'y') +
+         "\r\nb NOOP\r\n",
+     {"BAD a Literal too large", "b NOOP"}},
+    {"synchronising literal beyond the command's size",
+     "a LOGIN {4000}\r\n" + std::string(4000, 'x') + " {4000}\r\nb NOOP\r\n",
+     {"+", "BAD a Literal too large", "b NOOP"}},
+    {"tokens beyond the command's size",
+     "a X" + Repeated(" t", 130) + "\r\nb NOOP\r\n",
+     {"BAD a Command too large", "b NOOP"}},
+    {"non-synchronising literal beyond what can be skipped",
+     "a LOGIN {5000+}\r\n0123456789\r\nb NOOP\r\n",
+     {"BAD a Non-synchronising literal larger than 4096 octets", "BYE Literal too large to skip"}},
+    {"failed line sending a literal on",
+     "a X b) {3+}\r\nabc {2+}\r\nde rest\r\nb NOOP\r\n",
+     {"BAD a Unexpected )", "b NOOP"}},
+    {"long line sending a literal on",
+     "a X " + std::string(500, 'y') + " {5+}\r\n12345 z\r\nb NOOP\r\n",
+     {"BAD * Command line too long", "b NOOP"}},
+    {"long line sending a literal too large to skip",
+     "a X " + std::string(500, 'y') + " {4097+}\r\nb NOOP\r\n",
+     {"BAD * Command line too long", "BYE Literal too large to skip"}},
+};
+
+class CommandReaderLimits : public testing::TestWithParam<ReaderCase> {
+protected:
+    static CommandReader Reader() { return CommandReader(400, 8000); }
+};
+
+TEST_P(CommandReaderLimits, FedWhole)
+{
+    CommandReader reader = Reader();
+    EXPECT_EQ(Feed(reader, GetParam().input), GetParam().events);
+}
+
+TEST_P(CommandReaderLimits, FedSplitAtEveryByte)
+{
+    const std::string& input = GetParam().input;
+    for (std::size_t split = 1; split < input.size(); ++split) {
+        CommandReader reader = Reader();
+        std::vector<std::string> events = Feed(reader, std::string_view(input).substr(0, split));
+        for (std::string& event : Feed(reader, std::string_view(input).substr(split)))
+            events.push_back(std::move(event));
+        EXPECT_EQ(events, GetParam().events) << "split at " << split;
+    }
+}
+
+TEST_P(CommandReaderLimits, FedByteByByte)
+{
+    CommandReader reader = Reader();
+    std::vector<std::string> events;
+    for (const char c : GetParam().input) {
+        for (std::string& event : Feed(reader, std::string_view(&c, 1))) events.push_back(event);
+    }
+    EXPECT_EQ(events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, CommandReaderLimits, testing::ValuesIn(kLimitCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// A command's size is counted afresh for each command, and a logged-in client's may be larger.
+TEST(CommandReader, LargerCommandsOnceAllowed)
+{
+    CommandReader reader(200, 2000);
+    const std::string command = "a LOGIN {1500}\r\n" + std::string(1500, 'x') + " {1500}\r\n";
+    EXPECT_EQ(Feed(reader, command), (std::vector<std::string>{"+", "BAD a Literal too large"}));
+    reader.SetMaxCommand(4000);
+    EXPECT_EQ(Feed(reader, command + std::string(1500, 'y') + "\r\n"),
+              (std::vector<std::string>{
+                  "+", "+",
+                  "a LOGIN {" + std::string(1500, 'x') + "} {" + std::string(1500, 'y') + "}"}));
 }
 
 TEST(CommandReader, WholeLineForIdleAndAuthenticate)

@@ -31,7 +31,7 @@ void PrintTo(const Exchange& e, std::ostream* os)
 
 const Exchange kExchanges[] = {
     {"capability", "", "CAPABILITY",
-     "* CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN "
+     "* CAPABILITY IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN "
      "AUTH=PLAIN\nt OK CAPABILITY completed\n"},
     {"list_all", "", "LIST \"\" \"*\"",
      "* LIST (\\Noselect \\HasChildren) \"/\" \"Customers\"\n"
@@ -156,7 +156,7 @@ TEST(Session, GreetingLoginFailuresAndLogout)
     imaptest::ServedTree tree;
     imaptest::Session session(tree.Port());
     EXPECT_EQ(session.Greeting(),
-              "* OK [CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE "
+              "* OK [CAPABILITY IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE "
               "ENABLE UNSELECT CHILDREN AUTH=PLAIN] Mailferry IMAP ready\r\n");
     EXPECT_EQ(session.Command("a", "SELECT INBOX"), "a BAD Command not allowed now\r\n");
     for (int i = 1; i < imap::ImapServer::MaxFailedLogins; ++i) {
@@ -172,7 +172,7 @@ TEST(Session, GreetingLoginFailuresAndLogout)
     EXPECT_EQ(second.Send("d LOGIN {7}\r\n", "+"), "+ Ready for literal data\r\n");
     EXPECT_EQ(second.Send("archive {11}\r\n", "+"), "+ Ready for literal data\r\n");
     EXPECT_EQ(second.Send("s3cret pass\r\n", "d"),
-              "d OK [CAPABILITY IMAP4rev1 LITERAL+ SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT "
+              "d OK [CAPABILITY IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT "
               "CHILDREN AUTH=PLAIN] Logged in\r\n");
     EXPECT_EQ(second.Command("e", "LOGOUT"), "* BYE Logging out\r\ne OK LOGOUT completed\r\n");
     EXPECT_TRUE(second.Client().WaitClosed());
