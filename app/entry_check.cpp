@@ -62,7 +62,7 @@ std::unique_ptr<source::MessageReader> OpenKeepingBuilt(
 {
     auto held = std::dynamic_pointer_cast<const source::HeldMessageSource>(source);
     if (!held) return source->Open();
-    built = {held, held->Build()};
+    built = {held, held->Build(source::kBuiltInMemory)};
     return std::make_unique<source::HeldMessageReader>(built.Message);
 }
 
@@ -113,6 +113,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
         checked.Entry.Unchanged = UnchangedTextOf(*reader, messageBytes, std::move(unchanged));
+        checked.Entry.Identity = reader->Identity();
         checked.Readable = true;
     } catch (const source::MessageReadError& error) {
         checked.Problems.push_back(std::string("cannot be read: ") + error.what());

@@ -8,17 +8,23 @@
 
 namespace app {
 
-std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build() const
+std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build(std::size_t inMemoryLimit) const
 {
-    const source::MessageFile file(path_);
+    const source::MessageFile file(Place());
     msg::Conversion conversion =
         msg::ConvertMsg(file.ReadAll(), std::filesystem::path(path_).filename().string());
     std::string problem;
     if (!conversion.Problem.empty())
         problem = "cannot be converted (" + conversion.Problem +
                   "); served as a note with the original file attached";
+    const auto stored = [&] {
+        if (conversion.Mime.size() <= inMemoryLimit) return source::BuiltText(std::move(conversion.Mime));
+        source::BuiltText text(conversion.Mime.size(), inMemoryLimit);
+        text.Append(conversion.Mime);
+        return text;
+    };
     return std::make_shared<const source::BuiltMessage>(
-        source::BuiltMessage{file.Stamp(), std::move(conversion.Mime), std::move(problem)});
+        source::BuiltMessage{file.Stamp(), {file.Identity()}, stored(), std::move(problem)});
 }
 
 }  // namespace app

@@ -23,12 +23,13 @@ pop3::MessageLineEncoder ImapLines()
 std::uint64_t ImapSize(const source::MessageEntry& entry)
 {
     if (entry.Size >= 2) return static_cast<std::uint64_t>(entry.Size - 2);
-    return ReadMessageText(*entry.Source, false).Bytes.size();
+    return ReadMessageText(entry, false).Bytes.size();
 }
 
-MessageText ReadMessageText(const source::MessageSource& source, bool headerOnly)
+MessageText ReadMessageText(const source::MessageEntry& entry, bool headerOnly)
 {
-    const std::unique_ptr<source::MessageReader> reader = source.Open();
+    const std::unique_ptr<source::MessageReader> reader =
+        source::OpenAsChecked(entry, [&] { return entry.Source->Open(); });
     pop3::MessageLineEncoder lines = ImapLines();
     MessageText text{{}, reader->Stamp()};
     std::string piece;
@@ -41,7 +42,10 @@ MessageText ReadMessageText(const source::MessageSource& source, bool headerOnly
     return text;
 }
 
-MessageStream::MessageStream(const source::MessageSource& source) : reader_(source.Open()) {}
+MessageStream::MessageStream(const source::MessageEntry& entry)
+    : reader_(source::OpenAsChecked(entry, [&] { return entry.Source->Open(); }))
+{
+}
 
 bool MessageStream::Send(std::uint64_t size, const std::function<void(std::string_view)>& sink)
 {

@@ -20,17 +20,17 @@ struct MessageText {
     source::FileStamp Stamp;
 };
 
-// The text, whole or (headerOnly) at least up to the end of its header. Throws
-// source::MessageReadError.
-MessageText ReadMessageText(const source::MessageSource& source, bool headerOnly);
+// The text, whole or (headerOnly) at least up to the end of its header, of the message the check
+// read (source::OpenAsChecked). Throws source::MessageReadError.
+MessageText ReadMessageText(const source::MessageEntry& entry, bool headerOnly);
 
 // Sends exactly size octets of the text to sink in pieces, never holding the message whole: a
 // message that changed since its size was taken is cut, or filled up with spaces. Returns false
 // when the text was not exactly size octets, or could not be read to its end; throws
-// source::MessageReadError when it cannot be opened at all.
+// source::MessageReadError when it cannot be opened at all, or is not what the check read.
 class MessageStream {
 public:
-    explicit MessageStream(const source::MessageSource& source);
+    explicit MessageStream(const source::MessageEntry& entry);
     bool Send(std::uint64_t size, const std::function<void(std::string_view)>& sink);
 
 private:

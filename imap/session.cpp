@@ -554,10 +554,24 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     auto message = std::make_unique<LoadedMessage>();
     message->index = index;
     message->whole = whole;
-    message->text = ReadMessageText(*entry.Source, !whole);
+    message->text = ReadMessageText(entry, !whole);
     message->structure = std::make_unique<MessageStructure>(message->text.Bytes);
     loaded_ = std::move(message);
     return *loaded_;
+}
+
+void ImapSession::ReadFailed(std::size_t index, const source::MessageReadError& error)
+{
+    if (readFailure_.empty())
+        readFailure_ = "Cannot read message " + std::to_string(index + 1) + ": " + error.what();
+    if (server_.OnMessageFailed) server_.OnMessageFailed(store_->Mailboxes()[selected_].Name, index, error.what());
+}
+
+std::string ImapSession::FailureText()
+{
+    std::string text = "[UNAVAILABLE] " + (readFailure_.empty() ? "Some messages could not be read" : readFailure_);
+    readFailure_.clear();
+    return text;
 }
 
 bool ImapSession::SetsSeen(const FetchItem& item) const
@@ -593,7 +607,7 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
     bool failed = false;
     for (const std::size_t index : Resolve(arguments[0].text)) FetchMessage(index, *items, failed);
     if (failed)
-        Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
+        Reply(command.Tag, "NO", FailureText());
     else
         Reply(command.Tag, "OK", command.Name + " completed");
 }
@@ -604,7 +618,8 @@ void ImapSession::FetchMessage(std::size_t index, const std::vector<FetchItem>& 
 {
     try {
         PrepareFetch(index, items);
-    } catch (const source::MessageReadError&) {
+    } catch (const source::MessageReadError& error) {
+        ReadFailed(index, error);
         failed = true;
         return;
     }
@@ -697,8 +712,9 @@ void ImapSession::StreamWhole(std::string& out, std::size_t index, bool& failed)
     std::uint64_t size = 0;
     try {
         size = ImapSize(entry);
-        stream.emplace(*entry.Source);
-    } catch (const source::MessageReadError&) {
+        stream.emplace(entry);
+    } catch (const source::MessageReadError& error) {
+        ReadFailed(index, error);
         failed = true;
         out += "NIL";
         return;
@@ -778,7 +794,8 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
         Target target(*this, i);
         try {
             if (!criteria->Matches(target)) continue;
-        } catch (const source::MessageReadError&) {
+        } catch (const source::MessageReadError& error) {
+            ReadFailed(i, error);
             failed = true;
             continue;
         }
@@ -787,7 +804,7 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
     }
     Send(out + "\r\n");
     if (failed)
-        Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
+        Reply(command.Tag, "NO", FailureText());
     else
         Reply(command.Tag, "OK", command.Name + " completed");
 }

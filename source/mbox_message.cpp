@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "source/mbox_unquote.h"
 #include "source/message_file.h"
@@ -10,9 +11,31 @@
 namespace source {
 namespace {
 
+// The longest separator line looked for before a message; a longer one is no "From " line a
+// writer made.
+constexpr std::size_t kLongestSeparator = 64 * 1024;
+
+// Whether the bytes before offset are a whole "From " line; at the start of the file no line is
+// needed, as bytes before the first separator are a message of their own.
+bool FollowsSeparator(const MessageFile& file, std::uint64_t offset)
+{
+    if (offset == 0) return true;
+    const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(offset, kLongestSeparator));
+    std::string line(before, '\0');
+    if (file.ReadAt(offset - before, line) != before || line.back() != '\n') return false;
+    const std::size_t previous = line.rfind('\n', line.size() - 2);
+    if (previous == std::string::npos && before < offset) return false;
+    const std::size_t start = previous == std::string::npos ? 0 : previous + 1;
+    return std::string_view(line).substr(start).starts_with("From ");
+}
+
 class MboxMessageReader : public MessageReader {
 public:
-    MboxMessageReader(const std::string& path, MboxMessage place) : file_(path), place_(place) {}
+    MboxMessageReader(const FilePlace& file, MboxMessage place) : file_(file), place_(place)
+    {
+        if (place_.Offset + place_.Length > file_.Size() || !FollowsSeparator(file_, place_.Offset))
+            throw MessageReadError(std::string(kChangedAfterCheck));
+    }
 
     bool ReadPiece(std::string& out) override
     {
@@ -22,6 +45,13 @@ public:
     }
 
     FileStamp Stamp() const override { return file_.Stamp(); }
+    // Its file's size and time change as mail is added; where the message lies does not.
+    MessageIdentity Identity() const override
+    {
+        FileIdentity identity = file_.Identity();
+        identity.Stamp = {};
+        return {identity};
+    }
 
 private:
     void Step(std::string& out)
@@ -36,8 +66,8 @@ private:
         // Sized once for the message, and left unfilled: every byte used is read into it first.
         if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
         const std::size_t filled = file_.ReadAt(place_.Offset + read_, {buffer_.get(), wanted});
-        // A file cut short since it was listed ends the message where the file ends.
-        read_ = filled == 0 ? place_.Length : read_ + filled;
+        if (filled < wanted) throw MessageReadError("the file became shorter while it was read");
+        read_ += filled;
         unquote_.Feed({buffer_.get(), filled}, out);
     }
 
@@ -53,7 +83,7 @@ private:
 
 std::unique_ptr<MessageReader> MboxMessageSource::Open() const
 {
-    return std::make_unique<MboxMessageReader>(path_, place_);
+    return std::make_unique<MboxMessageReader>(file_, place_);
 }
 
 std::string MboxMessageSource::Label() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "source/folder_root.h"
 #include "source/mbox_index.h"
 #include "source/message_source.h"
 
@@ -13,8 +14,10 @@ namespace source {
 class MboxMessageSource : public MessageSource {
 public:
     // number: the message's place in its file, from 1, as the list shows it.
-    MboxMessageSource(std::string path, MboxMessage place, int number)
-        : path_(std::move(path)), place_(place), number_(number)
+    // Opened, it is still the message listed: its bytes lie inside the file and follow a
+    // separator line, though the file may have grown by appends since.
+    MboxMessageSource(std::string path, FilePlace file, MboxMessage place, int number)
+        : path_(std::move(path)), file_(std::move(file)), place_(place), number_(number)
     {
     }
 
@@ -27,6 +30,7 @@ public:
 
 private:
     std::string path_;
+    FilePlace file_;
     MboxMessage place_;
     int number_;
 };
