@@ -16,17 +16,23 @@ namespace {
 constexpr std::size_t kLongestSeparator = 64 * 1024;
 
 // Whether the bytes before offset are a whole "From " line; at the start of the file no line is
-// needed, as bytes before the first separator are a message of their own.
+// needed, as bytes before the first separator are a message of their own. Read back a little at
+// a time, as separator lines are short and a check reads every message.
 bool FollowsSeparator(const MessageFile& file, std::uint64_t offset)
 {
     if (offset == 0) return true;
-    const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(offset, kLongestSeparator));
-    std::string line(before, '\0');
-    if (file.ReadAt(offset - before, line) != before || line.back() != '\n') return false;
-    const std::size_t previous = line.rfind('\n', line.size() - 2);
-    if (previous == std::string::npos && before < offset) return false;
-    const std::size_t start = previous == std::string::npos ? 0 : previous + 1;
-    return std::string_view(line).substr(start).starts_with("From ");
+    std::string line;
+    for (std::size_t window = 256;; window *= 4) {
+        const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(offset, window));
+        line.resize(before);
+        if (file.ReadAt(offset - before, line) != before || line.back() != '\n') return false;
+        const std::size_t previous = before > 1 ? line.rfind('\n', before - 2) : std::string::npos;
+        if (previous != std::string::npos || before == offset) {
+            const std::size_t start = previous == std::string::npos ? 0 : previous + 1;
+            return std::string_view(line).substr(start).starts_with("From ");
+        }
+        if (window >= kLongestSeparator) return false;
+    }
 }
 
 class MboxMessageReader : public MessageReader {
