@@ -1,6 +1,6 @@
 // Outlook messages are converted by the check before serving and kept, or ahead of the client on
 // builder threads, within a budget: every RETR still sends exactly what converting the file gives,
-// whatever the budget, a file changed after its message was built is served as it now stands, and
+// whatever the budget, a file changed after its message was built is refused as changed, and
 // Stop Bridge in the middle of a download leaves no builder thread and no descriptor behind.
 #include <gtest/gtest.h>
 
