@@ -302,8 +302,8 @@ TEST_F(PartialEmlxFolderTest, LinksAmongTheAttachments)
     temp_.Write("Inside/part/photo.png", "hi\0\xff"s);
     const struct {
         const char* name;
-        std::string calendar;  // link target for part 1.2's file, relative to nothing (absolute)
-        std::string photoPart;  // link target for part folder 3.1
+        std::string calendar;   // what part 1.2's file links to
+        std::string photoPart;  // what part folder 3.1 links to
         bool servedInside;
     } cases[] = {
         {"LinksInside", At("Inside/invite.ics"), At("Inside/part"), true},
