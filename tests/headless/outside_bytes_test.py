@@ -239,9 +239,10 @@ class OutsideBytes(unittest.TestCase):
         self.assertEqual(message, b"Subject: e\r\n\r\nleft as it was\r\n\r\n")
         pop3.close()
 
-        status, reply = imap.fetch(str(in_inbox[b"a"]), "(BODY.PEEK[])")
-        self.assertEqual((status, reply[-1]), (
-            "NO", b"[UNAVAILABLE] Cannot read message %d: it changed after the check" % in_inbox[b"a"]))
+        for name in (b"a", b"b", b"c"):
+            status, reply = imap.fetch(str(in_inbox[name]), "(BODY.PEEK[])")
+            self.assertEqual((status, reply[-1]), (
+                "NO", b"[UNAVAILABLE] Cannot read message %d: it changed after the check" % in_inbox[name]))
         status, reply = imap.fetch(str(in_inbox[b"e"]), "(BODY.PEEK[])")
         self.assertEqual(status, "OK")
         imap.logout()
@@ -251,8 +252,9 @@ class OutsideBytes(unittest.TestCase):
         self.assert_nothing_from_outside(out + err)
         for name in ("a.eml", "b.eml", "c.eml", "sub/d.eml"):
             self.assertIn(('Cannot open file "%s". it changed after the check' % (self.folder / name)).encode(), out)
-        self.assertIn(('IMAP: cannot open file "%s". it changed after the check' % (self.folder / "a.eml")).encode(),
-                      out)
+        for name in ("a.eml", "b.eml", "c.eml"):
+            self.assertIn(('IMAP: cannot open file "%s". it changed after the check' % (self.folder / name)).encode(),
+                          out)
         self.assertIn(b"Sent 1 of 5 messages; 4 failed (see log)", out)
         self.assertEqual(status, 1)
 
