@@ -185,6 +185,21 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         const std::lock_guard lock(imapFetchesMutex_);
         ++imapFetches_[mailbox];
     };
+    // One that cannot be read is logged and counts as failed, as over POP3.
+    imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index, const std::string& reason) {
+        const auto numbers = imapNumbers_.find(mailbox);
+        if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
+        const std::int32_t number = numbers->second[index];
+        std::string path;
+        try {
+            path = list_.Entry(number - 1).Path();
+        } catch (const std::out_of_range&) {
+            // The list was emptied meanwhile; the run it belonged to has ended.
+            return;
+        }
+        maildrop_.MarkFailedElsewhere(number, {path, reason});
+        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
+    };
     try {
         imap_.SetActive(true);
     } catch (const std::exception& error) {

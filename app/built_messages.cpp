@@ -51,19 +51,25 @@ void BuiltMessages::Adopt(std::vector<source::PrebuiltMessage> messages)
     for (source::PrebuiltMessage& message : messages) {
         // Later messages fill what is left but never push out earlier ones, which a client asks
         // for first.
-        if (keptBytes_ + message.Message->Bytes.size() <= budget_)
+        if (keptBytes_ + message.Message->Text.Size() <= budget_)
             Keep(message.Source, std::move(message.Message));
     }
 }
 
-std::unique_ptr<source::MessageReader> BuiltMessages::Open(
-    const std::shared_ptr<const source::MessageSource>& source)
+std::unique_ptr<source::MessageReader> BuiltMessages::Open(const source::MessageEntry& entry)
 {
-    const std::shared_ptr<const source::HeldMessageSource> held = HeldKind(source);
-    if (!held) return source->Open();
+    return source::OpenAsChecked(entry, [&] {
+        const std::shared_ptr<const source::HeldMessageSource> held = HeldKind(entry.Source);
+        return held ? OpenHeld(held) : entry.Source->Open();
+    });
+}
+
+std::unique_ptr<source::MessageReader> BuiltMessages::OpenHeld(
+    const std::shared_ptr<const source::HeldMessageSource>& held)
+{
     std::shared_ptr<const source::BuiltMessage> message = Awaited(held.get());
     if (!message || !held->IsCurrent(*message)) {
-        message = held->Build();
+        message = held->Build(Budget());
         const std::lock_guard lock(mutex_);
         // A builder that took it up meanwhile keeps its own.
         if (const auto slot = slots_.find(held.get()); slot == slots_.end() || !slot->second.Building)
@@ -95,6 +101,12 @@ void BuiltMessages::BuildAhead(std::span<const source::MessageEntry> entries)
             builders_.emplace_back([this](std::stop_token stop) { BuildQueued(stop); });
     }
     changed_.notify_all();
+}
+
+std::size_t BuiltMessages::Budget() const
+{
+    const std::lock_guard lock(mutex_);
+    return budget_;
 }
 
 std::size_t BuiltMessages::KeptBytes() const
@@ -134,7 +146,7 @@ void BuiltMessages::BuildQueued(std::stop_token stop)
         lock.unlock();
         std::shared_ptr<const source::BuiltMessage> message;
         try {
-            message = held->Build();
+            message = held->Build(Budget());
         } catch (...) {
             // Left to the RETR, which builds it again and answers why it cannot be read.
         }
@@ -150,7 +162,8 @@ void BuiltMessages::Keep(const std::shared_ptr<const source::HeldMessageSource>&
 {
     const Key key = held.get();
     Forget(key);
-    const std::size_t size = message->Bytes.size();
+    if (!message->Text.InMemory()) return;
+    const auto size = static_cast<std::size_t>(message->Text.Size());
     if (size > budget_) return;
     while (keptBytes_ + size > budget_) Forget(kept_.front());
     kept_.push_back(key);
@@ -163,7 +176,7 @@ void BuiltMessages::Forget(Key key)
     const auto slot = slots_.find(key);
     if (slot == slots_.end()) return;
     if (slot->second.Message) {
-        keptBytes_ -= slot->second.Message->Bytes.size();
+        keptBytes_ -= static_cast<std::size_t>(slot->second.Message->Text.Size());
         kept_.erase(slot->second.Use);
     }
     slots_.erase(slot);

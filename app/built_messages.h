@@ -5,9 +5,9 @@
 // waits.
 //
 // A kept message is served only while its file has the size and time it had when it was built;
-// otherwise it is built again, so that a changed file is served as it then stands. Kept messages
+// otherwise it is built again, and served only if it is still what the check read. Kept messages
 // take at most the budget; beside them only the messages being built are held. A message larger
-// than the budget is never kept.
+// than the budget is built to a temporary file and never kept.
 
 #include <condition_variable>
 #include <cstddef>
@@ -27,7 +27,7 @@ namespace app {
 
 class BuiltMessages {
 public:
-    static constexpr std::size_t kDefaultBudget = 64 * 1024 * 1024;
+    static constexpr std::size_t kDefaultBudget = source::kBuiltInMemory;
     // Builder threads: one for each core but one (left to the connections and the window), at
     // most this many.
     static constexpr unsigned kMostBuilders = 8;
@@ -48,10 +48,10 @@ public:
     // of everything kept or queued before.
     void Adopt(std::vector<source::PrebuiltMessage> messages);
 
-    // Connection threads. The message of source: kept, or awaited while a builder builds it, else
-    // built now (and kept). A source of another kind is opened as it stands. Throws
-    // MessageReadError.
-    std::unique_ptr<source::MessageReader> Open(const std::shared_ptr<const source::MessageSource>& source);
+    // Connection threads. The message of entry: kept, or awaited while a builder builds it, else
+    // built now (and kept); a source of another kind is opened as it stands. Throws
+    // MessageReadError, with source::kChangedAfterCheck where it is no longer what the check read.
+    std::unique_ptr<source::MessageReader> Open(const source::MessageEntry& entry);
     // Queues to the builders the first of these entries that are built in memory, neither kept
     // nor queued yet, at most two for each builder and as many as the budget holds; starts the
     // builders on first use.
@@ -59,6 +59,8 @@ public:
 
     // Any thread: the bytes of the messages kept now.
     std::size_t KeptBytes() const;
+    // Any thread: the most a built message may take in memory.
+    std::size_t Budget() const;
 
 private:
     using Key = const source::MessageSource*;
@@ -73,6 +75,7 @@ private:
     // The kept message of key, after waiting for its build if one is under way; null when none is
     // kept (a queued build not begun is taken back, for the caller to build at once).
     std::shared_ptr<const source::BuiltMessage> Awaited(Key key);
+    std::unique_ptr<source::MessageReader> OpenHeld(const std::shared_ptr<const source::HeldMessageSource>& held);
     // A builder's loop: takes the queued builds in order until stopped.
     void BuildQueued(std::stop_token stop);
     // Keeps message for source when it fits the budget, dropping the least recently used ones;

@@ -55,7 +55,7 @@ std::unique_ptr<source::MessageReader> OpenKeepingBuilt(
 {
     auto held = std::dynamic_pointer_cast<const source::HeldMessageSource>(source);
     if (!held) return source->Open();
-    built = {held, held->Build()};
+    built = {held, held->Build(source::kBuiltInMemory)};
     return std::make_unique<source::HeldMessageReader>(built.Message);
 }
 
@@ -72,16 +72,11 @@ std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::Messa
         reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt), lines.BreakAdded});
 }
 
-bool IsMailFile(const source::MessageSource& source)
-{
-    return dynamic_cast<const source::MailFileSource*>(&source) != nullptr;
-}
-
-CheckedEntry CheckedNotMail(const std::string& path, const std::string& folder,
+CheckedEntry CheckedNotMail(const source::MailFileSource& file, const std::string& folder,
                             std::stop_token stop)
 {
-    CheckedEntry checked =
-        CheckEntry(std::make_shared<NotMailMessageSource>(path), folder, std::move(stop));
+    CheckedEntry checked = CheckEntry(
+        std::make_shared<NotMailMessageSource>(file.Path(), file.Place()), folder, std::move(stop));
     checked.Found = Finding::NotMail;
     return checked;
 }
@@ -120,9 +115,11 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         if (!stop.stop_requested() && !HasHeaderField(start)) {
             // A file of its own goes inside a note; a message that is one of many in its file
             // (an mbox's) is not a file to attach, so it goes as it stands, with a warning.
-            const bool noted = IsMailFile(*checked.Entry.Source);
+            const auto* file =
+                dynamic_cast<const source::MailFileSource*>(checked.Entry.Source.get());
+            const bool noted = file != nullptr;
             if (noted && reader->Stamp().Size <= kLargestNotMailNote)
-                return CheckedNotMail(checked.Entry.Path(), folder, stop);
+                return CheckedNotMail(*file, folder, stop);
             checked.Problems.push_back(
                 noted
                     ? "not a mail message (no header field before its first empty line); too large "
@@ -136,6 +133,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
         checked.Entry.Unchanged = UnchangedTextOf(*reader, messageBytes, std::move(unchanged));
+        checked.Entry.Identity = reader->Identity();
         checked.Readable = true;
     } catch (const source::MessageReadError& error) {
         checked.Problems.push_back(std::string("cannot be read: ") + error.what());

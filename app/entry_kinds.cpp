@@ -62,13 +62,13 @@ Wanted WantedBy(const std::string& fileType)
     return {true, true, true};
 }
 
-bool IsMboxFile(const std::string& path)
+bool IsMboxFile(const std::string& path, const source::FilePlace& place)
 {
     const std::string name = std::filesystem::path(path).filename().string();
     if (source::IsMboxName(name)) return true;
     if (name.find('.') != std::string::npos) return false;
     try {
-        const source::MessageFile file(path);
+        const source::MessageFile file(place);
         std::string start(kMboxSniffBytes, '\0');
         start.resize(file.ReadAt(0, start));
         return source::LooksLikeMbox(start);
@@ -77,13 +77,13 @@ bool IsMboxFile(const std::string& path)
     }
 }
 
-void AddMboxMessages(const std::string& path, Sources& sources)
+void AddMboxMessages(const std::string& path, const source::FilePlace& place, Sources& sources)
 {
     try {
-        const source::MessageFile file(path);
+        const source::MessageFile file(place);
         const source::MboxIndex index = source::IndexMbox(file.Descriptor());
-        const auto shared =
-            std::make_shared<const source::MboxFile>(source::MboxFile{path, index.CrLineEnds});
+        const auto shared = std::make_shared<const source::MboxFile>(
+            source::MboxFile{path, place, index.CrLineEnds});
         for (std::size_t i = 0; i < index.Messages.size(); ++i)
             sources.push_back(std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
                                                                           static_cast<int>(i) + 1));
@@ -123,30 +123,42 @@ std::shared_ptr<const source::MessageSource> RefusedLink(const std::string& path
     return std::make_shared<UnreadableSource>(path, std::string(source::kLinkOutsideFolder));
 }
 
+// The searched folder, opened once the listing has found it to be one.
+std::shared_ptr<const source::FolderRoot> RootOf(const std::string& folder)
+{
+    return std::make_shared<const source::FolderRoot>(folder);
+}
+
 Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool recursive, std::stop_token stop)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
+    const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
     // Without sub-folders a Maildir's messages are still its own.
     if (!recursive && source::IsMaildir(folder)) {
-        for (std::string& message : source::MaildirMessageFiles(folder)) files.push_back({std::move(message)});
+        for (std::string& message : source::MaildirMessageFiles(folder)) {
+            std::string place = std::filesystem::path(message).lexically_relative(folder).string();
+            files.push_back({std::move(message), std::move(place)});
+        }
     }
     Sources sources;
     MaildirPlaces places;
-    for (const auto& [path, linksOutside] : files) {
+    for (const auto& [path, inside, linksOutside] : files) {
+        const source::FilePlace file{root, inside};
         if (stop.stop_requested()) break;
         const MaildirPlaces::Place place = places.Of(path);
         if (place == MaildirPlaces::Place::Unfinished) continue;
         std::shared_ptr<const source::MessageSource> taken;
         if (place == MaildirPlaces::Place::Message) {
             const bool hidden = std::filesystem::path(path).filename().string().starts_with('.');
-            if (wanted.maildir && !hidden) taken = std::make_shared<source::MailFileSource>(path);
-        } else if (IsMboxFile(path)) {
-            if (wanted.mbox && linksOutside) taken = RefusedLink(path);
-            else if (wanted.mbox) AddMboxMessages(path, sources);
+            if (wanted.maildir && !hidden) taken = std::make_shared<source::MailFileSource>(path, file);
+        } else if (!linksOutside && IsMboxFile(path, file)) {
+            if (wanted.mbox) AddMboxMessages(path, file, sources);
+        } else if (linksOutside && source::IsMboxName(std::filesystem::path(path).filename().string())) {
+            if (wanted.mbox) taken = RefusedLink(path);
         } else if (wanted.mailFiles && (EndsWithIgnoringCase(path, ".eml") ||
                                         EndsWithIgnoringCase(path, ".emlx") ||
                                         EndsWithIgnoringCase(path, ".msg"))) {
-            taken = SourceFor(path);
+            taken = SourceFor(path, file);
         }
         if (taken) sources.push_back(linksOutside ? RefusedLink(path) : std::move(taken));
     }
@@ -155,14 +167,14 @@ Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool rec
 
 }  // namespace
 
-std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path)
+std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path, const source::FilePlace& place)
 {
-    if (EndsWithIgnoringCase(path, ".msg")) return std::make_shared<OutlookMessageSource>(path);
+    if (EndsWithIgnoringCase(path, ".msg")) return std::make_shared<OutlookMessageSource>(path, place);
     if (EndsWithIgnoringCase(path, ".partial.emlx")) {
-        if (const auto attachments = source::PartialEmlxAttachmentsFolder(path))
-            return std::make_shared<source::PartialMessageSource>(path, *attachments);
+        if (auto attachments = source::PartialEmlxAttachmentsFolder(place))
+            return std::make_shared<source::PartialMessageSource>(path, place, std::move(*attachments));
     }
-    return std::make_shared<source::MailFileSource>(path);
+    return std::make_shared<source::MailFileSource>(path, place);
 }
 
 Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
@@ -171,9 +183,11 @@ Sources ListEntries(const std::string& folder, const std::string& fileType, bool
     const auto masks = std::span(kFileTypeNames).first(3);
     if (std::find(masks.begin(), masks.end(), std::string_view(fileType)) == masks.end())
         return ArchiveEntries(folder, WantedBy(fileType), recursive, std::move(stop));
+    const std::vector<source::ListedFile> files = source::ListFolder(folder, fileType, recursive, stop);
+    const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
     Sources sources;
-    for (const auto& [path, linksOutside] : source::ListFolder(folder, fileType, recursive, stop))
-        sources.push_back(linksOutside ? RefusedLink(path) : SourceFor(path));
+    for (const auto& [path, place, linksOutside] : files)
+        sources.push_back(linksOutside ? RefusedLink(path) : SourceFor(path, {root, place}));
     return sources;
 }
 

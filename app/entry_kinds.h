@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/folder_root.h"
 #include "source/message_source.h"
 
 namespace app {
@@ -18,8 +19,8 @@ namespace app {
 inline constexpr std::array<const char*, 6> kFileTypeNames{
     "*.EML", "*.EMLX", "*.MSG", "mbox files", "Maildir folders", "All mail files"};
 
-// The entry for one file of a single-message kind.
-std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path);
+// The entry for one file of a single-message kind: path as listed, read from place.
+std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path, const source::FilePlace& place);
 
 // The entries of folder for the file type of that name, in the file system's own order (an
 // mbox's messages in file order where the file falls). Throws source::EScanError for a bad

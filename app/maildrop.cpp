@@ -146,7 +146,7 @@ std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t 
     // The list may have changed since entry was looked up; then there is nothing after it.
     const std::size_t next = std::min(static_cast<std::size_t>(number), entries.size());
     built_.BuildAhead(entries.subspan(next));
-    return built_.Open(entry.Source);
+    return built_.Open(entry);
 }
 
 void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)

@@ -65,6 +65,11 @@ public:
     const RunReport& Report() const { return report_; }
     // Any thread: message number went out whole by another service (IMAP).
     void MarkSentElsewhere(std::int32_t number) { report_.MarkSent(number); }
+    // Any thread: message number could not be read for another service.
+    void MarkFailedElsewhere(std::int32_t number, RunReport::Failure failure)
+    {
+        report_.MarkFailed(number, std::move(failure));
+    }
 
     // Connection threads.
     void CheckUser(pop3::TIdPOP3ServerContext& context);

@@ -82,7 +82,7 @@ void TForm2::ShowListed(const app::Sources& listed)
 {
     std::vector<source::MessageEntry> entries;
     entries.reserve(listed.size());
-    for (const auto& source : listed) entries.push_back({source, -1, {}, nullptr});
+    for (const auto& source : listed) entries.push_back({source, -1, {}, nullptr, {}});
     messageListModel_->Assign(std::move(entries));
     ListBox1Tag = static_cast<int>(listed.size());
     ShowChecking(0, ListBox1Tag);

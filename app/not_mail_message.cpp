@@ -38,9 +38,9 @@ bool HasHeaderField(std::string_view start)
 }
 
 // Dated when the file was last changed, so that a client sorts it among the mail of its time.
-std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build() const
+std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build(std::size_t inMemoryLimit) const
 {
-    const source::MessageFile file(path_);
+    const source::MessageFile file(Place());
     const std::string name = std::filesystem::path(path_).filename().string();
     std::string note = msg::NoteWithOriginal(
         file.ReadAll(), name, name,
@@ -49,7 +49,8 @@ std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build() const
             "header field such as \"Subject: ...\".\n\nThe file is attached unchanged.\n",
         "application/octet-stream", file.Stamp().ModifiedSeconds);
     return std::make_shared<const source::BuiltMessage>(
-        source::BuiltMessage{file.Stamp(), std::move(note),
+        source::BuiltMessage{file.Stamp(), {file.Identity()},
+                             source::BuiltText::Stored(std::move(note), inMemoryLimit),
                              "not a mail message; served as a note with the file attached"});
 }
 

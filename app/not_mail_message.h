@@ -16,10 +16,14 @@ inline constexpr std::int64_t kLargestNotMailNote = 64 * 1024 * 1024;
 
 class NotMailMessageSource : public source::HeldMessageSource {
 public:
-    explicit NotMailMessageSource(std::string path) : path_(std::move(path)) {}
+    // path: as listed; place: where it is read from.
+    NotMailMessageSource(std::string path, source::FilePlace place)
+        : HeldMessageSource(std::move(place)), path_(std::move(path))
+    {
+    }
 
     // Reads the whole file: the note holds it, base64 encoded.
-    std::shared_ptr<const source::BuiltMessage> Build() const override;
+    std::shared_ptr<const source::BuiltMessage> Build(std::size_t inMemoryLimit) const override;
     const std::string& Path() const override { return path_; }
 
 private:

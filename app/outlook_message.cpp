@@ -9,17 +9,18 @@
 
 namespace app {
 
-std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build() const
+std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build(std::size_t inMemoryLimit) const
 {
-    const source::MessageFile file(path_);
+    const source::MessageFile file(Place());
     msg::Conversion conversion =
         msg::ConvertMsg(file.ReadAll(), std::filesystem::path(path_).filename().string());
     std::string problem = base::Joined(conversion.Notes, "; ");
     if (!conversion.Problem.empty())
         problem = "cannot be converted (" + conversion.Problem +
                   "); served as a note with the original file attached";
-    return std::make_shared<const source::BuiltMessage>(
-        source::BuiltMessage{file.Stamp(), std::move(conversion.Mime), std::move(problem)});
+    return std::make_shared<const source::BuiltMessage>(source::BuiltMessage{
+        file.Stamp(), {file.Identity()},
+        source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit), std::move(problem)});
 }
 
 }  // namespace app

@@ -10,10 +10,14 @@ namespace app {
 
 class OutlookMessageSource : public source::HeldMessageSource {
 public:
-    explicit OutlookMessageSource(std::string path) : path_(std::move(path)) {}
+    OutlookMessageSource(std::string path, source::FilePlace place)
+        : HeldMessageSource(std::move(place)), path_(std::move(path))
+    {
+    }
 
-    // Reads and converts the whole file: a conversion holds the file and its message at once.
-    std::shared_ptr<const source::BuiltMessage> Build() const override;
+    // Reads and converts the whole file: a conversion holds the file and its message at once. A
+    // message larger than inMemoryLimit is then kept in a temporary file.
+    std::shared_ptr<const source::BuiltMessage> Build(std::size_t inMemoryLimit) const override;
     const std::string& Path() const override { return path_; }
 
 private:

@@ -41,7 +41,7 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     std::condition_variable_any allChecked;
     std::size_t nextIndex = 0;  // guarded by mutex
     std::size_t doneCount = 0;  // guarded by mutex
-    std::size_t builtBytes = 0;  // guarded by mutex: of the built messages kept so far
+    std::uint64_t builtBytes = 0;  // guarded by mutex: of the built messages kept so far
     const auto takeIndex = [&]() -> std::optional<std::size_t> {
         const std::lock_guard lock(mutex);
         if (stop.stop_requested() || nextIndex == paths.size()) return std::nullopt;
@@ -52,8 +52,8 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     const auto markDone = [&](CheckedEntry& entry) {
         const std::lock_guard lock(mutex);
         if (entry.Built.Message) {
-            const std::size_t size = entry.Built.Message->Bytes.size();
-            if (builtBytes + size <= BuiltMessages::kDefaultBudget) {
+            const std::uint64_t size = entry.Built.Message->Text.Size();
+            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= BuiltMessages::kDefaultBudget) {
                 builtBytes += size;
             } else {
                 entry.Built = {};

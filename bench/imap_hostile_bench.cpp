@@ -56,14 +56,14 @@ struct Served {
         const std::string large = WriteLargeMessage(folder.Path() / "large.eml");
         entries.push_back({std::make_shared<source::MailFileSource>(large),
                            static_cast<std::int64_t>(std::filesystem::file_size(large) + 2),
-                           "large", nullptr});
+                           "large", nullptr, {}});
         const std::string small = "Subject: small\r\n\r\nbody\r\n";
         for (int i = 0; i < kMailboxes; ++i) {
             const std::string name =
                 "folder" + std::to_string(i / 10) + "/box" + std::to_string(i) + "/m.eml";
             entries.push_back(
                 {std::make_shared<source::MailFileSource>(folder.Write(name, small).string()),
-                 static_cast<std::int64_t>(small.size() + 2), name, nullptr});
+                 static_cast<std::int64_t>(small.size() + 2), name, nullptr, {}});
         }
         server.SetMailboxes(imap::MailboxesOf(entries, folder.Path().string()));
         server.CheckLogin = [](const std::string&, const std::string&) { return true; };

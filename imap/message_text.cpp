@@ -19,17 +19,18 @@ std::uint64_t ImapSize(const source::MessageEntry& entry)
 {
     if (entry.Size >= 2) return static_cast<std::uint64_t>(entry.Size - 2);
     std::uint64_t size = 0;
-    ReadMessageText(*entry.Source, [&size](std::string_view piece) {
+    ReadMessageText(entry, [&size](std::string_view piece) {
         size += piece.size();
         return true;
     });
     return size;
 }
 
-source::FileStamp ReadMessageText(const source::MessageSource& source,
+source::FileStamp ReadMessageText(const source::MessageEntry& entry,
                                   const std::function<bool(std::string_view)>& sink)
 {
-    const std::unique_ptr<source::MessageReader> reader = source.Open();
+    const std::unique_ptr<source::MessageReader> reader =
+        source::OpenAsChecked(entry, [&] { return entry.Source->Open(); });
     pop3::MessageLineEncoder lines = ImapLines();
     std::string piece;
     std::string text;
@@ -44,7 +45,10 @@ source::FileStamp ReadMessageText(const source::MessageSource& source,
     return reader->Stamp();
 }
 
-MessageStream::MessageStream(const source::MessageSource& source) : reader_(source.Open()) {}
+MessageStream::MessageStream(const source::MessageEntry& entry)
+    : reader_(source::OpenAsChecked(entry, [&] { return entry.Source->Open(); }))
+{
+}
 
 bool MessageStream::Send(std::uint64_t size, const std::function<void(std::string_view)>& sink)
 {

@@ -15,18 +15,19 @@ namespace imap {
 // adds), or by reading the message when it has not been checked. Throws source::MessageReadError.
 std::uint64_t ImapSize(const source::MessageEntry& entry);
 
-// Gives the text to sink in pieces, never holding it whole, until it ends or sink returns false;
-// returns the file's stamp. Throws source::MessageReadError.
-source::FileStamp ReadMessageText(const source::MessageSource& source,
+// Gives the text of the message the check read (source::OpenAsChecked) to sink in pieces, never
+// holding it whole, until it ends or sink returns false; returns the file's stamp. Throws
+// source::MessageReadError.
+source::FileStamp ReadMessageText(const source::MessageEntry& entry,
                                   const std::function<bool(std::string_view)>& sink);
 
 // Sends exactly size octets of the text to sink in pieces, never holding the message whole: a
 // message that changed since its size was taken is cut, or filled up with spaces. Returns false
 // when the text was not exactly size octets, or could not be read to its end; throws
-// source::MessageReadError when it cannot be opened at all.
+// source::MessageReadError when it cannot be opened at all, or is not what the check read.
 class MessageStream {
 public:
-    explicit MessageStream(const source::MessageSource& source);
+    explicit MessageStream(const source::MessageEntry& entry);
     bool Send(std::uint64_t size, const std::function<void(std::string_view)>& sink);
     // The same for the size octets from offset on (a section), reading no further than them;
     // false when the text ends before them.

@@ -174,7 +174,7 @@ public:
         PieceSearch search(text);
         if (const auto held = message.Held(top, top.BodyStart, top.BodySize()))
             return search.Feed(*held);
-        MessageStream(*Entry().Source)
+        MessageStream(Entry())
             .SendRange(top.BodyStart, top.BodySize(),
                        [&search](std::string_view piece) { search.Feed(piece); });
         return search.Feed({});
@@ -627,7 +627,7 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     std::string text;
     bool keep = whole;
     MessageStructure& structure = message->structure;
-    message->stamp = ReadMessageText(*entry.Source, [&](std::string_view piece) {
+    message->stamp = ReadMessageText(entry, [&](std::string_view piece) {
         structure.Feed(piece);
         if (keep && text.size() + piece.size() > kKeptText) {
             keep = false;
@@ -640,6 +640,20 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     if (keep) message->text = std::move(text);
     loaded_ = std::move(message);
     return *loaded_;
+}
+
+void ImapSession::ReadFailed(std::size_t index, const source::MessageReadError& error)
+{
+    if (readFailure_.empty())
+        readFailure_ = "Cannot read message " + std::to_string(index + 1) + ": " + error.what();
+    if (server_.OnMessageFailed) server_.OnMessageFailed(store_->Mailboxes()[selected_].Name, index, error.what());
+}
+
+std::string ImapSession::FailureText()
+{
+    std::string text = "[UNAVAILABLE] " + (readFailure_.empty() ? "Some messages could not be read" : readFailure_);
+    readFailure_.clear();
+    return text;
 }
 
 bool ImapSession::SetsSeen(const FetchItem& item) const
@@ -678,7 +692,7 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
         FetchMessage(index, *items, failed);
     }
     if (failed)
-        Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
+        Reply(command.Tag, "NO", FailureText());
     else
         Reply(command.Tag, "OK", command.Name + " completed");
 }
@@ -689,7 +703,8 @@ void ImapSession::FetchMessage(std::size_t index, const std::vector<FetchItem>& 
 {
     try {
         PrepareFetch(index, items);
-    } catch (const source::MessageReadError&) {
+    } catch (const source::MessageReadError& error) {
+        ReadFailed(index, error);
         failed = true;
         return;
     }
@@ -782,8 +797,9 @@ void ImapSession::StreamWhole(std::string& out, std::size_t index, bool& failed)
     std::uint64_t size = 0;
     try {
         size = ImapSize(entry);
-        stream.emplace(*entry.Source);
-    } catch (const source::MessageReadError&) {
+        stream.emplace(entry);
+    } catch (const source::MessageReadError& error) {
+        ReadFailed(index, error);
         failed = true;
         out += "NIL";
         return;
@@ -867,8 +883,9 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
     const source::MessageEntry& entry = store_->Mailboxes()[selected_].Entries[index];
     std::optional<MessageStream> stream;
     try {
-        stream.emplace(*entry.Source);
-    } catch (const source::MessageReadError&) {
+        stream.emplace(entry);
+    } catch (const source::MessageReadError& error) {
+        ReadFailed(index, error);
         failed = true;
         out += "NIL";
         return;
@@ -895,7 +912,8 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
         Target target(*this, i);
         try {
             if (!criteria->Matches(target)) continue;
-        } catch (const source::MessageReadError&) {
+        } catch (const source::MessageReadError& error) {
+            ReadFailed(i, error);
             failed = true;
             continue;
         }
@@ -904,7 +922,7 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
     }
     Send(out + "\r\n");
     if (failed)
-        Reply(command.Tag, "NO", "[UNAVAILABLE] Some messages could not be read");
+        Reply(command.Tag, "NO", FailureText());
     else
         Reply(command.Tag, "OK", command.Name + " completed");
 }

@@ -59,6 +59,10 @@ private:
     void Store(const Command& command, const std::vector<Token>& arguments, bool byUid);
 
     LoadedMessage& Load(std::size_t index, bool whole);
+    // Message index could not be read: told to the server, and kept for the tagged reply.
+    void ReadFailed(std::size_t index, const source::MessageReadError& error);
+    // The tagged NO of a command that could not read a message, and forgets why.
+    std::string FailureText();
     std::vector<std::size_t> Resolve(const std::string& set) const;
     bool SetsSeen(const FetchItem& item) const;
 
@@ -79,6 +83,7 @@ private:
     std::size_t selected_ = 0;
     bool readOnly_ = true;
     std::unique_ptr<LoadedMessage> loaded_;  // the last message read, for the next item
+    std::string readFailure_;  // why the current command's first unreadable message was not read
 };
 
 }  // namespace imap

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "source/folder_root.h"
 #include "source/folder_scan.h"
 #include "source/long_path.h"
 
@@ -32,6 +33,7 @@ enum class Kind { File, Folder, LinkOutside };
 struct Entry {
     std::string name;
     Kind kind;
+    std::string place;  // in the searched folder
 };
 
 struct FolderId {
@@ -56,24 +58,6 @@ std::string Join(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + '/' + name;
-}
-
-// Where an open descriptor's file really lies, links and ".." resolved; nothing when the system
-// cannot say (no /proc, or a path too long to tell).
-std::optional<std::string> RealPathOf(int descriptor)
-{
-    const std::string handle = "/proc/self/fd/" + std::to_string(descriptor);
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(handle.c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::nullopt;
-    path.resize(static_cast<std::size_t>(length));
-    return path;
-}
-
-bool IsWithin(const std::string& path, const std::string& folder)
-{
-    if (!path.starts_with(folder)) return false;
-    return folder.back() == '/' || (path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // The file systems the kernel makes up from its own state; none holds a user's files.
@@ -158,17 +142,18 @@ public:
         }
     }
 
-    void Walk(const std::string& folder)
+    // place: where folder lies in the searched one.
+    void Walk(const std::string& folder, const std::string& place)
     {
         Listing listing;
-        if (!ReadListing(folder, listing) || IsBeingWalked(listing.id) || IsSystemFolder(listing.id))
+        if (!ReadListing(folder, place, listing) || IsBeingWalked(listing.id) || IsSystemFolder(listing.id))
             return;
         ancestors_.push_back(listing.id);
-        for (const Entry& entry : listing.entries) {
+        for (Entry& entry : listing.entries) {
             if (stop_.stop_requested()) break;
             std::string path = Join(folder, entry.name);
-            if (entry.kind == Kind::Folder) Walk(path);
-            else files_.push_back({std::move(path), entry.kind == Kind::LinkOutside});
+            if (entry.kind == Kind::Folder) Walk(path, entry.place);
+            else files_.push_back({std::move(path), std::move(entry.place), entry.kind == Kind::LinkOutside});
         }
         ancestors_.pop_back();
     }
@@ -178,7 +163,7 @@ public:
 private:
     // Entries are told apart while their folder is open, relative to it, so that no path of the
     // tree is ever used whole but the folder's own.
-    bool ReadListing(const std::string& folder, Listing& listing)
+    bool ReadListing(const std::string& folder, const std::string& place, Listing& listing)
     {
         base::UniqueFd descriptor = OpenAnyLength(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (!descriptor.IsOpen()) return false;
@@ -190,15 +175,17 @@ private:
         listing.id = {status.st_dev, status.st_ino};
         while (const dirent* entry = ::readdir(dir.get())) {
             if (IsDotOrDotDot(entry->d_name)) continue;
-            if (const std::optional<Kind> kind = KindOf(::dirfd(dir.get()), *entry))
-                listing.entries.push_back({entry->d_name, *kind});
+            std::string inside = place.empty() ? entry->d_name : place + "/" + entry->d_name;
+            if (const std::optional<Kind> kind = KindOf(::dirfd(dir.get()), *entry, inside))
+                listing.entries.push_back({entry->d_name, *kind, std::move(inside)});
         }
         return true;
     }
 
     // Nothing for an entry the walk passes over: a file the mask does not take, or a folder
-    // without sub-folders searched. A link to a folder counts as a folder; a dangling link as a file.
-    std::optional<Kind> KindOf(int folder, const dirent& entry) const
+    // without sub-folders searched. A link to a folder counts as a folder; a dangling link as a
+    // file. place: where the entry lies, becomes where a link inside leads.
+    std::optional<Kind> KindOf(int folder, const dirent& entry, std::string& place) const
     {
         const bool matches = MatchesFileMask(entry.d_name, mask_);
         if (!matches && !recursive_) return std::nullopt;
@@ -211,23 +198,18 @@ private:
         const bool resolved = ::fstatat(folder, entry.d_name, &status, 0) == 0;
         // A link to a folder outside the searched one would bring in what the user never chose,
         // up to the whole file system for a link to /.
-        if (resolved && S_ISDIR(status.st_mode))
-            return recursive_ && LinkStaysInside(folder, entry.d_name) ? std::optional(Kind::Folder) : std::nullopt;
-        if (!matches) return std::nullopt;
-        if (resolved && S_ISREG(status.st_mode) && !LinkStaysInside(folder, entry.d_name))
+        const bool folderLink = resolved && S_ISDIR(status.st_mode);
+        if (folderLink ? !recursive_ : !matches) return std::nullopt;
+        // One whose place cannot be told is taken for outside.
+        const std::optional<std::string> inside =
+            resolved ? PlaceWithin(realFolder_, folder, entry.d_name) : std::nullopt;
+        if (inside) place = *inside;
+        if (folderLink) return inside ? std::optional(Kind::Folder) : std::nullopt;
+        if (resolved && S_ISREG(status.st_mode) && !inside) {
+            place.clear();
             return Kind::LinkOutside;
+        }
         return Kind::File;
-    }
-
-    // Whether what a link names lies within the searched folder. One whose place cannot be told
-    // is taken for outside.
-    bool LinkStaysInside(int folder, const char* name) const
-    {
-        const base::UniqueFd target(::openat(folder, name, O_PATH | O_CLOEXEC));
-        if (!target.IsOpen() || realFolder_.empty()) return false;
-        const std::optional<std::string> real = RealPathOf(target.Get());
-        if (!real) return false;
-        return IsWithin(*real, realFolder_);
     }
 
     // A link back to a folder higher up on the current path would otherwise repeat it endlessly.
@@ -256,7 +238,7 @@ std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view m
                                    std::stop_token stop, const std::vector<dev_t>& systemDevices)
 {
     FolderWalk walk(folder, mask, recursive, std::move(stop), systemDevices);
-    walk.Walk(folder);
+    walk.Walk(folder, "");
     return walk.TakeFiles();
 }
 

@@ -16,6 +16,9 @@ inline constexpr std::string_view kLinkOutsideFolder = "link outside the searche
 
 struct ListedFile {
     std::string Path;
+    // Where it really lies in the searched folder (links it goes through resolved), for
+    // FolderRoot::Open; "" for a link outside.
+    std::string Place;
     // A link to a regular file outside the searched folder: listed so that it can be reported,
     // never to be served.
     bool LinksOutside = false;

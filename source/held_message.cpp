@@ -1,7 +1,5 @@
 #include "source/held_message.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "source/message_file.h"
@@ -10,25 +8,30 @@ namespace source {
 
 std::unique_ptr<MessageReader> HeldMessageSource::Open() const
 {
-    return std::make_unique<HeldMessageReader>(Build());
+    return std::make_unique<HeldMessageReader>(Build(kBuiltInMemory));
 }
 
 bool HeldMessageSource::IsCurrent(const BuiltMessage& built) const
 {
-    // A NUL would cut the path short and name another file.
-    if (Path().find('\0') != std::string::npos) return false;
-    struct stat status {};
-    return ::stat(Path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           StampOf(status) == built.Stamp;
+    if (built.Identity.empty()) return false;
+    try {
+        return MessageFile(place_).Identity() == built.Identity.front();
+    } catch (const MessageReadError&) {
+        return false;
+    }
 }
 
 bool HeldMessageReader::ReadPiece(std::string& out)
 {
-    const std::string& bytes = message_->Bytes;
-    if (position_ >= bytes.size()) return false;
-    const std::size_t length = std::min(kMessagePiece, bytes.size() - position_);
-    out.append(bytes, position_, length);
-    position_ += length;
+    const BuiltText& text = message_->Text;
+    if (position_ >= text.Size()) return false;
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kMessagePiece, text.Size() - position_));
+    const std::size_t before = out.size();
+    out.resize(before + length);
+    const std::size_t filled = text.ReadAt(position_, {out.data() + before, length});
+    out.resize(before + filled);
+    if (filled < length) throw MessageReadError("the temporary file became shorter");
+    position_ += filled;
     return true;
 }
 

@@ -6,14 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "source/built_text.h"
+#include "source/folder_root.h"
 #include "source/message_source.h"
 
 namespace source {
 
-// A message built in memory; shared, never changed once built.
+// A message built whole before the budget of built messages in memory is spent by one alone; a
+// larger one is built to a temporary file.
+inline constexpr std::size_t kBuiltInMemory = 64 * 1024 * 1024;
+
+// A built message; shared, never changed once built.
 struct BuiltMessage {
-    FileStamp Stamp;      // of the file as it was opened for the build
-    std::string Bytes;
+    FileStamp Stamp;           // of the file as it was opened for the build
+    MessageIdentity Identity;  // of the files it was built from, its own file first
+    BuiltText Text;
     std::string Problem;  // as MessageReader::Problem
 };
 
@@ -28,12 +35,23 @@ struct PrebuiltMessage {
 // Immutable; any thread.
 class HeldMessageSource : public MessageSource {
 public:
-    // Reads the file and builds its message. Throws MessageReadError.
-    virtual std::shared_ptr<const BuiltMessage> Build() const = 0;
+    // place: where its own file is read from.
+    explicit HeldMessageSource(FilePlace place) : place_(std::move(place)) {}
+
+    // Reads the file and builds its message, in memory when it comes to at most inMemoryLimit
+    // bytes. Throws MessageReadError.
+    virtual std::shared_ptr<const BuiltMessage> Build(std::size_t inMemoryLimit) const = 0;
     // Builds anew and reads what was built.
     std::unique_ptr<MessageReader> Open() const final;
-    // Whether built still is what the file holds: the file has the size and time it had then.
+    // Whether built still is what its own file holds: the same file, with the size and time it
+    // had then.
     bool IsCurrent(const BuiltMessage& built) const;
+
+protected:
+    const FilePlace& Place() const { return place_; }
+
+private:
+    FilePlace place_;
 };
 
 // One thread at a time.
@@ -46,11 +64,12 @@ public:
 
     bool ReadPiece(std::string& out) override;
     FileStamp Stamp() const override { return message_->Stamp; }
+    MessageIdentity Identity() const override { return message_->Identity; }
     std::string Problem() const override { return message_->Problem; }
 
 private:
     std::shared_ptr<const BuiltMessage> message_;
-    std::size_t position_ = 0;
+    std::uint64_t position_ = 0;
 };
 
 }  // namespace source

@@ -246,7 +246,7 @@ private:
 
 class MailFileReader : public MessageReader {
 public:
-    explicit MailFileReader(const std::string& path) : path_(path), file_(path) {}
+    MailFileReader(const std::string& path, const FilePlace& place) : path_(path), file_(place) {}
 
     bool ReadPiece(std::string& out) override
     {
@@ -256,6 +256,7 @@ public:
     }
 
     FileStamp Stamp() const override { return file_.Stamp(); }
+    MessageIdentity Identity() const override { return {file_.Identity()}; }
     std::string Problem() const override { return problem_; }
     std::optional<std::uint64_t> OffsetInFile() const override
     {
@@ -302,7 +303,10 @@ private:
         const std::size_t filled = file_.ReadAt(position_, {buffer_.get(), capacity});
         position_ += filled;
         const std::string_view piece(buffer_.get(), filled);
-        // Reads stop where the file ended when it was opened.
+        // Reads stop where the file ended when it was opened; one that ends sooner was cut short
+        // while it was read, and what was read of it is not the message.
+        if (filled < capacity && position_ < file_.Size())
+            throw MessageReadError("the file became shorter while it was read");
         const bool atEnd = filled < capacity || position_ >= file_.Size();
         if (!decoder_) {
             const std::size_t size = atEnd ? filled : std::max(filled, file_.Size());
@@ -371,7 +375,7 @@ std::string MailFileMessage(std::string_view fileName, std::string_view fileByte
 
 std::unique_ptr<MessageReader> MailFileSource::Open() const
 {
-    return std::make_unique<MailFileReader>(path_);
+    return std::make_unique<MailFileReader>(path_, place_);
 }
 
 }  // namespace source

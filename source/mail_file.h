@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "source/folder_root.h"
 #include "source/message_source.h"
 
 namespace source {
@@ -40,14 +41,19 @@ std::string MailFileMessage(std::string_view fileName, std::string_view fileByte
 
 class MailFileSource : public MessageSource {
 public:
-    explicit MailFileSource(std::string path) : path_(std::move(path)) {}
+    // path: as listed; place: where it is read from.
+    MailFileSource(std::string path, FilePlace place) : path_(std::move(path)), place_(std::move(place)) {}
+    // A file on its own, read beneath its own folder.
+    explicit MailFileSource(std::string path) : MailFileSource(path, FilePlace::Alone(path)) {}
 
     // Only a regular file opens: a FIFO or a device would block a reader or never end.
     std::unique_ptr<MessageReader> Open() const override;
     const std::string& Path() const override { return path_; }
+    const FilePlace& Place() const { return place_; }
 
 private:
     std::string path_;
+    FilePlace place_;
 };
 
 }  // namespace source

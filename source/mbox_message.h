@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "source/folder_root.h"
 #include "source/mbox_index.h"
 #include "source/message_source.h"
 
@@ -15,12 +16,15 @@ namespace source {
 // What the messages of one mbox file share, held once for them all.
 struct MboxFile {
     std::string Path;
+    FilePlace Place;
     bool CrLineEnds = false;
 };
 
 class MboxMessageSource : public MessageSource {
 public:
-    // number: the message's place in its file, from 1, as the list shows it.
+    // number: the message's place in its file, from 1, as the list shows it. Opened, it is still
+    // the message listed: its bytes lie inside the file and follow a separator line, though the
+    // file may have grown by appends since.
     MboxMessageSource(std::shared_ptr<const MboxFile> file, MboxMessage place, int number)
         : file_(std::move(file)), place_(place), number_(number)
     {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,17 @@ struct MessageEntry {
     std::string UniqueId;
     // Set by the check where it holds and the message is not small.
     std::shared_ptr<const UnchangedText> Unchanged;
+    // The files the check read the message from; empty until then.
+    MessageIdentity Identity;
 
     const std::string& Path() const { return Source->Path(); }
 };
+
+// Opens entry's message with open (its source's own opening, or one that serves what was built
+// ahead) for sending, and makes sure it is what the check read: the same files, unchanged. Throws
+// MessageReadError, with kChangedAfterCheck as its reason where they are not, or where a link now
+// stands in the place of one. Any thread.
+std::unique_ptr<MessageReader> OpenAsChecked(const MessageEntry& entry,
+                                             const std::function<std::unique_ptr<MessageReader>()>& open);
 
 }  // namespace source

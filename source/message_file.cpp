@@ -1,7 +1,7 @@
 #include "source/message_file.h"
 
 #include "base/system_error.h"
-#include "source/long_path.h"
+#include "source/folder_walk.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,28 +13,33 @@
 namespace source {
 namespace {
 
-base::UniqueFd OpenWithoutWaiting(const std::string& path)
+base::UniqueFd OpenWithoutWaiting(const FilePlace& place)
 {
-    return OpenAnyLength(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    return place.Root->Open(place.Place, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
 constexpr const char* kNotRegular = "Not a regular file";
 
 // A socket does not open at all (ENXIO): it is told the same as any other file that is no regular
 // file, not by the system's word for a device without a driver.
-std::string OpenFailure(const std::string& path, int errorNumber)
+std::string OpenFailure(const FilePlace& place, int errorNumber)
 {
+    if (errorNumber != ENXIO) return base::SystemErrorText(errorNumber);
+    const base::UniqueFd found(place.Root->Open(place.Place, O_PATH | O_CLOEXEC));
     struct stat status {};
-    if (errorNumber == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    if (found.IsOpen() && ::fstat(found.Get(), &status) == 0 && !S_ISREG(status.st_mode))
         return kNotRegular;
     return base::SystemErrorText(errorNumber);
 }
 
 }  // namespace
 
-MessageFile::MessageFile(const std::string& path) : file_(OpenWithoutWaiting(path))
+MessageFile::MessageFile(const FilePlace& place) : file_(OpenWithoutWaiting(place))
 {
-    if (!file_.IsOpen()) throw MessageReadError(OpenFailure(path, errno));
+    if (!file_.IsOpen()) {
+        if (errno == EXDEV || errno == ELOOP) throw LinkRefusedError(std::string(kLinkOutsideFolder));
+        throw MessageReadError(OpenFailure(place, errno));
+    }
     if (::fstat(file_.Get(), &status_) != 0) throw MessageReadError(base::SystemErrorText(errno));
     if (!S_ISREG(status_.st_mode)) throw MessageReadError(kNotRegular);
 }
@@ -46,6 +51,11 @@ FileStamp StampOf(const struct stat& status)
 }
 
 FileStamp MessageFile::Stamp() const { return StampOf(status_); }
+
+FileIdentity MessageFile::Identity() const
+{
+    return {static_cast<std::uint64_t>(status_.st_dev), static_cast<std::uint64_t>(status_.st_ino), Stamp()};
+}
 
 std::size_t ReadFileAt(int descriptor, std::uint64_t offset, std::span<char> buffer)
 {

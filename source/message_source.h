@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace source {
 
@@ -17,6 +19,16 @@ namespace source {
 class MessageReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Why a message is not sent: its file is no longer the one the check before serving read.
+inline constexpr std::string_view kChangedAfterCheck = "it changed after the check";
+
+// The file's place holds a link where the bridge goes no further: one that leads outside the
+// searched folder, or any link where openat2 cannot be used.
+class LinkRefusedError : public MessageReadError {
+public:
+    using MessageReadError::MessageReadError;
 };
 
 // A message is read in pieces of about this size, so that a large one is never held whole.
@@ -31,6 +43,19 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// Which file a message was read from, as it was when it was opened.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    // Zero for a file that may grow by appends and still hold the message as it was (an mbox).
+    FileStamp Stamp;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The files a message is made of, in the order its reader opened them.
+using MessageIdentity = std::vector<FileIdentity>;
+
 // One opened message, read from its start. One thread at a time.
 class MessageReader {
 public:
@@ -39,6 +64,8 @@ public:
     // nothing appended. Throws MessageReadError.
     virtual bool ReadPiece(std::string& out) = 0;
     virtual FileStamp Stamp() const = 0;
+    // Of the files the message is read from; nothing for a message read from no file.
+    virtual MessageIdentity Identity() const { return {}; }
     // Why the message is not what the file holds (a file that could not be converted is served as
     // a note with the original attached); "" when it is.
     virtual std::string Problem() const { return {}; }

@@ -17,6 +17,7 @@
 #include "base/system_error.h"
 #include "base/unique_fd.h"
 #include "source/folder_scan.h"
+#include "source/folder_walk.h"
 
 namespace source {
 
@@ -90,12 +91,12 @@ std::string ParameterOf(std::string_view value, std::string_view lowerName)
 
 class MimeWalker {
 public:
-    MimeWalker(std::string_view message, const std::map<std::string, std::string>& attachments)
+    MimeWalker(std::string_view message, const std::map<std::string, std::uint64_t>& attachments)
         : message_(message), attachments_(attachments), lineBreak_(LineBreakOf(message))
     {
     }
 
-    RebuiltMessage Rebuild()
+    RebuildPlan Plan()
     {
         Walk({0, message_.size()}, "");
         for (const auto& [part, bytes] : attachments_) {
@@ -103,15 +104,7 @@ public:
                 problems_.push_back("the attachment for MIME section " + part +
                                     " belongs to no section left empty");
         }
-        std::string bytes;
-        std::size_t copied = 0;
-        for (const auto& [offset, text] : insertions_) {
-            bytes.append(message_.substr(copied, offset - copied));
-            bytes += text;
-            copied = offset;
-        }
-        bytes.append(message_.substr(copied));
-        return {std::move(bytes), std::move(problems_)};
+        return {std::move(insertions_), lineBreak_, std::move(problems_)};
     }
 
 private:
@@ -233,11 +226,9 @@ private:
             return;
         }
         used_.insert(number);
-        const std::string content = header.TransferEncoding == "base64"
-                                        ? Base64Lines(attachment->second)
-                                        : attachment->second;
+        const bool base64 = header.TransferEncoding == "base64";
         if (header.EndsWithEmptyLine) {
-            insertions_.push_back({header.BodyBegin, content});
+            insertions_.push_back({header.BodyBegin, "", number, attachment->second, base64});
             return;
         }
         // The header runs up to the delimiter: an empty line must end it first.
@@ -245,32 +236,63 @@ private:
             region.End > region.Begin && message_[region.End - 1] == '\n';
         std::string text(lineBreak_);
         if (!endsWithLineBreak) text += lineBreak_;
-        insertions_.push_back({region.End, text + content});
-    }
-
-    std::string Base64Lines(std::string_view bytes) const
-    {
-        constexpr std::size_t kBytesPerLine = 57;  // 76 characters
-        std::string out;
-        unsigned char line[4 * kBytesPerLine / 3 + 1];
-        for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
-            if (at > 0) out += lineBreak_;
-            const std::size_t size = std::min(kBytesPerLine, bytes.size() - at);
-            const int length =
-                EVP_EncodeBlock(line, reinterpret_cast<const unsigned char*>(bytes.data() + at),
-                                static_cast<int>(size));
-            out.append(reinterpret_cast<const char*>(line), static_cast<std::size_t>(length));
-        }
-        return out;
+        insertions_.push_back({region.End, std::move(text), number, attachment->second, base64});
     }
 
     std::string_view message_;
-    const std::map<std::string, std::string>& attachments_;
+    const std::map<std::string, std::uint64_t>& attachments_;
     std::string_view lineBreak_;
-    std::vector<std::pair<std::size_t, std::string>> insertions_;  // in message order
+    std::vector<Insertion> insertions_;
     std::set<std::string> used_;
     std::vector<std::string> problems_;
 };
+
+// ---- The rebuilt message, written out in pieces.
+
+constexpr std::size_t kBytesPerLine = 57;  // 76 characters of base64
+// A piece of an attachment read at once: whole base64 lines' worth, about a megabyte.
+constexpr std::size_t kAttachmentPiece = kBytesPerLine * (1024 * 1024 / kBytesPerLine);
+
+std::uint64_t Base64LinesSize(std::uint64_t bytes, std::string_view lineBreak)
+{
+    if (bytes == 0) return 0;
+    const std::uint64_t lines = (bytes + kBytesPerLine - 1) / kBytesPerLine;
+    return 4 * ((bytes + 2) / 3) + (lines - 1) * lineBreak.size();
+}
+
+// The bytes, in lines of 57 (the last one shorter), each line but the first after a break.
+void AppendBase64Lines(std::string_view bytes, bool first, std::string_view lineBreak, std::string& out)
+{
+    unsigned char line[4 * kBytesPerLine / 3 + 1];
+    for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
+        if (at > 0 || !first) out += lineBreak;
+        const std::size_t size = std::min(kBytesPerLine, bytes.size() - at);
+        const int length = EVP_EncodeBlock(line, reinterpret_cast<const unsigned char*>(bytes.data() + at),
+                                           static_cast<int>(size));
+        out.append(reinterpret_cast<const char*>(line), static_cast<std::size_t>(length));
+    }
+}
+
+void WriteAttachment(const Insertion& insertion, std::string_view lineBreak, const AttachmentReader& read,
+                     const std::function<void(std::string_view)>& sink)
+{
+    sink(insertion.Before);
+    std::string piece;
+    std::string encoded;
+    for (std::uint64_t at = 0; at < insertion.Bytes;) {
+        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kAttachmentPiece, insertion.Bytes - at)));
+        if (read(insertion.Part, at, piece) != piece.size())
+            throw MessageReadError("an attachment file became shorter while it was read");
+        if (insertion.Base64) {
+            encoded.clear();
+            AppendBase64Lines(piece, at == 0, lineBreak, encoded);
+            sink(encoded);
+        } else {
+            sink(piece);
+        }
+        at += piece.size();
+    }
+}
 
 // ---- The attachments folder.
 
@@ -279,89 +301,144 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool IsDirectory(const std::string& path)
+std::string Joined(const std::string& folder, const std::string& name)
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return folder.empty() ? name : folder + "/" + name;
 }
 
-// The names in folder that are not hidden and pass the test, in the file system's order.
-template <typename Test>
-std::vector<std::string> NamesIn(const std::string& folder, Test test)
+struct FolderEntry {
+    std::string Name;
+    std::optional<std::string> Place;  // nothing: a link leading outside the searched folder
+};
+
+// The entries of the folder at place that are not hidden, in the file system's order; a link
+// among them has the place of what it names. Nothing when the folder cannot be listed.
+std::vector<FolderEntry> EntriesOf(const FilePlace& folder)
 {
-    std::vector<std::string> names;
-    const DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return names;
+    std::vector<FolderEntry> entries;
+    base::UniqueFd descriptor = folder.Root->Open(folder.Place, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    if (!descriptor.IsOpen()) return entries;
+    const DirHandle dir(::fdopendir(descriptor.Get()));
+    if (!dir) return entries;
+    descriptor.Release();
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (entry->d_name[0] != '.' && test(folder + "/" + entry->d_name))
-            names.push_back(entry->d_name);
+        if (entry->d_name[0] == '.') continue;
+        struct stat status {};
+        const bool link = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(status.st_mode);
+        entries.push_back({entry->d_name, link ? folder.Root->PlaceOf(::dirfd(dir.get()), entry->d_name)
+                                               : Joined(folder.Place, entry->d_name)});
     }
-    return names;
+    return entries;
 }
 
-bool IsRegularFile(const std::string& path)
+bool IsFolderAt(const FilePlace& place)
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The whole file; throws with the system's reason.
-std::string ReadWholeFile(const std::string& path)
-{
-    const base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.IsOpen()) throw std::runtime_error(base::SystemErrorText(errno));
-    std::string bytes;
-    char piece[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), piece, sizeof piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw std::runtime_error(base::SystemErrorText(errno));
-        if (got == 0) return bytes;
-        bytes.append(piece, static_cast<std::size_t>(got));
-    }
+    const base::UniqueFd folder = place.Root->Open(place.Place, O_PATH | O_DIRECTORY);
+    return folder.IsOpen();
 }
 
 }  // namespace
 
-std::optional<std::string> PartialEmlxAttachmentsFolder(const std::string& emlxPath)
+std::optional<AttachmentsFolder> PartialEmlxAttachmentsFolder(const FilePlace& emlx)
 {
-    const std::filesystem::path path(emlxPath);
+    const std::filesystem::path path(emlx.Place);
     const std::string name = path.filename().string();
     constexpr std::string_view kSuffix = ".partial.emlx";
     if (!MatchesFileMask(name, "?*.partial.emlx") || path.parent_path().filename() != "Messages") {
         return std::nullopt;
     }
     const std::string number = name.substr(0, name.size() - kSuffix.size());
-    const std::string folder = (path.parent_path().parent_path() / "Attachments" / number).string();
-    if (!IsDirectory(folder)) return std::nullopt;
-    return folder;
+    const FilePlace folder{emlx.Root, (path.parent_path().parent_path() / "Attachments" / number).string()};
+    if (!IsFolderAt(folder)) return std::nullopt;
+    return AttachmentsFolder{emlx.Root->PathOf(folder.Place), folder};
 }
 
-AttachmentFiles ReadAttachmentFiles(const std::string& attachmentsFolder)
+AttachmentFiles ReadAttachmentFiles(const AttachmentsFolder& folder)
 {
     AttachmentFiles found;
-    for (const std::string& part : NamesIn(attachmentsFolder, IsDirectory)) {
-        const std::string partFolder = attachmentsFolder + "/" + part;
-        const std::vector<std::string> files = NamesIn(partFolder, IsRegularFile);
+    const std::string outside = ": " + std::string(kLinkOutsideFolder);
+    for (const FolderEntry& part : EntriesOf(folder.Place)) {
+        const std::string partFolder = folder.Path + "/" + part.Name;
+        if (!part.Place) {
+            found.Problems.push_back(partFolder + outside);
+            continue;
+        }
+        const FilePlace partPlace{folder.Place.Root, *part.Place};
+        if (!IsFolderAt(partPlace)) continue;
+        std::vector<FolderEntry> files;
+        for (FolderEntry& file : EntriesOf(partPlace)) {
+            if (!file.Place || !IsFolderAt({partPlace.Root, *file.Place})) files.push_back(std::move(file));
+        }
         if (files.empty()) continue;
         if (files.size() > 1) {
             found.Problems.push_back(partFolder + ": more than one attachment file");
             continue;
         }
-        const std::string file = partFolder + "/" + files.front();
+        const std::string file = partFolder + "/" + files.front().Name;
+        if (!files.front().Place) {
+            found.Problems.push_back(file + outside);
+            continue;
+        }
         try {
-            found.ByPart.emplace(part, ReadWholeFile(file));
-        } catch (const std::runtime_error& error) {
+            MessageFile opened({partPlace.Root, *files.front().Place});
+            if (opened.Size() > kLargestAttachment) {
+                found.Problems.push_back(file + ": left out, as it is larger than 3 GiB (" +
+                                         std::to_string(opened.Size()) + " bytes)");
+                continue;
+            }
+            found.ByPart.emplace(part.Name, std::move(opened));
+        } catch (const MessageReadError& error) {
             found.Problems.push_back(file + ": cannot be read: " + error.what());
         }
     }
     return found;
 }
 
+RebuildPlan PlanRebuild(std::string_view message, const std::map<std::string, std::uint64_t>& attachments)
+{
+    return MimeWalker(message, attachments).Plan();
+}
+
+std::uint64_t RebuiltSize(std::string_view message, const RebuildPlan& plan)
+{
+    std::uint64_t size = message.size();
+    for (const Insertion& insertion : plan.Insertions) {
+        size += insertion.Before.size() +
+                (insertion.Base64 ? Base64LinesSize(insertion.Bytes, plan.LineBreak) : insertion.Bytes);
+    }
+    return size;
+}
+
+void WriteRebuilt(std::string_view message, const RebuildPlan& plan, const AttachmentReader& read,
+                  const std::function<void(std::string_view)>& sink)
+{
+    std::size_t copied = 0;
+    for (const Insertion& insertion : plan.Insertions) {
+        sink(message.substr(copied, insertion.Offset - copied));
+        WriteAttachment(insertion, plan.LineBreak, read, sink);
+        copied = insertion.Offset;
+    }
+    sink(message.substr(copied));
+}
+
 RebuiltMessage RebuildPartialMessage(std::string_view message,
                                      const std::map<std::string, std::string>& attachments)
 {
-    return MimeWalker(message, attachments).Rebuild();
+    std::map<std::string, std::uint64_t> sizes;
+    for (const auto& [part, bytes] : attachments) sizes.emplace(part, bytes.size());
+    const RebuildPlan plan = PlanRebuild(message, sizes);
+    RebuiltMessage rebuilt{{}, plan.Problems};
+    WriteRebuilt(
+        message, plan,
+        [&](const std::string& part, std::uint64_t offset, std::span<char> buffer) {
+            const std::string_view bytes = std::string_view(attachments.at(part)).substr(offset);
+            const std::size_t length = std::min(bytes.size(), buffer.size());
+            std::copy_n(bytes.data(), length, buffer.data());
+            return length;
+        },
+        [&](std::string_view piece) { rebuilt.Bytes.append(piece); });
+    return rebuilt;
 }
 
 }  // namespace source

@@ -312,7 +312,8 @@ void MaildropAnswersTest::fileRemovedSinceTheSearch()
              qPrintable(e2e::Visible(fixture.bridge.Log().mid(before))));
 }
 
-// A file changed since the search is served as it now stands, under the size the check found.
+// A file changed since the search is not served: the client would be told one size and sent
+// another. The listing still shows what the check found.
 void MaildropAnswersTest::fileGrownSinceTheSearch()
 {
     AnswersBridge fixture;
@@ -329,8 +330,10 @@ void MaildropAnswersTest::fileGrownSinceTheSearch()
              fixture.Fill("+OK <n:one> <size:one>\r\n"));
     QCOMPARE(QString::fromStdString(session.MultiLine("LIST")),
              fixture.Fill("+OK 2 messages (<total> octets)\r\n1 <size1>\r\n2 <size2>\r\n.\r\n"));
-    QCOMPARE(QString::fromStdString(session.MultiLine(fixture.Fill("RETR <n:one>").toStdString())),
-             fixture.Fill("+OK <size:one> octets\r\n") + kOneWire + "grown line\r\n\r\n.\r\n");
+    QCOMPARE(QString::fromStdString(session.Command(fixture.Fill("RETR <n:one>").toStdString())),
+             fixture.Fill("-ERR Cannot read message <n:one>: it changed after the check\r\n"));
+    QVERIFY(QByteArray::fromStdString(session.MultiLine(fixture.Fill("RETR <n:two>").toStdString()))
+                .startsWith("+OK "));
 }
 
 void MaildropAnswersTest::sourceFilesStayAsTheyWere()

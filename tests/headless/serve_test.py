@@ -49,10 +49,10 @@ def without_display():
 class Serving:
     """mailferry serve running, its standard output read line by line as it comes."""
 
-    def __init__(self, arguments, env=None):
+    def __init__(self, arguments, env=None, preexec_fn=None):
         self.process = subprocess.Popen([PROGRAM, "serve"] + arguments, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=env or without_display(),
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=preexec_fn)
         self.lines = []
         self._arrived = queue.Queue()
         self._reader = threading.Thread(target=self._read, daemon=True)

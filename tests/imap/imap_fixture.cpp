@@ -83,7 +83,7 @@ ServedTree::ServedTree()
             std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes));
         // As the check before serving finds it: RETR's octets, the added empty line included.
         const auto size = static_cast<std::int64_t>(CrlfText(file.bytes).size() + 2);
-        entries.push_back({source, size, "id-" + file.relativePath, nullptr});
+        entries.push_back({source, size, "id-" + file.relativePath, nullptr, {}});
     }
     server_.SetMailboxes(imap::MailboxesOf(entries, folder_.Path().string()));
     server_.CheckLogin = [](const std::string& user, const std::string& password) {

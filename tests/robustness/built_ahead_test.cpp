@@ -1,6 +1,6 @@
 // Outlook messages are converted by the check before serving and kept, or ahead of the client on
 // builder threads, within a budget: every RETR still sends exactly what converting the file gives,
-// whatever the budget, a file changed after its message was built is served as it now stands, and
+// whatever the budget, a file changed after its message was built is refused as changed, and
 // Stop Bridge in the middle of a download leaves no builder thread and no descriptor behind.
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ TEST(BuiltAhead, TheCheckKeepsWhatItConvertedUntilTheNextSearch)
     EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
 }
 
-TEST(BuiltAhead, AFileChangedAfterItsBuildIsServedAsItNowStands)
+TEST(BuiltAhead, AFileChangedAfterItsBuildIsRefused)
 {
     const OutlookFolder folder(2, 4 * 1024);
     BridgeWindow bridge;
@@ -143,7 +143,6 @@ TEST(BuiltAhead, AFileChangedAfterItsBuildIsServedAsItNowStands)
     const std::size_t bothBuilt =
         folder.Converted.at(FileName(1)).size() + folder.Converted.at(FileName(2)).size();
     ASSERT_TRUE(WaitUntil([&] { return bridge.Window().Maildrop().Built().KeptBytes() == bothBuilt; }));
-    const std::string checked = folder.Reply(bridge, 2);
     const fs::path file = bridge.PathOf(2);
     const std::string changed = msgfixture::WriteMsg(msgfixture::TypicalMessage(7, 4 * 1024));
     const fs::file_time_type builtTime = fs::last_write_time(file);
@@ -151,11 +150,10 @@ TEST(BuiltAhead, AFileChangedAfterItsBuildIsServedAsItNowStands)
     // Another time even where the file system's clock is coarse.
     fs::last_write_time(file, builtTime + std::chrono::seconds(1));
 
-    const std::string nowStands = msg::ConvertMsg(changed, file.filename().string()).Mime;
-    // The size is the one checked at the search, as for every changed file.
-    const std::string checkedSize = checked.substr(0, checked.find("\r\n") + 2);
-    const std::string expected = ExpectedRetrReply(LinesOf(nowStands));
-    EXPECT_EQ(session.Retrieve(2), checkedSize + expected.substr(expected.find("\r\n") + 2));
+    // Neither what was built (no longer what the file holds) nor the file as it now stands (not
+    // what the check read, whose size the client was told).
+    EXPECT_EQ(session.Retrieve(2), "-ERR Cannot read message 2: it changed after the check\r\n");
+    EXPECT_EQ(session.Retrieve(1), folder.Reply(bridge, 1));
     session.Command("QUIT");
 }
 
@@ -168,6 +166,7 @@ TEST(BuiltAhead, StopDuringADownloadLeavesNoBuilderNorDescriptor)
     WarmUpRun(bridge);
     const std::size_t threadsBefore = CountThreads();
     const std::size_t filesBefore = CountOpenFiles();
+    const std::size_t listDescriptors = ListDescriptors(bridge);
 
     bridge.ClickStart();
     ASSERT_TRUE(bridge.Serving());
@@ -183,7 +182,7 @@ TEST(BuiltAhead, StopDuringADownloadLeavesNoBuilderNorDescriptor)
     }
     EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
     EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
-    EXPECT_EQ(CountOpenFiles(), filesBefore) << DescribeOpenFiles();
+    EXPECT_EQ(CountOpenFiles() - ListDescriptors(bridge), filesBefore - listDescriptors) << DescribeOpenFiles();
 }
 
 }  // namespace

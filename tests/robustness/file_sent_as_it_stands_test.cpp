@@ -1,7 +1,7 @@
 // A large message file whose lines all end in CR LF goes out as the file's own bytes, with the
 // dots of dot-stuffing put in between: whatever its dots, framing or mark, the client receives
-// exactly the lines the line rules give, a file changed since the search is served as it now
-// stands, and a client that leaves in the middle costs only its own connection.
+// exactly the lines the line rules give, a file changed since the search is refused (even one of
+// the same size), and a client that leaves in the middle costs only its own connection.
 #include <QtTest>
 
 #include <filesystem>
@@ -63,7 +63,7 @@ private slots:
     void aClientThatResetsInTheMiddleLeavesTheBridgeServing();
     void retrSendsExactlyTheLines_data();
     void retrSendsExactlyTheLines();
-    void aFileRewrittenSinceTheSearchIsServedAsItNowStands();
+    void aFileRewrittenSinceTheSearchIsRefused();
 };
 
 void FileSentAsItStandsTest::retrSendsExactlyTheLines_data()
@@ -118,7 +118,7 @@ void FileSentAsItStandsTest::retrSendsExactlyTheLines()
     bridge.ClickStop();
 }
 
-void FileSentAsItStandsTest::aFileRewrittenSinceTheSearchIsServedAsItNowStands()
+void FileSentAsItStandsTest::aFileRewrittenSinceTheSearchIsRefused()
 {
     const std::vector<std::string> before = MessageLines(1500);
     std::vector<std::string> after = before;
@@ -134,7 +134,8 @@ void FileSentAsItStandsTest::aFileRewrittenSinceTheSearchIsServedAsItNowStands()
     bridge.ClickStart();
     Pop3Session client(bridge.Port());
     QVERIFY(client.LogInWithTheTestAccount());
-    QCOMPARE(client.Retrieve(1), ExpectedRetrReply(after));
+    QCOMPARE(client.Retrieve(1), testsupport::CannotReadReply(1, "it changed after the check"));
+    QCOMPARE(client.Command("NOOP"), "+OK\r\n");
     bridge.ClickStop();
 }
 

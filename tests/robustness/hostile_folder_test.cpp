@@ -59,6 +59,7 @@ void MakeSocket(const fs::path& path)
 struct SpecialEntry {
     const char* name;
     std::function<void(const fs::path&)> make;
+    std::string reason;  // why the check leaves it out
 };
 
 struct ControlName {
@@ -86,8 +87,10 @@ void HostileFolderTest::specialEntryIsLeftOutAndNeverBlocks_data()
 {
     QTest::addColumn<SpecialEntry>("entry");
     for (const SpecialEntry& entry :
-         {SpecialEntry{"Fifo", MakeFifo}, SpecialEntry{"LinkToDevZero", LinkToDevZero},
-          SpecialEntry{"LinkToDevUrandom", LinkToDevUrandom}, SpecialEntry{"Socket", MakeSocket}})
+         {SpecialEntry{"Fifo", MakeFifo, "cannot be read: Not a regular file"},
+          SpecialEntry{"LinkToDevZero", LinkToDevZero, "cannot be read: link outside the searched folder"},
+          SpecialEntry{"LinkToDevUrandom", LinkToDevUrandom, "cannot be read: link outside the searched folder"},
+          SpecialEntry{"Socket", MakeSocket, "cannot be read: Not a regular file"}})
         QTest::newRow(entry.name) << entry;
 }
 
@@ -105,7 +108,7 @@ void HostileFolderTest::specialEntryIsLeftOutAndNeverBlocks()
     QCOMPARE(bridge.Window().CheckProblems().size(), 1u);
     const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
     QCOMPARE(problem.Path, special.string());
-    QCOMPARE(problem.Reason, "cannot be read: Not a regular file");
+    QCOMPARE(problem.Reason, entry.reason);
     QVERIFY(problem.LeftOut);
     const QString outcome = bridge.Window().lblOutcome->text();
     QVERIFY2(outcome.startsWith(QStringLiteral("1 message ready (")) &&

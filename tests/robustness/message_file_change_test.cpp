@@ -1,5 +1,6 @@
-// A message file that changes between the search and its RETR: the answer is made from the file
-// as it is at that moment, or is an exact "-ERR" reply, and the session goes on.
+// A message file that changes between the search and its RETR: the answer is an exact "-ERR"
+// reply (the client was told the checked size; no byte from outside the folder goes out), the
+// failure is logged and counted, and the session goes on.
 #include <QLabel>
 #include <QtTest>
 
@@ -72,12 +73,20 @@ bool OnlyThisThreadRuns()
     return CountThreads() == 1 + kSanitizerThreads + (watchdog ? 1 : 0);
 }
 
+constexpr const char* kChanged = "it changed after the check";
+
 struct ChangeCase {
     const char* name;
-    std::function<void(const fs::path&)> change;
-    std::vector<std::string> linesNow;  // what RETR 1 sends when the file can still be read
-    std::string cannotRead;             // else the system's reason
+    // The message file, and a file outside the searched folder that holds a secret.
+    std::function<void(const fs::path& file, const fs::path& outside)> change;
+    std::string cannotRead;  // the reason RETR gives
 };
+
+void ReplaceByLink(const fs::path& file, const fs::path& target)
+{
+    fs::remove(file);
+    fs::create_symlink(target, file);
+}
 
 // Another program that holds the file open for writing: a shell that appends through its
 // descriptor 3 and then keeps it open while it sleeps.
@@ -124,8 +133,8 @@ class MessageFileChangeTest : public QObject {
 private slots:
     // First, while the process has no thread of its own yet.
     void unreadableLeftOutAtTheSearchAndPermissionDeniedAfterIt();
-    void retrAnswersTheFileAsItIsNow_data();
-    void retrAnswersTheFileAsItIsNow();
+    void retrRefusesAFileChangedAfterTheCheck_data();
+    void retrRefusesAFileChangedAfterTheCheck();
     void fileHeldOpenForWriting();
 };
 
@@ -173,78 +182,102 @@ void MessageFileChangeTest::unreadableLeftOutAtTheSearchAndPermissionDeniedAfter
     QCOMPARE((*results)[5], "logged");
 }
 
-void MessageFileChangeTest::retrAnswersTheFileAsItIsNow_data()
+void MessageFileChangeTest::retrRefusesAFileChangedAfterTheCheck_data()
 {
     QTest::addColumn<ChangeCase>("change");
+    using Path = const fs::path&;
     for (const ChangeCase& change : std::initializer_list<ChangeCase>{
-        ChangeCase{"Deleted", [](const fs::path& file) { fs::remove(file); }, {},
-                   "No such file or directory"},
-        ChangeCase{"Truncated", [](const fs::path& file) { Overwrite(file, "Subject: chan"); },
-                   {"Subject: chan"}, ""},
-        ChangeCase{"Emptied", [](const fs::path& file) { Overwrite(file, ""); }, {}, ""},
-        ChangeCase{"Grown", [](const fs::path& file) { Append(file, "grown line\n.\n"); },
-                   {"Subject: change", "", "original body", "grown line", "."}, ""},
+        ChangeCase{"Deleted", [](Path file, Path) { fs::remove(file); }, "No such file or directory"},
+        ChangeCase{"Truncated", [](Path file, Path) { Overwrite(file, "Subject: chan"); }, kChanged},
+        ChangeCase{"Emptied", [](Path file, Path) { Overwrite(file, ""); }, kChanged},
+        ChangeCase{"Grown", [](Path file, Path) { Append(file, "grown line\n.\n"); }, kChanged},
+        // The same bytes in a new file: not the file the check read.
+        ChangeCase{"ReplacedBySameBytes",
+                   [](Path file, Path) {
+                       fs::remove(file);
+                       Overwrite(file, kOriginal);
+                   },
+                   kChanged},
         // As root no permission stops a read; a folder in the file's place cannot be read by anyone.
         ChangeCase{"ReplacedByAFolder",
-                   [](const fs::path& file) {
+                   [](Path file, Path) {
                        fs::remove(file);
                        fs::create_directory(file);
                    },
-                   {}, "Not a regular file"},
+                   "Not a regular file"},
         // Opened the ordinary way, a FIFO blocks RETR for ever and /dev/zero never ends.
         ChangeCase{"ReplacedByAFifo",
-                   [](const fs::path& file) {
+                   [](Path file, Path) {
                        fs::remove(file);
                        if (::mkfifo(file.c_str(), 0644) != 0)
                            throw std::runtime_error("mkfifo failed");
                    },
-                   {}, "Not a regular file"},
-        ChangeCase{"ReplacedByALinkToDevZero",
-                   [](const fs::path& file) {
-                       fs::remove(file);
-                       fs::create_symlink("/dev/zero", file);
+                   "Not a regular file"},
+        ChangeCase{"ReplacedByALinkToDevZero", [](Path file, Path) { ReplaceByLink(file, "/dev/zero"); },
+                   kChanged},
+        ChangeCase{"ReplacedByALinkOutside", [](Path file, Path outside) { ReplaceByLink(file, outside); },
+                   kChanged},
+        ChangeCase{"ReplacedByARelativeLinkOutside",
+                   [](Path file, Path outside) {
+                       ReplaceByLink(file, fs::relative(outside, file.parent_path()));
                    },
-                   {}, "Not a regular file"}})
+                   kChanged},
+        // Another file of the folder, with the same bytes.
+        ChangeCase{"ReplacedByALinkInside",
+                   [](Path file, Path) {
+                       Overwrite(file.parent_path() / "other.txt", kOriginal);
+                       ReplaceByLink(file, "other.txt");
+                   },
+                   kChanged},
+        // The folder on the way to it: a link to another folder holding a file of that name.
+        ChangeCase{"FolderReplacedByALinkOutside",
+                   [](Path file, Path outside) {
+                       const fs::path folder = file.parent_path();
+                       fs::rename(folder, folder.string() + ".old");
+                       fs::create_directory_symlink(outside.parent_path(), folder);
+                       fs::copy_file(outside, outside.parent_path() / file.filename());
+                   },
+                   kChanged}})
         QTest::newRow(change.name) << change;
 }
 
-
-void MessageFileChangeTest::retrAnswersTheFileAsItIsNow()
+void MessageFileChangeTest::retrRefusesAFileChangedAfterTheCheck()
 {
     QFETCH(ChangeCase, change);
     testsupport::TempDir folder;
-    const fs::path file = folder.Write("a.eml", kOriginal);
+    testsupport::TempDir elsewhere;
+    const fs::path secret = elsewhere.Write("shadow/secret.eml", "Subject: SECRET\r\n\r\nSECRET body\r\n");
+    const fs::path file = folder.Write("box/a.eml", kOriginal);
     BridgeWindow bridge(folder.Path());
     bridge.ClickStart();
     QVERIFY(bridge.Serving());
     const std::string path = bridge.PathOf(1);
-    change.change(file);
+    change.change(file, secret);
 
     Pop3Session client(bridge.Port());
     QVERIFY(client.LogInWithTheTestAccount());
     QCOMPARE(client.Command("STAT"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
     QCOMPARE(client.Command("LIST 1"), "+OK 1 " + std::to_string(kCheckedSize) + "\r\n");
 
-    const bool served = change.cannotRead.empty();
-    QCOMPARE(client.Retrieve(1), served ? ExpectedRetrReply(kCheckedSize, change.linesNow)
-                                        : testsupport::CannotReadReply(1, change.cannotRead));
+    QCOMPARE(client.Retrieve(1), testsupport::CannotReadReply(1, change.cannotRead));
+    QCOMPARE(client.Command("TOP 1 0"), testsupport::CannotReadReply(1, change.cannotRead));
     QCOMPARE(client.Command("NOOP"), "+OK\r\n");
     QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     QVERIFY(bridge.WaitForLog(QStringLiteral("- disconnected")));
 
-    QCOMPARE(bridge.Window().RetrievedCount.load(), served ? 1 : 0);
+    QCOMPARE(bridge.Window().RetrievedCount.load(), 0);
     const QString retrieving =
-        QStringLiteral("[RETR] Retrieving message #1 [%1]").arg(kCheckedSize);
-    QVERIFY2(bridge.Log().contains(retrieving), qPrintable(bridge.Log()));
-    if (!served) {
-        const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
-        QVERIFY2(bridge.Log().contains(failed), qPrintable(bridge.Log()));
-    }
+        QStringLiteral("[RETR] Retrieving message #%1 [%2]").arg(1).arg(kCheckedSize);
+    const QString failed = retrieving + "\r\n" + CannotOpenLine(path, change.cannotRead);
+    QVERIFY2(bridge.Log().contains(failed), qPrintable(bridge.Log()));
+    QVERIFY2(!bridge.Log().contains(QStringLiteral("SECRET")), qPrintable(bridge.Log()));
     bridge.ClickStop();
+    QVERIFY2(bridge.Log().contains(QStringLiteral("Sent 0 of 1 messages; 1 failed (see log)")),
+             qPrintable(bridge.Log()));
 }
 
 // Linux has no share modes: a file that another process holds open for writing opens for reading
-// all the same, and is served as it stands.
+// all the same, and is served while it is what the check read.
 void MessageFileChangeTest::fileHeldOpenForWriting()
 {
     testsupport::TempDir folder;
@@ -252,7 +285,7 @@ void MessageFileChangeTest::fileHeldOpenForWriting()
     BridgeWindow bridge(folder.Path());
     bridge.ClickStart();
     QVERIFY(bridge.Serving());
-    const std::string appended = "written meanwhile\n";
+    const std::string appended;
     const WritingProcess writer(file, appended);
     QVERIFY(WaitUntil([&] {
         return writer.HoldsTheFileOpen() && fs::file_size(file) == kOriginal.size() + appended.size();
@@ -260,9 +293,7 @@ void MessageFileChangeTest::fileHeldOpenForWriting()
 
     Pop3Session client(bridge.Port());
     QVERIFY(client.LogInWithTheTestAccount());
-    QCOMPARE(client.Retrieve(1),
-              ExpectedRetrReply(kCheckedSize,
-                                {"Subject: change", "", "original body", "written meanwhile"}));
+    QCOMPARE(client.Retrieve(1), ExpectedRetrReply(kCheckedSize, kOriginalLines));
     QVERIFY(writer.HoldsTheFileOpen());
     QCOMPARE(client.Command("QUIT"), "+OK OL POP3 bridge signing off (maildrop empty)\r\n");
     bridge.ClickStop();

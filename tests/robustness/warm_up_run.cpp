@@ -43,4 +43,9 @@ void WarmUpRun(testsupport::BridgeWindow& bridge)
     bridge.ClickStop();
 }
 
+std::size_t ListDescriptors(testsupport::BridgeWindow& bridge)
+{
+    return bridge.Window().MessageList().Count() > 0 ? 1 : 0;
+}
+
 }  // namespace robustness

@@ -32,54 +32,22 @@ std::string ReadMessage(const std::string& path)
     return bytes;
 }
 
-// Removes a folder however deep it goes, relative to its parent, where a whole path would fail.
-void RemoveTreeAt(int parent, const char* name)
-{
-    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        ::unlinkat(parent, name, 0);
-        return;
-    }
-    DIR* dir = ::fdopendir(descriptor);
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") names.push_back(entryName);
-    }
-    for (const std::string& entryName : names) RemoveTreeAt(::dirfd(dir), entryName.c_str());
-    ::closedir(dir);
-    ::unlinkat(parent, name, AT_REMOVEDIR);
-}
-
 class DeepAndOutsideFilesTest : public testing::Test {
 protected:
-    ~DeepAndOutsideFilesTest() override { RemoveTreeAt(AT_FDCWD, At("top").c_str()); }
+    ~DeepAndOutsideFilesTest() override { sourcetest::RemoveTreeAt(AT_FDCWD, At("top").c_str()); }
 
     std::string At(const std::string& relative) const { return (temp_.Path() / relative).string(); }
 
-    // A chain of folders under top whose path passes PATH_MAX, made a folder at a time; the path
-    // of its bottom folder.
     std::string MakeDeepFolder() const
     {
-        const std::string name(200, 'd');
-        std::string path = At("top");
-        sourcetest::MakeFolder(path);
-        base::UniqueFd folder(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        while (path.size() < PATH_MAX + 200) {
-            EXPECT_EQ(::mkdirat(folder.Get(), name.c_str(), 0755), 0);
-            folder = base::UniqueFd(::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            path += "/" + name;
-        }
-        deepFolder_ = std::move(folder);
-        return path;
+        sourcetest::DeepFolder deep = sourcetest::MakeDeepFolder(At("top"));
+        deepFolder_ = std::move(deep.Descriptor);
+        return deep.Path;
     }
 
     void WriteDeep(const std::string& name, const std::string& bytes) const
     {
-        const base::UniqueFd file(
-            ::openat(deepFolder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        ASSERT_TRUE(file.IsOpen());
-        ASSERT_EQ(::write(file.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        sourcetest::WriteAt(deepFolder_.Get(), name, bytes);
     }
 
     testsupport::TempDir temp_;

@@ -57,7 +57,8 @@ std::vector<std::string> ServedMessages(const std::filesystem::path& path)
     const source::MboxIndex index = source::IndexMbox(file.Get());
     EXPECT_EQ(::lseek(file.Get(), 0, SEEK_CUR), 0) << "the index moved the descriptor's offset";
     const auto shared =
-        std::make_shared<const source::MboxFile>(source::MboxFile{path.string(), index.CrLineEnds});
+        std::make_shared<const source::MboxFile>(source::MboxFile{
+            path.string(), source::FilePlace::Alone(path.string()), index.CrLineEnds});
     std::vector<std::string> served;
     for (std::size_t i = 0; i < index.Messages.size(); ++i) {
         const source::MboxMessageSource entry(shared, index.Messages[i], static_cast<int>(i) + 1);
