@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <grp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +33,27 @@ void OpenToEveryone(const fs::path& path, fs::perms mode, uid_t owner)
                                  std::to_string(owner));
 }
 
+// Copies the scripts into a temporary folder that every user may enter and read, owned by owner.
+void StageClientScripts(uid_t owner)
+{
+    auto staged = std::make_unique<testsupport::TempDir>();
+    constexpr fs::perms kEveryoneReads = fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms kEveryoneRuns = fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec;
+    for (const fs::directory_entry& script : fs::directory_iterator(MAILFERRY_E2E_CLIENTS)) {
+        if (!script.is_regular_file()) continue;  // e.g. Python's cache of poplib_client
+        const fs::path copy = staged->Path() / script.path().filename();
+        fs::copy_file(script.path(), copy);
+        const bool runnable =
+            (script.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        OpenToEveryone(copy, runnable ? kEveryoneRuns : kEveryoneReads, owner);
+    }
+    OpenToEveryone(staged->Path(), kEveryoneRuns, owner);
+    StagedScripts() = std::move(staged);
+}
+
 }  // namespace
 
 ClientRun RunClient(const QString& program, const QStringList& arguments)
@@ -58,24 +81,13 @@ QString ClientScript(const QString& name)
     return folder + '/' + name;
 }
 
-void StageClientScripts(uid_t owner)
+bool GiveUpRoot()
 {
-    auto staged = std::make_unique<testsupport::TempDir>();
-    constexpr fs::perms kEveryoneReads = fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read | fs::perms::others_read;
-    constexpr fs::perms kEveryoneRuns = fs::perms::owner_all | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read |
-                                        fs::perms::others_exec;
-    for (const fs::directory_entry& script : fs::directory_iterator(MAILFERRY_E2E_CLIENTS)) {
-        if (!script.is_regular_file()) continue;  // e.g. Python's cache of poplib_client
-        const fs::path copy = staged->Path() / script.path().filename();
-        fs::copy_file(script.path(), copy);
-        const bool runnable =
-            (script.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-        OpenToEveryone(copy, runnable ? kEveryoneRuns : kEveryoneReads, owner);
-    }
-    OpenToEveryone(staged->Path(), kEveryoneRuns, owner);
-    StagedScripts() = std::move(staged);
+    constexpr uid_t kOrdinaryUser = 65534;
+    if (::geteuid() != 0) return true;
+    StageClientScripts(kOrdinaryUser);
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kOrdinaryUser) == 0 &&
+           ::setuid(kOrdinaryUser) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 std::map<int, qint64> ListedSizes(const QByteArray& clientOutput)

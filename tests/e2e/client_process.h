@@ -20,13 +20,15 @@ struct ClientRun {
 
 ClientRun RunClient(const QString& program, const QStringList& arguments);
 
-// The scripts next to these tests, or their staged copies once StageClientScripts has run.
+// The scripts next to these tests, or their staged copies once GiveUpRoot has run.
 QString ClientScript(const QString& name);
 
-// Copies the scripts into a temporary folder that every user may enter and read, owned by owner so
-// that it can remove them at exit: a process that has given up root may not reach a checkout below
-// a private folder. Call it once, before giving up root and before any ClientScript.
-void StageClientScripts(uid_t owner);
+// Run as root, gives up root for the unprivileged user 65534 (as a user's mail clients never run as
+// root; getmail refuses to deliver as root), with the client scripts first copied into a temporary
+// folder that user may enter and read and remove at exit: it may not reach a checkout below a
+// private folder. Stays dumpable, so that the leak checker can still inspect the process. Call it
+// once, first thing in main; false when root could not be given up.
+bool GiveUpRoot();
 
 // The "n size" lines of a poplib client's LIST answer in its output, as n → size.
 std::map<int, qint64> ListedSizes(const QByteArray& clientOutput);

@@ -19,8 +19,6 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -551,25 +549,9 @@ void ImportTrustTest::secondRunDownloadsNothingNew()
     bridge.ClickStop();
 }
 
-namespace {
-
-constexpr uid_t kOrdinaryUser = 65534;
-
-// Gives up root for an unprivileged user, with the client scripts staged where that user can read
-// them; stays dumpable, so that the leak checker can still inspect the process.
-bool RunAsOrdinaryUser()
-{
-    if (::geteuid() != 0) return true;
-    e2e::StageClientScripts(kOrdinaryUser);
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kOrdinaryUser) == 0 &&
-           ::setuid(kOrdinaryUser) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    if (!RunAsOrdinaryUser()) {
+    if (!e2e::GiveUpRoot()) {
         std::fprintf(stderr, "cannot give up root\n");
         return 1;
     }

@@ -7,8 +7,6 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <grp.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,22 +109,9 @@ void SetupRecipesTest::secondRunDownloadsNothing()
     bridge.ClickStop();
 }
 
-namespace {
-
-// getmail refuses to deliver as root, as a user's clients never run as root: the test gives up
-// root for the unprivileged user 65534, staying dumpable for the leak checker.
-bool RunAsOrdinaryUser()
-{
-    if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-           ::prctl(PR_SET_DUMPABLE, 1) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    if (!RunAsOrdinaryUser()) {
+    if (!e2e::GiveUpRoot()) {
         std::fprintf(stderr, "cannot give up root\n");
         return 1;
     }
