@@ -302,7 +302,7 @@ TEST_F(PartialEmlxFolderTest, LinksAmongTheAttachments)
     temp_.Write("Inside/part/photo.png", "hi\0\xff"s);
     const struct {
         const char* name;
-        std::string calendar;   // what part 1.2's file links to
+        std::string calendar;   // what the file of section 1.2 links to
         std::string photoPart;  // what part folder 3.1 links to
         bool servedInside;
     } cases[] = {
