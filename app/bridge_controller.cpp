@@ -186,19 +186,20 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         ++imapFetches_[mailbox];
     };
     // One that cannot be read is logged and counts as failed, as over POP3.
-    imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index, const std::string& reason) {
+    // IMAP keeps serving its mailboxes after a POP3 download has emptied the list: such a failure
+    // is logged all the same, and counted while its run goes on.
+    imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
+                                   const std::string& path, const std::string& reason) {
+        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
         const auto numbers = imapNumbers_.find(mailbox);
         if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
         const std::int32_t number = numbers->second[index];
-        std::string path;
         try {
-            path = list_.Entry(number - 1).Path();
+            if (list_.Entry(number - 1).Path() == path)
+                maildrop_.MarkFailedElsewhere(number, {path, reason});
         } catch (const std::out_of_range&) {
             // The list was emptied meanwhile; the run it belonged to has ended.
-            return;
         }
-        maildrop_.MarkFailedElsewhere(number, {path, reason});
-        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
     };
     try {
         imap_.SetActive(true);

@@ -52,8 +52,10 @@ public:
     std::function<void(const std::string& user, const std::string& peer)> OnLoginFailed;
     // A message sent whole (BODY[], RFC822), by mailbox name and index in its entries.
     std::function<void(const std::string& mailbox, std::size_t index)> OnMessageFetched;
-    // A message that could not be read for a FETCH or SEARCH, and why.
-    std::function<void(const std::string& mailbox, std::size_t index, const std::string& reason)> OnMessageFailed;
+    // A message that could not be read for a FETCH or SEARCH: its entry's path, and why.
+    std::function<void(const std::string& mailbox, std::size_t index, const std::string& path,
+                       const std::string& reason)>
+        OnMessageFailed;
 
 protected:
     std::unique_ptr<pop3::TIdContext> MakeContext(base::UniqueFd socket,

@@ -646,7 +646,9 @@ void ImapSession::ReadFailed(std::size_t index, const source::MessageReadError& 
 {
     if (readFailure_.empty())
         readFailure_ = "Cannot read message " + std::to_string(index + 1) + ": " + error.what();
-    if (server_.OnMessageFailed) server_.OnMessageFailed(store_->Mailboxes()[selected_].Name, index, error.what());
+    const Mailbox& mailbox = store_->Mailboxes()[selected_];
+    if (server_.OnMessageFailed)
+        server_.OnMessageFailed(mailbox.Name, index, mailbox.Entries[index].Path(), error.what());
 }
 
 std::string ImapSession::FailureText()
