@@ -263,6 +263,8 @@ TEST(Session, EveryListedMailboxCanBeSelected)
                                                   {"\"INBOX/Sub\"", 1},
                                                   {"\"Odd \\\"name\\\" 100%*\"", 1}}));
     EXPECT_NE(session.Command("b", "EXAMINE inbox/Sub").find("* 1 EXISTS\r\n"), std::string::npos);
+    EXPECT_EQ(session.Command("c", "LIST \"\" inbox/%"),
+              "* LIST (\\HasNoChildren) \"/\" \"INBOX/Sub\"\r\nc OK LIST completed\r\n");
 }
 
 // INBOX is always there to open, empty when nothing lies directly in the searched folder.
