@@ -51,10 +51,14 @@ struct ListPiece {
     std::size_t angleAt = std::string::npos;  // where "<" opens the address in text
 };
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool IsBlank(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::all_of(text.begin(), text.end(), IsSpace);
 }
 
 // GMime's list parser runs a bare local part ("postmaster,") into the next name, so the list is
@@ -120,10 +124,10 @@ std::string RouteOf(const ListPiece& piece)
     const std::size_t at = piece.text.find_first_not_of(" \t\r\n", piece.angleAt + 1);
     if (at == std::string::npos || piece.text[at] != '@') return {};
     const std::size_t colon = piece.text.find(':', at);
-    if (colon == std::string::npos) return {};
+    if (colon == std::string::npos || colon > piece.text.find('>', at)) return {};
     std::string route;
     for (const char c : piece.text.substr(at, colon - at))
-        if (!IsBlank(std::string_view(&c, 1))) route += c;
+        if (!IsSpace(c)) route += c;
     return route;
 }
 
