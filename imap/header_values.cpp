@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <regex>
 
 namespace imap {
 namespace {
@@ -43,25 +44,116 @@ Parameters ParametersOf(GMimeParamList* list)
     return parameters;
 }
 
-void AppendAddresses(InternetAddressList* list, std::vector<Address>& out)
+// A top-level piece of an address list: a mailbox, or a group's name, or a group's end.
+struct ListPiece {
+    Address::Kind kind = Address::Kind::Mailbox;
+    std::string text;
+    std::size_t angleAt = std::string::npos;  // where "<" opens the address in text
+};
+
+bool IsSpace(char c)
 {
-    const int count = list ? internet_address_list_length(list) : 0;
-    for (int i = 0; i < count; ++i) {
-        InternetAddress* address = internet_address_list_get_address(list, i);
-        if (INTERNET_ADDRESS_IS_GROUP(address)) {
-            out.push_back(
-                {Address::Kind::GroupStart, Text(internet_address_get_name(address)), {}, {}});
-            AppendAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)),
-                            out);
-            out.push_back({Address::Kind::GroupEnd, {}, {}, {}});
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsSpace);
+}
+
+// GMime's list parser runs a bare local part ("postmaster,") into the next name, so the list is
+// cut at its top-level commas, colons and semicolons here and each mailbox parsed on its own.
+std::vector<ListPiece> SplitAddressList(std::string_view value)
+{
+    std::vector<ListPiece> pieces;
+    ListPiece current;
+    bool quoted = false;
+    bool inAngle = false;
+    bool inGroup = false;
+    int commentDepth = 0;
+    const auto endMailbox = [&] {
+        if (!IsBlank(current.text)) pieces.push_back(std::move(current));
+        current = {};
+        inAngle = false;
+    };
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if ((quoted || commentDepth > 0) && c == '\\' && i + 1 < value.size()) {
+            current.text += c;
+            current.text += value[++i];
             continue;
         }
+        if (quoted) {
+            quoted = c != '"';
+        } else if (commentDepth > 0) {
+            commentDepth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            commentDepth = 1;
+        } else if (c == '<' && !inAngle) {
+            inAngle = true;
+            current.angleAt = current.text.size();
+        } else if (c == '>') {
+            inAngle = false;
+        } else if (!inAngle && c == ',') {
+            endMailbox();
+            continue;
+        } else if (!inAngle && c == ':' && !inGroup) {
+            pieces.push_back({Address::Kind::GroupStart, std::move(current.text)});
+            current = {};
+            inGroup = true;
+            continue;
+        } else if (!inAngle && c == ';' && inGroup) {
+            endMailbox();
+            pieces.push_back({Address::Kind::GroupEnd, {}});
+            inGroup = false;
+            continue;
+        }
+        current.text += c;
+    }
+    endMailbox();
+    if (inGroup) pieces.push_back({Address::Kind::GroupEnd, {}});
+    return pieces;
+}
+
+// "@a,@b" from "<@a, @b:user@host>"; empty when the address has no route.
+std::string RouteOf(const ListPiece& piece)
+{
+    if (piece.angleAt == std::string::npos) return {};
+    const std::size_t at = piece.text.find_first_not_of(" \t\r\n", piece.angleAt + 1);
+    if (at == std::string::npos || piece.text[at] != '@') return {};
+    const std::size_t colon = piece.text.find(':', at);
+    if (colon == std::string::npos || colon > piece.text.find('>', at)) return {};
+    std::string route;
+    for (const char c : piece.text.substr(at, colon - at))
+        if (!IsSpace(c)) route += c;
+    return route;
+}
+
+std::string GroupNameOf(const std::string& phrase)
+{
+    const GObjectPtr<InternetAddressList> list(
+        internet_address_list_parse(nullptr, (phrase + ":;").c_str()));
+    if (list && internet_address_list_length(list.get()) == 1)
+        return Text(internet_address_get_name(internet_address_list_get_address(list.get(), 0)));
+    return DecodeHeaderText(phrase);
+}
+
+void AppendMailbox(const ListPiece& piece, std::vector<Address>& out)
+{
+    const GObjectPtr<InternetAddressList> list(
+        internet_address_list_parse(nullptr, piece.text.c_str()));
+    const int count = list ? internet_address_list_length(list.get()) : 0;
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list.get(), i);
+        if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
         const std::string addr =
             Text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
         const std::size_t at = addr.rfind('@');
-        Address mailbox{Address::Kind::Mailbox, Text(internet_address_get_name(address)),
-                        addr.substr(0, at), at == std::string::npos ? "" : addr.substr(at + 1)};
-        out.push_back(std::move(mailbox));
+        out.push_back({Address::Kind::Mailbox, Text(internet_address_get_name(address)),
+                       RouteOf(piece), addr.substr(0, at),
+                       at == std::string::npos ? "" : addr.substr(at + 1)});
     }
 }
 
@@ -92,9 +184,21 @@ std::optional<Disposition> ParseDisposition(const std::string& value)
 std::vector<Address> ParseAddresses(const std::string& value)
 {
     InitialiseGMime();
-    const GObjectPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.c_str()));
     std::vector<Address> addresses;
-    AppendAddresses(list.get(), addresses);
+    for (const ListPiece& piece : SplitAddressList(value)) {
+        switch (piece.kind) {
+            case Address::Kind::Mailbox:
+                AppendMailbox(piece, addresses);
+                break;
+            case Address::Kind::GroupStart:
+                addresses.push_back(
+                    {Address::Kind::GroupStart, GroupNameOf(piece.text), {}, {}, {}});
+                break;
+            case Address::Kind::GroupEnd:
+                addresses.push_back({Address::Kind::GroupEnd, {}, {}, {}, {}});
+                break;
+        }
+    }
     return addresses;
 }
 
@@ -116,7 +220,10 @@ std::string EncodePhrase(const std::string& utf8)
 std::optional<DateTime> ParseDate(const std::string& value)
 {
     InitialiseGMime();
-    GDateTime* date = g_mime_utils_header_decode_date(value.c_str());
+    // GMime reads a zone glued to the time ("10:00:00+0000") as part of it and drops the time.
+    static const std::regex gluedZone(R"((\d:\d\d)([+-]\d{4}))");
+    const std::string spaced = std::regex_replace(value, gluedZone, "$1 $2");
+    GDateTime* date = g_mime_utils_header_decode_date(spaced.c_str());
     if (!date) return std::nullopt;
     const DateTime result{g_date_time_to_unix(date),
                           static_cast<int>(g_date_time_get_utc_offset(date) / G_TIME_SPAN_MINUTE)};

@@ -32,9 +32,12 @@ struct Address {
     enum class Kind { Mailbox, GroupStart, GroupEnd };
     Kind kind = Kind::Mailbox;
     std::string Name;     // UTF-8; the group's name for GroupStart
+    std::string Route;    // an obsolete source route, "@a,@b"; empty when there is none
     std::string Mailbox;  // the part before the last "@"
     std::string Host;
 };
+// Split at the list's own commas (never inside quotes, comments or angle brackets), each mailbox
+// read by GMime; one that names nothing is left out.
 std::vector<Address> ParseAddresses(const std::string& value);
 
 // Encoded words decoded to UTF-8, for searching.

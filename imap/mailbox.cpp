@@ -1,6 +1,7 @@
 #include "imap/mailbox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -12,6 +13,14 @@ bool EndsWithNoCase(std::string_view text, std::string_view end)
     if (text.size() < end.size()) return false;
     return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::string RelativePathOf(const std::string& path, const std::string& folder)
@@ -42,12 +51,20 @@ std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
     return hash == 0 ? 1 : hash;
 }
 
+std::string CanonicalMailboxName(std::string_view name)
+{
+    const std::size_t slash = name.find('/');
+    if (!EqualNoCase(name.substr(0, slash), kInbox)) return std::string(name);
+    return std::string(kInbox) +
+           std::string(slash == std::string_view::npos ? std::string_view() : name.substr(slash));
+}
+
 std::string MailboxNameOf(const EntryPlace& place)
 {
     std::string path = place.RelativePath;
     if (place.FileHoldsMany) {
         if (EndsWithNoCase(path, ".mbox")) path.resize(path.size() - 5);
-        return path.empty() ? std::string(kInbox) : path;
+        return path.empty() ? std::string(kInbox) : CanonicalMailboxName(path);
     }
     const std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -60,16 +77,16 @@ std::string MailboxNameOf(const EntryPlace& place)
         folder.resize(last == std::string::npos ? 0 : last);
         break;
     }
-    return folder.empty() ? std::string(kInbox) : folder;
+    return folder.empty() ? std::string(kInbox) : CanonicalMailboxName(folder);
 }
 
 std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places)
 {
     std::map<std::string, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < places.size(); ++i) byName[MailboxNameOf(places[i])].push_back(i);
-    std::vector<MailboxPlan> plans;
+    std::vector<MailboxPlan> plans{{std::string(kInbox), {}}};
     if (const auto inbox = byName.find(std::string(kInbox)); inbox != byName.end()) {
-        plans.push_back({inbox->first, std::move(inbox->second)});
+        plans.front().Entries = std::move(inbox->second);
         byName.erase(inbox);
     }
     for (auto& [name, indices] : byName) plans.push_back({name, std::move(indices)});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "source/message_entry.h"
@@ -21,6 +22,10 @@ struct Mailbox {
 // as some clients keep it signed).
 std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries);
 
+// name with a first level of "inbox" in any case spelled "INBOX": that name is the same in every
+// case, so a folder called "Inbox" at the top is the INBOX and its sub-folders lie below it.
+std::string CanonicalMailboxName(std::string_view name);
+
 // Where an entry lies, for MailboxTree.
 struct EntryPlace {
     std::string RelativePath;    // below the searched folder, "/" between the levels
@@ -28,11 +33,11 @@ struct EntryPlace {
 };
 
 // The mailbox an entry belongs to: the folder that holds it ("INBOX" for the searched folder),
-// the Maildir above its cur/ or new/, or its mbox file without a ".mbox" extension.
+// the Maildir above its cur/ or new/, or its mbox file without a ".mbox" extension; canonical.
 std::string MailboxNameOf(const EntryPlace& place);
 
-// Pure. Each mailbox with the indices (into places) of its entries in their order; INBOX first
-// when it has entries, the others by name.
+// Pure. Each mailbox with the indices (into places) of its entries in their order; INBOX first,
+// empty when nothing lies in it (a client always opens it), the others by name.
 struct MailboxPlan {
     std::string Name;
     std::vector<std::size_t> Entries;

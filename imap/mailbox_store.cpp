@@ -1,7 +1,6 @@
 #include "imap/mailbox_store.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace imap {
 namespace {
@@ -11,14 +10,6 @@ std::vector<std::uint32_t> UidValiditiesOf(const std::vector<Mailbox>& mailboxes
     std::vector<std::uint32_t> values;
     for (const Mailbox& mailbox : mailboxes) values.push_back(UidValidityOf(mailbox.Entries));
     return values;
-}
-
-bool IsInbox(const std::string& name)
-{
-    return name.size() == kInbox.size() &&
-           std::equal(name.begin(), name.end(), kInbox.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == b;
-           });
 }
 
 }  // namespace
@@ -31,9 +22,9 @@ MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
 
 std::optional<std::size_t> MailboxStore::Find(const std::string& name) const
 {
-    const bool inbox = IsInbox(name);
+    const std::string canonical = CanonicalMailboxName(name);
     for (std::size_t i = 0; i < mailboxes_.size(); ++i) {
-        if (inbox ? mailboxes_[i].Name == kInbox : mailboxes_[i].Name == name) return i;
+        if (mailboxes_[i].Name == canonical) return i;
     }
     return std::nullopt;
 }

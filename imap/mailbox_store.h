@@ -21,7 +21,7 @@ public:
 
     // Any thread.
     const std::vector<Mailbox>& Mailboxes() const { return mailboxes_; }
-    // The mailbox called name (INBOX in any case); nothing when there is none.
+    // The mailbox called name (a first level "INBOX" in any case); nothing when there is none.
     std::optional<std::size_t> Find(const std::string& name) const;
     std::uint32_t UidValidity(std::size_t mailbox) const { return uidValidities_[mailbox]; }
     std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Entries.size(); }

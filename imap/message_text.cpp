@@ -13,6 +13,12 @@ pop3::MessageLineEncoder ImapLines()
     return pop3::MessageLineEncoder(std::nullopt, false);
 }
 
+// IMAP text may not hold NUL (CHAR8 excludes it); 0x80 in its place keeps every size.
+void ReplaceNul(std::string& text)
+{
+    std::replace(text.begin(), text.end(), '\0', '\x80');
+}
+
 }  // namespace
 
 std::uint64_t ImapSize(const source::MessageEntry& entry)
@@ -37,10 +43,12 @@ source::FileStamp ReadMessageText(const source::MessageEntry& entry,
     while (reader->ReadPiece(piece)) {
         lines.Feed(piece, text);
         piece.clear();
+        ReplaceNul(text);
         if (!sink(text)) return reader->Stamp();
         text.clear();
     }
     lines.Finish(text);
+    ReplaceNul(text);
     sink(text);
     return reader->Stamp();
 }
@@ -71,6 +79,7 @@ bool MessageStream::Copy(std::uint64_t offset, std::uint64_t size, bool wholeTex
     std::string piece;
     std::string out;
     const auto sendOut = [&] {
+        ReplaceNul(out);
         std::string_view rest = out;
         const std::size_t skipped =
             static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), skip));

@@ -1,6 +1,7 @@
 #pragma once
 // A message as IMAP sends it: its bytes with every line ended by CR LF, by the same line rules as
-// POP3's RETR but without dot-stuffing or the added empty line. Any thread.
+// POP3's RETR but without dot-stuffing or the added empty line, and each NUL sent as 0x80 (one
+// octet for one, so sizes hold). Any thread.
 
 #include <cstdint>
 #include <functional>

@@ -42,6 +42,15 @@ void AppendParameters(std::string& out, const Parameters& parameters)
     out += ')';
 }
 
+// A text part's parameters with the charset a reader assumes when none is named (RFC 2045 5.2).
+Parameters WithCharset(Parameters parameters)
+{
+    const bool named = std::any_of(parameters.begin(), parameters.end(),
+                                   [](const auto& p) { return EqualNoCase(p.first, "charset"); });
+    if (!named) parameters.insert(parameters.begin(), {"charset", "us-ascii"});
+    return parameters;
+}
+
 void AppendAddress(std::string& out, const Address& address)
 {
     switch (address.kind) {
@@ -57,7 +66,9 @@ void AppendAddress(std::string& out, const Address& address)
             out += '(';
             AppendNString(out, address.Name.empty() ? std::nullopt
                                                     : std::optional(EncodePhrase(address.Name)));
-            out += " NIL ";
+            out += ' ';
+            AppendNString(out, address.Route.empty() ? std::nullopt : std::optional(address.Route));
+            out += ' ';
             AppendString(out, address.Mailbox);
             out += ' ';
             AppendString(out, address.Host);
@@ -66,9 +77,13 @@ void AppendAddress(std::string& out, const Address& address)
     }
 }
 
-void AppendAddresses(std::string& out, const std::optional<std::string>& value)
+std::vector<Address> AddressesOf(const std::optional<std::string>& value)
 {
-    const std::vector<Address> addresses = value ? ParseAddresses(*value) : std::vector<Address>{};
+    return value ? ParseAddresses(*value) : std::vector<Address>{};
+}
+
+void AppendAddresses(std::string& out, const std::vector<Address>& addresses)
+{
     if (addresses.empty()) {
         out += "NIL";
         return;
@@ -154,9 +169,11 @@ void AppendDateTime(std::string& out, const DateTime& time)
 void AppendEnvelope(std::string& out, std::string_view header)
 {
     const auto value = [header](std::string_view name) { return HeaderValue(header, name); };
-    const auto from = value("From");
-    const auto sender = value("Sender");
-    const auto replyTo = value("Reply-To");
+    const std::vector<Address> from = AddressesOf(value("From"));
+    // A Sender or Reply-To that is missing or names nobody is the From (RFC 3501 7.4.2).
+    const auto orFrom = [&from](std::vector<Address> addresses) {
+        return addresses.empty() ? from : addresses;
+    };
     out += '(';
     AppendNString(out, value("Date"));
     out += ' ';
@@ -164,12 +181,12 @@ void AppendEnvelope(std::string& out, std::string_view header)
     out += ' ';
     AppendAddresses(out, from);
     out += ' ';
-    AppendAddresses(out, sender ? sender : from);
+    AppendAddresses(out, orFrom(AddressesOf(value("Sender"))));
     out += ' ';
-    AppendAddresses(out, replyTo ? replyTo : from);
+    AppendAddresses(out, orFrom(AddressesOf(value("Reply-To"))));
     for (const std::string_view name : {"To", "Cc", "Bcc"}) {
         out += ' ';
-        AppendAddresses(out, value(name));
+        AppendAddresses(out, AddressesOf(value(name)));
     }
     out += ' ';
     AppendNString(out, value("In-Reply-To"));
@@ -200,7 +217,8 @@ void AppendBodyStructure(std::string& out, const MessageStructure& structure, co
     out += ' ';
     AppendString(out, part.Subtype);
     out += ' ';
-    AppendParameters(out, part.TypeParameters);
+    AppendParameters(out, EqualNoCase(part.Type, "text") ? WithCharset(part.TypeParameters)
+                                                         : part.TypeParameters);
     out += ' ';
     AppendNString(out, HeaderValue(header, "Content-ID"));
     out += ' ';

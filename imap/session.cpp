@@ -513,6 +513,7 @@ void ImapSession::List(const Command& command, bool subscribedOnly)
                 if (!decoded) return false;
                 const bool inbox = listed.name == kInbox;
                 return MatchesPattern(listed.name, *decoded) ||
+                       MatchesPattern(listed.name, CanonicalMailboxName(*decoded)) ||
                        (inbox && MatchesPattern(listed.name, Upper(*decoded)));
             });
         if (!matches) continue;

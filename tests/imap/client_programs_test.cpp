@@ -63,21 +63,23 @@ TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
     EXPECT_EQ(output, "4 messages in 3 mailboxes match\n");
 }
 
-// mbsync pulls the whole account into Maildir folders: the same tree (its folder names in
-// modified UTF-7), every message byte for byte.
-TEST(ClientPrograms, MbsyncPullsTheWholeTreeIntoMaildirs)
+using MailboxContents = std::map<std::string, std::vector<std::string>>;  // messages by UID
+
+// What mbsync pulls of the tree into Maildir folders, each message as the bridge served it; empty
+// (with a failure) when mbsync reports an error.
+MailboxContents PulledByMbsync(imaptest::ServedTree& tree)
 {
-    if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
-    imaptest::ServedTree tree;
     const testsupport::TempDir target;
     int status = -1;
     const std::string output = RunToEnd(
         std::string("bash ") + MBSYNC_SYNC_SCRIPT + " " + std::to_string(tree.Port()) + " " +
             imaptest::kUser + " '" + imaptest::kPassword + "' " + target.Path().string(),
         status);
-    ASSERT_EQ(status, 0) << output;
-
-    std::map<std::string, std::vector<std::string>> synced;  // mailbox -> messages by UID
+    if (status != 0) {
+        ADD_FAILURE() << output;
+        return {};
+    }
+    MailboxContents synced;
     const std::filesystem::path maildirs = target.Path() / "maildir";
     for (const auto& item : std::filesystem::recursive_directory_iterator(maildirs)) {
         const std::filesystem::path folder = item.path().parent_path();
@@ -91,14 +93,39 @@ TEST(ClientPrograms, MbsyncPullsTheWholeTreeIntoMaildirs)
         if (messages.size() < uid) messages.resize(uid);
         messages[uid - 1] = AsServed(ReadFile(item.path()));
     }
-    std::map<std::string, std::vector<std::string>> expected;
+    return synced;
+}
+
+// mbsync pulls the whole account into Maildir folders: the same tree (its folder names in
+// modified UTF-7), every message byte for byte.
+TEST(ClientPrograms, MbsyncPullsTheWholeTreeIntoMaildirs)
+{
+    if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
+    imaptest::ServedTree tree;
+    MailboxContents expected;
     for (const auto& file : imaptest::FixtureFiles()) {
         const std::size_t slash = file.relativePath.rfind('/');
         const std::string mailbox =
             slash == std::string::npos ? "INBOX" : file.relativePath.substr(0, slash);
         expected[mailbox].push_back(imaptest::CrlfText(file.bytes));
     }
-    EXPECT_EQ(synced, expected);
+    EXPECT_EQ(PulledByMbsync(tree), expected);
+}
+
+// An archive whose mail lies in an "Inbox" folder and its sub-folders, nothing at the top: mbsync
+// opens INBOX (the folder's mail), the folders below it and a nested "Inbox".
+TEST(ClientPrograms, MbsyncPullsATreeWithAnInboxFolder)
+{
+    if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
+    const std::string first = "From: a@example.org\nSubject: first\n\none\n";
+    const std::string second = "From: a@example.org\nSubject: second\n\ntwo\n";
+    const std::string third = "From: a@example.org\nSubject: third\n\nthree\n";
+    imaptest::ServedTree tree({{"Inbox/first.eml", first},
+                               {"Inbox/Lists/second.eml", second},
+                               {"Old/Inbox/third.eml", third}});
+    EXPECT_EQ(PulledByMbsync(tree), (MailboxContents{{"INBOX", {imaptest::CrlfText(first)}},
+                                                     {"INBOX/Lists", {imaptest::CrlfText(second)}},
+                                                     {"Old/Inbox", {imaptest::CrlfText(third)}}}));
 }
 
 }  // namespace

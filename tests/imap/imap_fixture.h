@@ -1,7 +1,8 @@
 #pragma once
 // A small archive tree served by an ImapServer on a loopback port: a plain message with encoded
 // words and a group, a nested folder holding a multipart/mixed message (alternative text and HTML,
-// an attachment, an attached message), and a folder with a non-ASCII name.
+// an attachment, an attached message), and a folder with a non-ASCII name; or a tree of the
+// caller's own files.
 
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ std::string CrlfText(const std::string& bytes);
 
 class ServedTree {
 public:
-    ServedTree();
+    ServedTree() : ServedTree(FixtureFiles()) {}
+    explicit ServedTree(const std::vector<FixtureFile>& files);
     ~ServedTree();
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }

@@ -75,6 +75,30 @@ TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
                    }));
 }
 
+// INBOX is one name in every case, so a top-level folder, Maildir or mbox called so is the INBOX
+// and whatever lies below it lies below INBOX; deeper down "Inbox" is an ordinary name. INBOX is
+// there even when nothing lies in it.
+TEST(MailboxTree, TopLevelInboxInAnyCaseIsTheInbox)
+{
+    const std::vector<imap::EntryPlace> places = {
+        {"Inbox/a.eml", false},          {"inbox.mbox", true},
+        {"INBOX/cur/1:2,S", false},      {"inBox/Sub/b.eml", false},
+        {"Archive/Inbox/c.eml", false},  {"Inboxes/d.eml", false},
+    };
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
+    for (const auto& plan : imap::MailboxTree(places)) got.emplace_back(plan.Name, plan.Entries);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
+                       {"INBOX", {0, 1, 2}},
+                       {"Archive/Inbox", {4}},
+                       {"INBOX/Sub", {3}},
+                       {"Inboxes", {5}},
+                   }));
+    const auto empty = imap::MailboxTree({{"Work/e.eml", false}});
+    ASSERT_EQ(empty.size(), 2u);
+    EXPECT_EQ(empty[0].Name, "INBOX");
+    EXPECT_TRUE(empty[0].Entries.empty());
+}
+
 TEST(FetchItems, ResponseNamesEchoTheSection)
 {
     std::vector<std::string> names;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "tests/imap/imap_fixture.h"
 
 namespace {
@@ -209,6 +212,92 @@ TEST(Session, IdleUntilDoneAndSeenOnlyAfterSelect)
     EXPECT_EQ(session.Send("e IDLE\r\n", "+"), "+ idling\r\n");
     EXPECT_EQ(session.Send("DONE\r\n", "e"), "e OK IDLE terminated\r\n");
     EXPECT_EQ(session.Command("f", "SEARCH UNSEEN"), "* SEARCH\r\nf OK SEARCH completed\r\n");
+}
+
+// The mailboxes LIST gives, by their names as sent: each with its message count, or -1 when it is
+// listed \Noselect.
+std::map<std::string, int> ListedMailboxes(const std::string& listing)
+{
+    std::map<std::string, int> listed;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("* LIST ")) continue;
+        const std::size_t name = line.find(" \"/\" ") + 5;
+        listed[line.substr(name, line.size() - name - 1)] =
+            line.find("\\Noselect") == std::string::npos ? 0 : -1;
+    }
+    return listed;
+}
+
+// A top-level "Inbox" folder in any case is the INBOX, and its sub-folders lie below it; a nested
+// "Inbox" is a mailbox like any other; every name LIST gives without \Noselect opens as it was
+// sent, quotes and wildcards in it included.
+TEST(Session, EveryListedMailboxCanBeSelected)
+{
+    const std::string message = "From: a@example.org\nSubject: s\n\nbody\n";
+    imaptest::ServedTree tree({{"Inbox/one.eml", message},
+                               {"inbox/two.eml", message},
+                               {"Inbox/Sub/three.eml", message},
+                               {"Archive/Inbox/four.eml", message},
+                               {"Archive/2020/five.eml", message},
+                               {"Archive/2020/six.eml", message},
+                               {"Odd \"name\" 100%*/seven.eml", message}});
+    imaptest::Session session(tree.Port());
+    session.Login();
+    std::map<std::string, int> listed = ListedMailboxes(session.Command("a", "LIST \"\" *"));
+    for (auto& [name, count] : listed) {
+        const std::string reply = session.Command("s", "SELECT " + name);
+        if (count < 0) {
+            EXPECT_TRUE(reply.starts_with("s NO [NONEXISTENT]")) << name << ": " << reply;
+            continue;
+        }
+        EXPECT_NE(reply.find("\r\ns OK [READ-"), std::string::npos) << name << ": " << reply;
+        const std::size_t exists = reply.find(" EXISTS\r\n");
+        ASSERT_NE(exists, std::string::npos) << name << ": " << reply;
+        count = std::stoi(reply.substr(2, exists - 2));
+    }
+    EXPECT_EQ(listed, (std::map<std::string, int>{{"\"Archive\"", -1},
+                                                  {"\"Archive/2020\"", 2},
+                                                  {"\"Archive/Inbox\"", 1},
+                                                  {"\"INBOX\"", 2},
+                                                  {"\"INBOX/Sub\"", 1},
+                                                  {"\"Odd \\\"name\\\" 100%*\"", 1}}));
+    EXPECT_NE(session.Command("b", "EXAMINE inbox/Sub").find("* 1 EXISTS\r\n"), std::string::npos);
+    EXPECT_EQ(session.Command("c", "LIST \"\" inbox/%"),
+              "* LIST (\\HasNoChildren) \"/\" \"INBOX/Sub\"\r\nc OK LIST completed\r\n");
+}
+
+// INBOX is always there to open, empty when nothing lies directly in the searched folder.
+TEST(Session, InboxOpensWhenOnlyFoldersHoldMail)
+{
+    imaptest::ServedTree tree(
+        std::vector<imaptest::FixtureFile>{{"Work/one.eml", "From: a@example.org\n\nbody\n"}});
+    imaptest::Session session(tree.Port());
+    session.Login();
+    EXPECT_NE(
+        session.Command("a", "LIST \"\" INBOX").find("* LIST (\\HasNoChildren) \"/\" \"INBOX\""),
+        std::string::npos);
+    EXPECT_NE(session.Command("b", "SELECT INBOX").find("* 0 EXISTS\r\n"), std::string::npos);
+}
+
+// IMAP text may not carry NUL: each goes out as 0x80, one octet for one, so RFC822.SIZE and the
+// literals' lengths stay those of the message.
+TEST(Session, NulInMessageGoesOutAs0x80WithItsSizeKept)
+{
+    using namespace std::string_literals;
+    const std::string file = "From: a@example.org\nSubject: nul\n\nab\0cd\n\0\n"s;
+    imaptest::ServedTree tree(std::vector<imaptest::FixtureFile>{{"nul.eml", file}});
+    imaptest::Session session(tree.Port());
+    session.Login();
+    session.Command("e", "EXAMINE INBOX");
+    EXPECT_EQ(session.Command("f", "FETCH 1 (RFC822.SIZE BODY[] BODY[TEXT] BODY[TEXT]<2.3>)"),
+              "* 1 FETCH (RFC822.SIZE 47 BODY[] {47}\r\n"
+              "From: a@example.org\r\nSubject: nul\r\n\r\nab\x80"
+              "cd\r\n\x80\r\n"
+              " BODY[TEXT] {10}\r\nab\x80"
+              "cd\r\n\x80\r\n BODY[TEXT]<2> {3}\r\n\x80"
+              "cd)\r\n"
+              "f OK FETCH completed\r\n"s);
 }
 
 }  // namespace
