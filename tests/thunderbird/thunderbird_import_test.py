@@ -109,6 +109,25 @@ def end_group(process):
     process.wait()
 
 
+def readable_sanitizer_suppressions(env, folder):
+    """Points the sanitizers' suppressions at copies in folder: nobody may not read them in a
+    checkout below a private folder, and a sanitizer that cannot read them stops the program."""
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"):
+        options = env.get(name)
+        if not options:
+            continue
+        parts = []
+        for option in options.split(":"):
+            key, _, value = option.partition("=")
+            if key == "suppressions" and value:
+                copy = folder / ("%s-%s" % (name.lower(), os.path.basename(value)))
+                shutil.copy(value, copy)
+                os.chmod(copy, 0o644)
+                option = "suppressions=%s" % copy
+            parts.append(option)
+        env[name] = ":".join(parts)
+
+
 class Bridge:
     """mailferry serve as a process of its own group, its standard output collected as it comes."""
 
@@ -121,6 +140,8 @@ class Bridge:
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "MAILFERRY_PASSWORD")}
         env.update(HOME=str(home), XDG_STATE_HOME=str(home / "state"))
+        if as_nobody:
+            readable_sanitizer_suppressions(env, home)
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env=env, start_new_session=True)
         self.out = bytearray()
