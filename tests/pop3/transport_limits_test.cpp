@@ -200,26 +200,37 @@ INSTANTIATE_TEST_SUITE_P(Transport, AddressLimit,
 class WriteTimeout : public ::testing::TestWithParam<const char*> {};
 
 // The client sends and never reads: once the system's buffers are full the server's write makes no
-// progress, and the inactivity limit ends it as it ends a silent read.
+// progress, and the inactivity limit ends it as it ends a silent read. A machine so slow that the
+// client's sending paused for the whole limit has the server's read time out first, which shows
+// nothing, so the run is repeated with a longer limit.
 TEST_P(WriteTimeout, ClientThatSendsAndNeverReadsIsClosedAfterTheLimit)
 {
-    RecordingServer server;
-    server.SetIdleTimeout(300ms);
-    server.SetActive(true);
     const std::string timedOut = "exception:Write timed out.|closed";
+    const std::string readTimedOut = "exception:Read timed out.|closed";
+    for (std::chrono::milliseconds limit = 300ms; limit <= 20s; limit *= 4) {
+        SCOPED_TRACE("idle limit " + std::to_string(limit.count()) + " ms");
+        RecordingServer server;
+        server.SetIdleTimeout(limit);
+        server.SetActive(true);
 
-    testsupport::LoopbackClient stalling(server.DefaultPort());
-    ASSERT_EQ(stalling.ReadLine(), "+OK ready\r\n");
-    const auto reported = [&] {
+        testsupport::LoopbackClient stalling(server.DefaultPort());
+        ASSERT_EQ(stalling.ReadLine(), "+OK ready\r\n");
+        const auto logged = [&](const std::string& event) {
+            const std::vector<std::string> events = server.log.Events();
+            return std::find(events.begin(), events.end(), event) != events.end();
+        };
+        EXPECT_TRUE(stalling.SendWithoutReading(std::string(GetParam()) + "\r\n", [&] {
+            return logged(timedOut) || logged(readTimedOut);
+        }));
+        EXPECT_TRUE(WaitForConnectionCount(server, 0));
+        server.SetActive(false);
+        if (logged(readTimedOut)) continue;
         const std::vector<std::string> events = server.log.Events();
-        return std::find(events.begin(), events.end(), timedOut) != events.end();
-    };
-    EXPECT_TRUE(stalling.SendWithoutReading(std::string(GetParam()) + "\r\n", reported));
-    EXPECT_TRUE(WaitForConnectionCount(server, 0));
-    server.SetActive(false);
-    const std::vector<std::string> events = server.log.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), timedOut), 1);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "disconnect"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), timedOut), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "disconnect"), 1);
+        return;
+    }
+    FAIL() << "every run's read timed out before its write";
 }
 
 // Many small replies, and one reply far larger than the buffers.
