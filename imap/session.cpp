@@ -821,13 +821,9 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
 {
     const Section& section = item.section;
     const LoadedMessage& message = Load(index, !HeaderOnly(section));
-    const MimePart* part = message.structure.PartAt(section.Part);
-    if (part) {
-        const bool ofMessage =
-            section.text != Section::Text::None && section.text != Section::Text::Mime;
-        if (ofMessage && !section.Part.empty())
-            part = part->IsMessage() ? part->Message.get() : nullptr;
-    }
+    const bool ofPart = section.text == Section::Text::None || section.text == Section::Text::Mime;
+    const MimePart* part =
+        ofPart ? message.structure.PartAt(section.Part) : message.structure.MessageAt(section.Part);
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::optional<std::string> fields;

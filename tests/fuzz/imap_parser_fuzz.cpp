@@ -66,6 +66,30 @@ std::vector<int> Kinds(imap::CommandReader& reader)
     return kinds;
 }
 
+// Every section a client can name lies inside the message, from the whole message down to
+// three levels of parts.
+void RequireSectionsInside(const imap::MessageStructure& structure, std::uint64_t size)
+{
+    const auto inside = [size](const imap::MimePart* part) {
+        Require(!part || (part->Start <= part->BodyStart && part->BodyStart <= part->End &&
+                          part->End <= size),
+                "a section lies inside the message");
+    };
+    for (std::uint32_t a = 0; a <= 3; ++a) {
+        for (std::uint32_t b = 0; b <= 3; ++b) {
+            for (std::uint32_t c = 0; c <= 2; ++c) {
+                std::vector<std::uint32_t> numbers;
+                for (const std::uint32_t number : {a, b, c}) {
+                    if (number == 0) break;
+                    numbers.push_back(number);
+                }
+                inside(structure.PartAt(numbers));
+                inside(structure.MessageAt(numbers));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -94,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     piecewise.Finish();
     Require(Same(structure.Top(), piecewise.Top()),
             "pieces give the structure the whole text gives");
+    RequireSectionsInside(structure, input.size());
     std::string out;
     imap::AppendEnvelope(out, structure.Header(structure.Top()));
     imap::AppendBodyStructure(out, structure, structure.Top(), true);

@@ -111,6 +111,10 @@ const Exchange kExchanges[] = {
      " BODY[2] {12}\nJVBERi0xLjQK BODY[3.HEADER] {49}\nFrom: Old <old@example.com>\n"
      "Subject: Earlier\n\n BODY[3.TEXT] {13}\nEarlier text. BODY[3.1] {13}\nEarlier text. "
      "BODY[4] {0}\n)\nt OK FETCH completed\n"},
+    {"single_part_sections", "Customers/2019",
+     "FETCH 2 (BODY.PEEK[1] BODY.PEEK[1.1] BODY.PEEK[1.MIME] BODY.PEEK[1.HEADER])",
+     "* 2 FETCH (BODY[1] {13}\nSecond body\n BODY[1.1] {0}\n BODY[1.MIME] {32}\n"
+     "From: a@b.c\nSubject: Second\n\n BODY[1.HEADER] {0}\n)\nt OK FETCH completed\n"},
     {"search_text_keys", "Customers/2019", "UID SEARCH OR FROM old NOT BODY second",
      "* SEARCH 1\nt OK SEARCH completed\n"},
     {"search_dates", "Customers/2019", "SEARCH SINCE 15-May-2019 BEFORE 16-May-2019",
