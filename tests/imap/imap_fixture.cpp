@@ -75,10 +75,12 @@ std::string CrlfText(const std::string& bytes)
     return text;
 }
 
-ServedTree::ServedTree()
+ServedTree::ServedTree() : ServedTree(FixtureFiles()) {}
+
+ServedTree::ServedTree(const std::vector<FixtureFile>& files)
 {
     std::vector<source::MessageEntry> entries;
-    for (const FixtureFile& file : FixtureFiles()) {
+    for (const FixtureFile& file : files) {
         auto source =
             std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes));
         // As the check before serving finds it: RETR's octets, the added empty line included.

@@ -29,6 +29,8 @@ std::string CrlfText(const std::string& bytes);
 class ServedTree {
 public:
     ServedTree();
+    // A tree of these files instead of the fixture's.
+    explicit ServedTree(const std::vector<FixtureFile>& files);
     ~ServedTree();
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }

@@ -155,6 +155,92 @@ TEST_P(SessionExchange, RespondsByteForByte)
 INSTANTIATE_TEST_SUITE_P(Commands, SessionExchange, testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Messages whose text is encoded, in the order the mailbox holds them.
+const std::vector<imaptest::FixtureFile>& EncodedFiles()
+{
+    static const std::vector<imaptest::FixtureFile> files = {
+        {"Texts/a-quoted-printable.eml",
+         "From: a@example.org\r\nSubject: Lunch\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nA Caf=C3=A9 au lait, "
+         "soft=\r\nbreak.\r\n"},
+        {"Texts/b-latin-1.eml",
+         "From: a@example.org\r\nSubject: Greeting\r\nContent-Type: text/plain; "
+         "charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\nGr\xfc\xdf"
+         "e aus K\xf6ln\r\n"},
+        {"Texts/c-koi8-r.eml",
+         "From: a@example.org\r\nSubject: Hello\r\nContent-Type: text/plain; "
+         "charset=koi8-r\r\nContent-Transfer-Encoding: "
+         "8bit\r\n\r\n\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2\r\n"},
+        {"Texts/d-iso-2022-jp.eml",
+         "From: a@example.org\r\nSubject: Hello\r\nContent-Type: text/plain; "
+         "charset=iso-2022-jp\r\nContent-Transfer-Encoding: "
+         "7bit\r\n\r\n\x1b$B$3$s$K$A$O@$3&\x1b(B\r\n"},
+        {"Texts/e-base64-and-image.eml",
+         "From: a@example.org\r\nSubject: Notes\r\nMIME-Version: 1.0\r\nContent-Type: "
+         "multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\nContent-Transfer-Encoding: "
+         "base64\r\n\r\nTWVldGluZyBub3RlcyBmcm9tIFpvw6sNCg==\r\n--p\r\nContent-Type: "
+         "image/png\r\nContent-Transfer-Encoding: "
+         "base64\r\n\r\niVBORw0KGgoAAABobAAAAA1JREFUeNpj+P8fAAX/Av8=\r\n--p--\r\n"},
+        {"Texts/f-encoded-word.eml",
+         "From: a@example.org\r\nSubject: =?ISO-8859-1?Q?R=E9sum=E9?= attached\r\n\r\nsee the "
+         "subject\r\n"},
+    };
+    return files;
+}
+
+struct DecodedSearch {
+    const char* name;
+    const char* criteria;  // after SEARCH; UTF-8 text goes as a literal
+    const char* found;     // the numbers SEARCH answers
+};
+
+void PrintTo(const DecodedSearch& search, std::ostream* os)
+{
+    *os << search.name;
+}
+
+const DecodedSearch kDecodedSearches[] = {
+    {"quoted_printable_utf8", "CHARSET UTF-8 BODY {5+}\r\ncaf\xc3\xa9", " 1"},
+    {"ascii_letters_in_any_case", "CHARSET UTF-8 BODY {5+}\r\nCAF\xc3\xa9", " 1"},
+    {"quoted_printable_soft_break", "BODY softbreak", " 1"},
+    {"quoted_printable_not_raw", "BODY Caf=C3", ""},
+    {"latin_1", "CHARSET UTF-8 BODY {5+}\r\nK\xc3\xb6ln", " 2"},
+    {"koi8_r", "CHARSET UTF-8 BODY {12+}\r\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+     " 3"},
+    {"iso_2022_jp",
+     "CHARSET UTF-8 BODY {15+}\r\n\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf",
+     " 4"},
+    {"base64_text_part", "CHARSET UTF-8 BODY {4+}\r\nZo\xc3\xab", " 5"},
+    {"base64_not_raw", "BODY TWVldGluZy", ""},
+    {"image_data_skipped", "BODY Bob", ""},
+    {"part_headers_skipped", "BODY Content-Type", ""},
+    {"text_keeps_message_header", "TEXT Content-Type", " 1 2 3 4 5"},
+    {"text_decodes_encoded_words", "CHARSET UTF-8 TEXT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
+    {"subject_decodes_encoded_words", "CHARSET UTF-8 SUBJECT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
+    {"body_is_not_header", "BODY Lunch", ""},
+};
+
+class SearchOverDecodedText : public testing::TestWithParam<DecodedSearch> {
+protected:
+    static void SetUpTestSuite() { tree_ = new imaptest::ServedTree(EncodedFiles()); }
+    static void TearDownTestSuite() { delete tree_; }
+    static imaptest::ServedTree* tree_;
+};
+imaptest::ServedTree* SearchOverDecodedText::tree_ = nullptr;
+
+TEST_P(SearchOverDecodedText, FindsTheDecodedTextOnly)
+{
+    imaptest::Session session(tree_->Port());
+    session.Login();
+    ASSERT_TRUE(session.Command("e", "EXAMINE Texts").find("e OK") != std::string::npos);
+    EXPECT_EQ(session.Command("t", std::string("SEARCH ") + GetParam().criteria),
+              std::string("* SEARCH") + GetParam().found + "\r\nt OK SEARCH completed\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SearchOverDecodedText, testing::ValuesIn(kDecodedSearches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Session, GreetingLoginFailuresAndLogout)
 {
     imaptest::ServedTree tree;
