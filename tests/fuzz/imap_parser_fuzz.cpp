@@ -17,6 +17,7 @@
 #include "imap/message_structure.h"
 #include "imap/response_format.h"
 #include "imap/search.h"
+#include "imap/search_text.h"
 #include "imap/sequence_set.h"
 
 namespace {
@@ -119,6 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Same(structure.Top(), piecewise.Top()),
             "pieces give the structure the whole text gives");
     RequireSectionsInside(structure, input.size());
+    const auto readWhole = [&input](std::uint64_t start, std::uint64_t size,
+                                    const imap::PieceSink& sink) { sink(input.substr(start, size)); };
+    const auto readInPieces = [&input](std::uint64_t start, std::uint64_t size,
+                                       const imap::PieceSink& sink) {
+        for (std::uint64_t at = start, step = 1; at < start + size; at += step, step = step % 3 + 1)
+            sink(std::string_view(input).substr(at, std::min(step, start + size - at)));
+    };
+    for (const std::string_view text : {"a", "\xc3\xa9", "text"}) {
+        Require(imap::BodyTextContains(structure, text, readWhole) ==
+                    imap::BodyTextContains(structure, text, readInPieces),
+                "decoded text read in pieces is the text read whole");
+    }
     std::string out;
     imap::AppendEnvelope(out, structure.Header(structure.Top()));
     imap::AppendBodyStructure(out, structure, structure.Top(), true);
