@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "pieces give the structure the whole text gives");
     RequireSectionsInside(structure, input.size());
     const auto readWhole = [&input](std::uint64_t start, std::uint64_t size,
-                                    const imap::PieceSink& sink) { sink(input.substr(start, size)); };
+                                    const imap::PieceSink& sink) {
+        sink(input.substr(start, size));
+    };
     const auto readInPieces = [&input](std::uint64_t start, std::uint64_t size,
                                        const imap::PieceSink& sink) {
         for (std::uint64_t at = start, step = 1; at < start + size; at += step, step = step % 3 + 1)
