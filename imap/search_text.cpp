@@ -95,16 +95,41 @@ private:
     std::vector<FilterPtr> filters_;
 };
 
-// The parts whose text a body search reads: text leaves, also inside attached messages.
-void CollectTextParts(const MimePart& part, std::vector<const MimePart*>& parts)
+// Whether a decoded text part holds text.
+bool TextPartContains(const MimePart& part, std::string_view text, const RangeReader& read)
+{
+    PieceSearch search(text);
+    PartDecoder decoder(part);
+    const PieceSink toSearch = [&search](std::string_view piece) { search.Feed(piece); };
+    read(part.BodyStart, part.BodySize(),
+         [&](std::string_view piece) { decoder.Feed(piece, toSearch); });
+    decoder.Finish(toSearch);
+    return search.Feed({});
+}
+
+// An attached message's header is text of the message it is attached to; one too long to keep
+// is compared as it stands.
+bool AttachedHeaderContains(const MimePart& message, std::string_view text, const RangeReader& read)
+{
+    if (message.HeaderKept) return HeaderTextContains(message.Header, text);
+    PieceSearch search(text);
+    read(message.Start, message.BodyStart - message.Start,
+         [&search](std::string_view piece) { search.Feed(piece); });
+    return search.Feed({});
+}
+
+// Text parts are searched, also inside attached messages; other leaves are not.
+bool PartContains(const MimePart& part, std::string_view text, const RangeReader& read)
 {
     if (part.IsMultipart()) {
-        for (const MimePart& child : part.Children) CollectTextParts(child, parts);
-    } else if (part.IsMessage()) {
-        CollectTextParts(*part.Message, parts);
-    } else if (EqualNoCase(part.Type, "text")) {
-        parts.push_back(&part);
+        return std::any_of(part.Children.begin(), part.Children.end(),
+                           [&](const MimePart& child) { return PartContains(child, text, read); });
     }
+    if (part.IsMessage()) {
+        return AttachedHeaderContains(*part.Message, text, read) ||
+               PartContains(*part.Message, text, read);
+    }
+    return EqualNoCase(part.Type, "text") && TextPartContains(part, text, read);
 }
 
 }  // namespace
@@ -112,19 +137,7 @@ void CollectTextParts(const MimePart& part, std::vector<const MimePart*>& parts)
 bool BodyTextContains(const MessageStructure& structure, std::string_view text,
                       const RangeReader& read)
 {
-    if (text.empty()) return true;
-    std::vector<const MimePart*> parts;
-    CollectTextParts(structure.Top(), parts);
-    for (const MimePart* part : parts) {
-        PieceSearch search(text);
-        PartDecoder decoder(*part);
-        const PieceSink toSearch = [&search](std::string_view piece) { search.Feed(piece); };
-        read(part->BodyStart, part->BodySize(),
-             [&](std::string_view piece) { decoder.Feed(piece, toSearch); });
-        decoder.Finish(toSearch);
-        if (search.Feed({})) return true;
-    }
-    return false;
+    return text.empty() || PartContains(structure.Top(), text, read);
 }
 
 bool HeaderTextContains(std::string_view header, std::string_view text)

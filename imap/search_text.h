@@ -1,9 +1,9 @@
 #pragma once
 // The text BODY and TEXT compare with: each text part of a message with its transfer encoding
 // undone and converted to UTF-8 from its charset, read part by part in pieces so that the memory
-// a search needs does not follow the message's size; parts that are not text and the parts' own
-// headers are not searched. Header fields are compared by their values with encoded words
-// decoded. Letters match in any case where they are ASCII. Any thread.
+// a search needs does not follow the message's size. Parts that are not text and the parts' own
+// headers are not searched; an attached message's header is. Header fields are compared by their
+// values with encoded words decoded. Letters match in any case where they are ASCII. Any thread.
 
 #include <cstdint>
 #include <functional>

@@ -113,6 +113,11 @@ std::vector<EncodedPart> EncodedParts()
         {"Iso2022Jp",
          "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\n\x1b$B$3$s$K$A$O@$3&\x1b(B\r\n",
          "\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe4\xb8\x96\xe7\x95\x8c"},
+        {"AttachedMessageHeader",
+         multipart + "Content-Type: message/rfc822\r\n\r\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n"
+                     "\r\nbody\r\n--p--\r\n",
+         "Subject: Gr\xc3\xbc\xc3\x9f"
+         "e"},
     };
 }
 

@@ -185,6 +185,11 @@ const std::vector<imaptest::FixtureFile>& EncodedFiles()
         {"Texts/f-encoded-word.eml",
          "From: a@example.org\r\nSubject: =?ISO-8859-1?Q?R=E9sum=E9?= attached\r\n\r\nsee the "
          "subject\r\n"},
+        {"Texts/g-attached-message.eml",
+         "From: a@example.org\r\nSubject: Fwd\r\nContent-Type: multipart/mixed; "
+         "boundary=f\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\nsee below\r\n--f\r\n"
+         "Content-Type: message/rfc822\r\n\r\nFrom: =?UTF-8?Q?J=C3=B6rg?= <j@example.de>\r\n"
+         "Subject: Budget\r\n\r\nThe inner text\r\n--f--\r\n"},
     };
     return files;
 }
@@ -215,10 +220,13 @@ const DecodedSearch kDecodedSearches[] = {
     {"base64_not_raw", "BODY TWVldGluZy", ""},
     {"image_data_skipped", "BODY Bob", ""},
     {"part_headers_skipped", "BODY Content-Type", ""},
-    {"text_keeps_message_header", "TEXT Content-Type", " 1 2 3 4 5"},
+    {"text_keeps_message_header", "TEXT Content-Type", " 1 2 3 4 5 7"},
     {"text_decodes_encoded_words", "CHARSET UTF-8 TEXT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
     {"subject_decodes_encoded_words", "CHARSET UTF-8 SUBJECT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
     {"body_is_not_header", "BODY Lunch", ""},
+    {"attached_message_text", "BODY \"inner text\"", " 7"},
+    {"attached_message_header_decoded", "CHARSET UTF-8 BODY {5+}\r\nJ\xc3\xb6rg", " 7"},
+    {"subject_is_the_messages_own", "SUBJECT Budget", ""},
 };
 
 class SearchOverDecodedText : public testing::TestWithParam<DecodedSearch> {
