@@ -155,6 +155,62 @@ TEST_P(SessionExchange, RespondsByteForByte)
 INSTANTIATE_TEST_SUITE_P(Commands, SessionExchange, testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Messages of the MIME shapes whose sections are easy to misnumber.
+const std::vector<imaptest::FixtureFile>& ShapeFiles()
+{
+    static const std::vector<imaptest::FixtureFile> files = {
+        {"Shapes/a-prefix-boundaries.eml",
+         "Subject: prefix\r\nContent-Type: multipart/mixed; boundary=\"X\"\r\n\r\n--X\r\n"
+         "Content-Type: multipart/alternative; boundary=\"X-alt\"\r\n\r\n--X-alt\r\n"
+         "Content-Type: text/plain; charset=us-ascii\r\n\r\nplain\r\n--X-alt\r\n"
+         "Content-Type: text/html; charset=us-ascii\r\n\r\n<p>html</p>\r\n--X-alt--\r\n"
+         "--X\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nnote\r\n--X--\r\n"},
+        {"Shapes/b-top-message.eml",
+         "Subject: outer\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n"
+         "Content-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\nfirst\r\n--i\r\n\r\n"
+         "second\r\n--i--\r\n"},
+    };
+    return files;
+}
+
+const Exchange kShapeExchanges[] = {
+    {"prefix_boundaries_keep_the_alternative", "Shapes",
+     "FETCH 1 (BODY BODY.PEEK[1.1] BODY.PEEK[1.2] BODY.PEEK[1.2.MIME] BODY.PEEK[2] "
+     "BODY.PEEK[3])",
+     "* 1 FETCH (BODY (((\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 5 1)"
+     "(\"text\" \"html\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 11 1) \"alternative\")"
+     "(\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 4 1) \"mixed\") "
+     "BODY[1.1] {5}\nplain BODY[1.2] {11}\n<p>html</p> BODY[1.2.MIME] {45}\n"
+     "Content-Type: text/html; charset=us-ascii\n\n BODY[2] {4}\nnote BODY[3] {0}\n)\n"
+     "t OK FETCH completed\n"},
+    {"top_message_parts_are_its_messages", "Shapes",
+     "FETCH 2 (BODY.PEEK[1.HEADER] BODY.PEEK[1.1] BODY.PEEK[1.2] BODY.PEEK[1.3] "
+     "BODY.PEEK[1.1.MIME])",
+     "* 2 FETCH (BODY[1.HEADER] {61}\nSubject: inner\nContent-Type: multipart/mixed; "
+     "boundary=i\n\n BODY[1.1] {5}\nfirst BODY[1.2] {6}\nsecond BODY[1.3] {0}\n "
+     "BODY[1.1.MIME] {2}\n\n)\nt OK FETCH completed\n"},
+};
+
+class SectionsOfShapes : public testing::TestWithParam<Exchange> {
+protected:
+    static void SetUpTestSuite() { tree_ = new imaptest::ServedTree(ShapeFiles()); }
+    static void TearDownTestSuite() { delete tree_; }
+    static imaptest::ServedTree* tree_;
+};
+imaptest::ServedTree* SectionsOfShapes::tree_ = nullptr;
+
+TEST_P(SectionsOfShapes, RespondsByteForByte)
+{
+    imaptest::Session session(tree_->Port());
+    session.Login();
+    ASSERT_TRUE(session.Command("e", std::string("EXAMINE ") + GetParam().mailbox).find("e OK") !=
+                std::string::npos);
+    EXPECT_EQ(session.Command("t", GetParam().command), Crlf(GetParam().response));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SectionsOfShapes, testing::ValuesIn(kShapeExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Messages whose text is encoded, in the order the mailbox holds them.
 const std::vector<imaptest::FixtureFile>& EncodedFiles()
 {
