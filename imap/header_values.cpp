@@ -8,13 +8,14 @@
 #include <regex>
 
 namespace imap {
-namespace {
 
 void InitialiseGMime()
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
+
+namespace {
 
 struct GObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }

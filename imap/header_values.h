@@ -11,6 +11,9 @@
 
 namespace imap {
 
+// Starts GMime once for the whole process, before any of the calls below. Any thread.
+void InitialiseGMime();
+
 using Parameters = std::vector<std::pair<std::string, std::string>>;
 
 struct ContentType {

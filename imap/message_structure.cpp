@@ -77,6 +77,8 @@ public:
             const std::size_t take = lf == std::string_view::npos ? piece.size() : lf + 1;
             const std::string_view chunk = piece.substr(0, take);
             if (line_.size() < lineKeep_) line_.append(chunk.substr(0, lineKeep_ - line_.size()));
+            const std::size_t text = chunk.find_last_not_of(" \t\r\n");
+            if (text != std::string_view::npos) lineTextEnd_ = lineLength_ + text + 1;
             lineLength_ += take;
             pos_ += take;
             Remember(chunk);
@@ -121,6 +123,7 @@ private:
     void StartLine()
     {
         line_.clear();
+        lineTextEnd_ = 0;
         lineStart_ = pos_;
         tailAtLineStart_ = tail_;
         lineAfterCrlf_ = tail_.ends_with("\r\n");
@@ -161,12 +164,15 @@ private:
         if (innermost.inHeader) ReadHeaderLine(innermost);
     }
 
-    // Whether the line is a delimiter of the multipart frames_[index], which it then follows.
+    // Whether the line is a delimiter of the multipart frames_[index], which it then follows. Only
+    // white space may follow a delimiter, so an inner boundary that extends an outer one ("X" and
+    // "X-alt") stays the inner one's.
     bool ReadDelimiter(std::size_t index, std::string_view content, bool endedByLf)
     {
         Frame& frame = frames_[index];
         if (frame.delimiter.empty() || !content.starts_with(frame.delimiter)) return false;
         const bool close = content.substr(frame.delimiter.size()).starts_with("--");
+        if (lineTextEnd_ > frame.delimiter.size() + (close ? 2 : 0)) return false;
         if (!close && endedByLf && parts_ >= MaxParts) return false;
         const std::uint64_t end = lineStart_ >= 2 ? lineStart_ - 2 : 0;
         const char last = tailAtLineStart_.size() == 3 ? tailAtLineStart_[0] : '\n';
@@ -297,6 +303,7 @@ private:
     std::string line_;  // the current line's first bytes
     std::uint64_t lineStart_ = 0;
     std::uint64_t lineLength_ = 0;
+    std::uint64_t lineTextEnd_ = 0;  // the line's length without its trailing blanks and line end
     std::size_t lineKeep_ = 0;
     bool lineAfterCrlf_ = false;
     std::size_t keptHeaders_ = 0;
@@ -332,21 +339,40 @@ bool MessageStructure::HeaderRead() const
     return !reader_ || reader_->HeaderRead();
 }
 
-// A number goes into a multipart's parts; into an attached message first when the part is one;
-// and 1 of a part that is neither is the part itself.
+// A message's parts are its multipart body's parts, or else its body alone as part 1. A part's
+// parts are a multipart's parts or an attached message's; other parts have none.
 const MimePart* MessageStructure::PartAt(const std::vector<std::uint32_t>& numbers) const
 {
-    const MimePart* part = &top_;
+    const MimePart* message = &top_;
+    const MimePart* part = nullptr;
     for (const std::uint32_t number : numbers) {
-        if (part != &top_ && part->IsMessage()) part = part->Message.get();
-        if (part->IsMultipart()) {
-            if (number == 0 || number > part->Children.size()) return nullptr;
-            part = &part->Children[number - 1];
-        } else if (number != 1) {
+        if (part) {
+            if (part->IsMessage()) {
+                message = part->Message.get();
+            } else if (part->IsMultipart()) {
+                message = nullptr;
+            } else {
+                return nullptr;
+            }
+        }
+        const MimePart& parent = message ? *message : *part;
+        if (parent.IsMultipart()) {
+            if (number == 0 || number > parent.Children.size()) return nullptr;
+            part = &parent.Children[number - 1];
+        } else if (number == 1) {
+            part = &parent;
+        } else {
             return nullptr;
         }
     }
-    return part;
+    return part ? part : &top_;
+}
+
+const MimePart* MessageStructure::MessageAt(const std::vector<std::uint32_t>& numbers) const
+{
+    if (numbers.empty()) return &top_;
+    const MimePart* part = PartAt(numbers);
+    return part && part->IsMessage() ? part->Message.get() : nullptr;
 }
 
 }  // namespace imap

@@ -73,8 +73,13 @@ public:
     const MimePart& Top() const { return top_; }
     std::string_view Header(const MimePart& part) const { return part.Header; }
 
-    // The part a section's numbers name ("1.2" as {1, 2}); nothing when there is none.
+    // The part a section's numbers name ("1.2" as {1, 2}), the whole message for none; nothing
+    // when there is none. A part's section without HEADER or TEXT is its body, MIME its header.
     const MimePart* PartAt(const std::vector<std::uint32_t>& numbers) const;
+    // The message whose header and text HEADER, HEADER.FIELDS and TEXT after these numbers mean:
+    // the whole message for none, else the message a message/rfc822 part holds; nothing when
+    // the numbers name no such part.
+    const MimePart* MessageAt(const std::vector<std::uint32_t>& numbers) const;
 
 private:
     class Reader;

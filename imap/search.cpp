@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "imap/message_structure.h"
+#include "imap/search_text.h"
 
 namespace imap {
 
@@ -307,7 +308,7 @@ bool Matches(const SearchKey& key, SearchTarget& message)
         case Kind::Body:
             return message.BodyContains(key.text);
         case Kind::Text:
-            return ContainsNoCase(message.Header(), key.text) || message.BodyContains(key.text);
+            return HeaderTextContains(message.Header(), key.text) || message.BodyContains(key.text);
         case Kind::Before:
             return DayOf(message.InternalDate()) < key.number;
         case Kind::On:

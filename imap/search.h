@@ -1,7 +1,7 @@
 #pragma once
 // SEARCH criteria: read from a command's arguments, then tested against one message at a time.
 // Text keys match a substring, ignoring the case of ASCII letters: FROM, TO, CC, BCC, SUBJECT and
-// HEADER in the decoded field, BODY in the body's bytes, TEXT in header and body. Dates compare
+// HEADER in the decoded field, BODY in the decoded text parts, TEXT in decoded header and body. Dates compare
 // by the day of the message's internal date. Any thread.
 
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     virtual FlagSet Flags() const = 0;
     virtual std::uint64_t Size() const = 0;
     virtual std::string_view Header() = 0;
-    // Whether the body holds text, as BODY compares.
+    // Whether the body's text parts hold text, decoded as BodyTextContains reads them.
     virtual bool BodyContains(std::string_view text) = 0;
     virtual DateTime InternalDate() = 0;
 };

@@ -9,6 +9,7 @@
 #include "imap/mailbox_name.h"
 #include "imap/response_format.h"
 #include "imap/search.h"
+#include "imap/search_text.h"
 #include "imap/sequence_set.h"
 #include "imap/server.h"
 #include "pop3/errors.h"
@@ -171,13 +172,12 @@ public:
     {
         const LoadedMessage& message = session_.Load(index_, true);
         const MimePart& top = message.structure.Top();
-        PieceSearch search(text);
-        if (const auto held = message.Held(top, top.BodyStart, top.BodySize()))
-            return search.Feed(*held);
-        MessageStream(Entry())
-            .SendRange(top.BodyStart, top.BodySize(),
-                       [&search](std::string_view piece) { search.Feed(piece); });
-        return search.Feed({});
+        return BodyTextContains(message.structure, text,
+                                [&](std::uint64_t start, std::uint64_t size, const PieceSink& sink) {
+                                    if (const auto held = message.Held(top, start, size))
+                                        return sink(*held);
+                                    MessageStream(Entry()).SendRange(start, size, sink);
+                                });
     }
     DateTime InternalDate() override { return session_.Load(index_, false).InternalDate(); }
 
@@ -824,13 +824,9 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
 {
     const Section& section = item.section;
     const LoadedMessage& message = Load(index, !HeaderOnly(section));
-    const MimePart* part = message.structure.PartAt(section.Part);
-    if (part) {
-        const bool ofMessage =
-            section.text != Section::Text::None && section.text != Section::Text::Mime;
-        if (ofMessage && !section.Part.empty())
-            part = part->IsMessage() ? part->Message.get() : nullptr;
-    }
+    const bool ofPart = section.text == Section::Text::None || section.text == Section::Text::Mime;
+    const MimePart* part =
+        ofPart ? message.structure.PartAt(section.Part) : message.structure.MessageAt(section.Part);
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::optional<std::string> fields;

@@ -17,6 +17,7 @@
 #include "imap/message_structure.h"
 #include "imap/response_format.h"
 #include "imap/search.h"
+#include "imap/search_text.h"
 #include "imap/sequence_set.h"
 
 namespace {
@@ -66,6 +67,30 @@ std::vector<int> Kinds(imap::CommandReader& reader)
     return kinds;
 }
 
+// Every section a client can name lies inside the message, from the whole message down to
+// three levels of parts.
+void RequireSectionsInside(const imap::MessageStructure& structure, std::uint64_t size)
+{
+    const auto inside = [size](const imap::MimePart* part) {
+        Require(!part || (part->Start <= part->BodyStart && part->BodyStart <= part->End &&
+                          part->End <= size),
+                "a section lies inside the message");
+    };
+    for (std::uint32_t a = 0; a <= 3; ++a) {
+        for (std::uint32_t b = 0; b <= 3; ++b) {
+            for (std::uint32_t c = 0; c <= 2; ++c) {
+                std::vector<std::uint32_t> numbers;
+                for (const std::uint32_t number : {a, b, c}) {
+                    if (number == 0) break;
+                    numbers.push_back(number);
+                }
+                inside(structure.PartAt(numbers));
+                inside(structure.MessageAt(numbers));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -94,6 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     piecewise.Finish();
     Require(Same(structure.Top(), piecewise.Top()),
             "pieces give the structure the whole text gives");
+    RequireSectionsInside(structure, input.size());
+    const auto readWhole = [&input](std::uint64_t start, std::uint64_t size,
+                                    const imap::PieceSink& sink) {
+        sink(input.substr(start, size));
+    };
+    const auto readInPieces = [&input](std::uint64_t start, std::uint64_t size,
+                                       const imap::PieceSink& sink) {
+        for (std::uint64_t at = start, step = 1; at < start + size; at += step, step = step % 3 + 1)
+            sink(std::string_view(input).substr(at, std::min(step, start + size - at)));
+    };
+    for (const std::string_view text : {"a", "\xc3\xa9", "text"}) {
+        Require(imap::BodyTextContains(structure, text, readWhole) ==
+                    imap::BodyTextContains(structure, text, readInPieces),
+                "decoded text read in pieces is the text read whole");
+    }
     std::string out;
     imap::AppendEnvelope(out, structure.Header(structure.Top()));
     imap::AppendBodyStructure(out, structure, structure.Top(), true);

@@ -114,6 +114,10 @@ const Exchange kExchanges[] = {
      " BODY[2] {12}\nJVBERi0xLjQK BODY[3.HEADER] {49}\nFrom: Old <old@example.com>\n"
      "Subject: Earlier\n\n BODY[3.TEXT] {13}\nEarlier text. BODY[3.1] {13}\nEarlier text. "
      "BODY[4] {0}\n)\nt OK FETCH completed\n"},
+    {"single_part_sections", "Customers/2019",
+     "FETCH 2 (BODY.PEEK[1] BODY.PEEK[1.1] BODY.PEEK[1.MIME] BODY.PEEK[1.HEADER])",
+     "* 2 FETCH (BODY[1] {13}\nSecond body\n BODY[1.1] {0}\n BODY[1.MIME] {32}\n"
+     "From: a@b.c\nSubject: Second\n\n BODY[1.HEADER] {0}\n)\nt OK FETCH completed\n"},
     {"search_text_keys", "Customers/2019", "UID SEARCH OR FROM old NOT BODY second",
      "* SEARCH 1\nt OK SEARCH completed\n"},
     {"search_dates", "Customers/2019", "SEARCH SINCE 15-May-2019 BEFORE 16-May-2019",
@@ -152,6 +156,156 @@ TEST_P(SessionExchange, RespondsByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SessionExchange, testing::ValuesIn(kExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Messages of the MIME shapes whose sections are easy to misnumber.
+const std::vector<imaptest::FixtureFile>& ShapeFiles()
+{
+    static const std::vector<imaptest::FixtureFile> files = {
+        {"Shapes/a-prefix-boundaries.eml",
+         "Subject: prefix\r\nContent-Type: multipart/mixed; boundary=\"X\"\r\n\r\n--X\r\n"
+         "Content-Type: multipart/alternative; boundary=\"X-alt\"\r\n\r\n--X-alt\r\n"
+         "Content-Type: text/plain; charset=us-ascii\r\n\r\nplain\r\n--X-alt\r\n"
+         "Content-Type: text/html; charset=us-ascii\r\n\r\n<p>html</p>\r\n--X-alt--\r\n"
+         "--X\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nnote\r\n--X--\r\n"},
+        {"Shapes/b-top-message.eml",
+         "Subject: outer\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n"
+         "Content-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\nfirst\r\n--i\r\n\r\n"
+         "second\r\n--i--\r\n"},
+    };
+    return files;
+}
+
+const Exchange kShapeExchanges[] = {
+    {"prefix_boundaries_keep_the_alternative", "Shapes",
+     "FETCH 1 (BODY BODY.PEEK[1.1] BODY.PEEK[1.2] BODY.PEEK[1.2.MIME] BODY.PEEK[2] "
+     "BODY.PEEK[3])",
+     "* 1 FETCH (BODY (((\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 5 1)"
+     "(\"text\" \"html\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 11 1) \"alternative\")"
+     "(\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7BIT\" 4 1) \"mixed\") "
+     "BODY[1.1] {5}\nplain BODY[1.2] {11}\n<p>html</p> BODY[1.2.MIME] {45}\n"
+     "Content-Type: text/html; charset=us-ascii\n\n BODY[2] {4}\nnote BODY[3] {0}\n)\n"
+     "t OK FETCH completed\n"},
+    {"top_message_parts_are_its_messages", "Shapes",
+     "FETCH 2 (BODY.PEEK[1.HEADER] BODY.PEEK[1.1] BODY.PEEK[1.2] BODY.PEEK[1.3] "
+     "BODY.PEEK[1.1.MIME])",
+     "* 2 FETCH (BODY[1.HEADER] {61}\nSubject: inner\nContent-Type: multipart/mixed; "
+     "boundary=i\n\n BODY[1.1] {5}\nfirst BODY[1.2] {6}\nsecond BODY[1.3] {0}\n "
+     "BODY[1.1.MIME] {2}\n\n)\nt OK FETCH completed\n"},
+};
+
+class SectionsOfShapes : public testing::TestWithParam<Exchange> {
+protected:
+    static void SetUpTestSuite() { tree_ = new imaptest::ServedTree(ShapeFiles()); }
+    static void TearDownTestSuite() { delete tree_; }
+    static imaptest::ServedTree* tree_;
+};
+imaptest::ServedTree* SectionsOfShapes::tree_ = nullptr;
+
+TEST_P(SectionsOfShapes, RespondsByteForByte)
+{
+    imaptest::Session session(tree_->Port());
+    session.Login();
+    ASSERT_TRUE(session.Command("e", std::string("EXAMINE ") + GetParam().mailbox).find("e OK") !=
+                std::string::npos);
+    EXPECT_EQ(session.Command("t", GetParam().command), Crlf(GetParam().response));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SectionsOfShapes, testing::ValuesIn(kShapeExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Messages whose text is encoded, in the order the mailbox holds them.
+const std::vector<imaptest::FixtureFile>& EncodedFiles()
+{
+    static const std::vector<imaptest::FixtureFile> files = {
+        {"Texts/a-quoted-printable.eml",
+         "From: a@example.org\r\nSubject: Lunch\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nA Caf=C3=A9 au lait, "
+         "soft=\r\nbreak.\r\n"},
+        {"Texts/b-latin-1.eml",
+         "From: a@example.org\r\nSubject: Greeting\r\nContent-Type: text/plain; "
+         "charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\nGr\xfc\xdf"
+         "e aus K\xf6ln\r\n"},
+        {"Texts/c-koi8-r.eml",
+         "From: a@example.org\r\nSubject: Hello\r\nContent-Type: text/plain; "
+         "charset=koi8-r\r\nContent-Transfer-Encoding: "
+         "8bit\r\n\r\n\xf0\xd2\xc9\xd7\xc5\xd4, \xcd\xc9\xd2\r\n"},
+        {"Texts/d-iso-2022-jp.eml",
+         "From: a@example.org\r\nSubject: Hello\r\nContent-Type: text/plain; "
+         "charset=iso-2022-jp\r\nContent-Transfer-Encoding: "
+         "7bit\r\n\r\n\x1b$B$3$s$K$A$O@$3&\x1b(B\r\n"},
+        {"Texts/e-base64-and-image.eml",
+         "From: a@example.org\r\nSubject: Notes\r\nMIME-Version: 1.0\r\nContent-Type: "
+         "multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\nContent-Transfer-Encoding: "
+         "base64\r\n\r\nTWVldGluZyBub3RlcyBmcm9tIFpvw6sNCg==\r\n--p\r\nContent-Type: "
+         "image/png\r\nContent-Transfer-Encoding: "
+         "base64\r\n\r\niVBORw0KGgoAAABobAAAAA1JREFUeNpj+P8fAAX/Av8=\r\n--p--\r\n"},
+        {"Texts/f-encoded-word.eml",
+         "From: a@example.org\r\nSubject: =?ISO-8859-1?Q?R=E9sum=E9?= attached\r\n\r\nsee the "
+         "subject\r\n"},
+        {"Texts/g-attached-message.eml",
+         "From: a@example.org\r\nSubject: Fwd\r\nContent-Type: multipart/mixed; "
+         "boundary=f\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\nsee below\r\n--f\r\n"
+         "Content-Type: message/rfc822\r\n\r\nFrom: =?UTF-8?Q?J=C3=B6rg?= <j@example.de>\r\n"
+         "Subject: Budget\r\n\r\nThe inner text\r\n--f--\r\n"},
+    };
+    return files;
+}
+
+struct DecodedSearch {
+    const char* name;
+    const char* criteria;  // after SEARCH; UTF-8 text goes as a literal
+    const char* found;     // the numbers SEARCH answers
+};
+
+void PrintTo(const DecodedSearch& search, std::ostream* os)
+{
+    *os << search.name;
+}
+
+const DecodedSearch kDecodedSearches[] = {
+    {"quoted_printable_utf8", "CHARSET UTF-8 BODY {5+}\r\ncaf\xc3\xa9", " 1"},
+    {"ascii_letters_in_any_case", "CHARSET UTF-8 BODY {5+}\r\nCAF\xc3\xa9", " 1"},
+    {"quoted_printable_soft_break", "BODY softbreak", " 1"},
+    {"quoted_printable_not_raw", "BODY Caf=C3", ""},
+    {"latin_1", "CHARSET UTF-8 BODY {5+}\r\nK\xc3\xb6ln", " 2"},
+    {"koi8_r", "CHARSET UTF-8 BODY {12+}\r\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+     " 3"},
+    {"iso_2022_jp",
+     "CHARSET UTF-8 BODY {15+}\r\n\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf",
+     " 4"},
+    {"base64_text_part", "CHARSET UTF-8 BODY {4+}\r\nZo\xc3\xab", " 5"},
+    {"base64_not_raw", "BODY TWVldGluZy", ""},
+    {"image_data_skipped", "BODY Bob", ""},
+    {"part_headers_skipped", "BODY Content-Type", ""},
+    {"text_keeps_message_header", "TEXT Content-Type", " 1 2 3 4 5 7"},
+    {"text_decodes_encoded_words", "CHARSET UTF-8 TEXT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
+    {"subject_decodes_encoded_words", "CHARSET UTF-8 SUBJECT {8+}\r\nR\xc3\xa9sum\xc3\xa9", " 6"},
+    {"body_is_not_header", "BODY Lunch", ""},
+    {"attached_message_text", "BODY \"inner text\"", " 7"},
+    {"attached_message_header_decoded", "CHARSET UTF-8 BODY {5+}\r\nJ\xc3\xb6rg", " 7"},
+    {"subject_is_the_messages_own", "SUBJECT Budget", ""},
+};
+
+class SearchOverDecodedText : public testing::TestWithParam<DecodedSearch> {
+protected:
+    static void SetUpTestSuite() { tree_ = new imaptest::ServedTree(EncodedFiles()); }
+    static void TearDownTestSuite() { delete tree_; }
+    static imaptest::ServedTree* tree_;
+};
+imaptest::ServedTree* SearchOverDecodedText::tree_ = nullptr;
+
+TEST_P(SearchOverDecodedText, FindsTheDecodedTextOnly)
+{
+    imaptest::Session session(tree_->Port());
+    session.Login();
+    ASSERT_TRUE(session.Command("e", "EXAMINE Texts").find("e OK") != std::string::npos);
+    EXPECT_EQ(session.Command("t", std::string("SEARCH ") + GetParam().criteria),
+              std::string("* SEARCH") + GetParam().found + "\r\nt OK SEARCH completed\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SearchOverDecodedText, testing::ValuesIn(kDecodedSearches),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Session, GreetingLoginFailuresAndLogout)
