@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "imap/uid_list.h"
+
 namespace imap {
 namespace {
-
-std::vector<std::uint32_t> UidValiditiesOf(const std::vector<Mailbox>& mailboxes)
-{
-    std::vector<std::uint32_t> values;
-    for (const Mailbox& mailbox : mailboxes) values.push_back(UidValidityOf(mailbox.Entries));
-    return values;
-}
 
 bool IsInbox(const std::string& name)
 {
@@ -24,9 +19,15 @@ bool IsInbox(const std::string& name)
 }  // namespace
 
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
-    : mailboxes_(std::move(mailboxes)), uidValidities_(UidValiditiesOf(mailboxes_))
+    : mailboxes_(std::move(mailboxes)), unsaved_(mailboxes_.size())
 {
-    for (const Mailbox& mailbox : mailboxes_) flags_.emplace_back(mailbox.Entries.size(), 0);
+    for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);
+}
+
+std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const
+{
+    const std::vector<std::uint32_t>& uids = mailboxes_[mailbox].Uids;
+    return uids.empty() ? mailboxes_[mailbox].UidNext - 1 : uids.back();
 }
 
 std::optional<std::size_t> MailboxStore::Find(const std::string& name) const
@@ -47,7 +48,28 @@ FlagSet MailboxStore::Flags(std::size_t mailbox, std::size_t message) const
 void MailboxStore::SetFlags(std::size_t mailbox, std::size_t message, FlagSet flags)
 {
     std::lock_guard lock(flagsMutex_);
+    if (flags_[mailbox][message] == flags) return;
     flags_[mailbox][message] = flags;
+    if (mailboxes_[mailbox].Kept) unsaved_[mailbox].emplace_back(Uid(mailbox, message), flags);
+}
+
+void MailboxStore::Save(std::size_t mailbox)
+{
+    // One save at a time, so that a later change never reaches the list before an earlier one.
+    std::lock_guard saving(saveMutex_);
+    std::vector<std::pair<std::uint32_t, FlagSet>> unsaved;
+    {
+        std::lock_guard lock(flagsMutex_);
+        unsaved.swap(unsaved_[mailbox]);
+    }
+    if (unsaved.empty()) return;
+    try {
+        mailboxes_[mailbox].Kept->Store(unsaved);
+    } catch (...) {
+        std::lock_guard lock(flagsMutex_);
+        unsaved_[mailbox].insert(unsaved_[mailbox].begin(), unsaved.begin(), unsaved.end());
+        throw;
+    }
 }
 
 std::size_t MailboxStore::UnseenCount(std::size_t mailbox) const

@@ -4,6 +4,7 @@
 // an attachment, an attached message), and a folder with a non-ASCII name.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,21 @@ std::string CrlfText(const std::string& bytes);
 
 class ServedTree {
 public:
-    ServedTree();
+    // UIDs and flags kept below stateFolder, as the bridge keeps them; without one they last
+    // while it runs.
+    explicit ServedTree(std::optional<std::filesystem::path> stateFolder = std::nullopt);
     ~ServedTree();
+    // Writes one more file and serves the tree anew, as a bridge started again would.
+    void Add(const FixtureFile& file);
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     imap::ImapServer& Server() { return server_; }
 
 private:
+    void Serve();
+
+    std::optional<std::filesystem::path> stateFolder_;
+    std::vector<FixtureFile> files_ = FixtureFiles();
     testsupport::TempDir folder_;
     imap::ImapServer server_;
     int port_ = 0;

@@ -1,0 +1,26 @@
+#pragma once
+// What names a message for its UID, and the flags its archive gives it, both from what the check
+// found out and the file's name, so that neither opens a file. Any thread.
+
+#include <string>
+#include <string_view>
+
+#include "imap/flags.h"
+#include "source/message_entry.h"
+
+namespace imap {
+
+// A Maildir message (a file in cur/ or new/): the file name before ":2,", which a change of its
+// flags or its move from new/ to cur/ keeps. Any other: its unique-id, which names the file below
+// the searched folder with its size and time (an edited file is a new message), or an mbox
+// message's file and place in it.
+std::string MessageKeyOf(const source::MessageEntry& entry);
+
+// A Maildir file name's flags after ":2,": P $Forwarded, R \Answered, S \Seen, T \Deleted,
+// D \Draft, F \Flagged; none for any other name.
+FlagSet MaildirFlagsOf(std::string_view fileName);
+
+// The flags an entry's file name gives it.
+FlagSet ArchiveFlagsOf(const source::MessageEntry& entry);
+
+}  // namespace imap
