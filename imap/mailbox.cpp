@@ -95,6 +95,7 @@ std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entrie
             mailbox.Entries.push_back(entries[index]);
             mailbox.Uids.push_back(static_cast<std::uint32_t>(mailbox.Entries.size()));
             mailbox.Flags.push_back(ArchiveFlagsOf(entries[index]));
+            mailbox.Stored.push_back(false);
         }
         mailbox.UidValidity = UidValidityOf(mailbox.Entries);
         mailbox.UidNext = static_cast<std::uint32_t>(mailbox.Entries.size()) + 1;

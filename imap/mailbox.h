@@ -24,6 +24,7 @@ struct Mailbox {
     std::uint32_t UidValidity = 1;
     std::uint32_t UidNext = 1;
     std::vector<FlagSet> Flags;  // one per entry: the archive's, or what a client stored
+    std::vector<bool> Stored;    // one per entry: whether its flags are what a client stored
     // Where flags a client stores are kept; none: they last while the bridge runs.
     std::shared_ptr<const UidList> Kept;
 };

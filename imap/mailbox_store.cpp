@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "imap/message_key.h"
+#include "imap/message_text.h"
 #include "imap/uid_list.h"
 
 namespace imap {
@@ -16,10 +18,42 @@ bool IsInbox(const std::string& name)
            });
 }
 
+// The flags an mbox message's header gives; none when it cannot be read (SELECT does not fail
+// for it: FETCH tells why the message cannot be read).
+FlagSet HeaderFlagsOf(const source::MessageEntry& entry)
+{
+    constexpr std::size_t kLongestHeader = 256 * 1024;
+    std::string header;
+    try {
+        ReadMessageText(entry, [&header](std::string_view piece) {
+            header += piece;
+            return header.find("\r\n\r\n") == std::string::npos && header.size() < kLongestHeader;
+        });
+    } catch (const source::MessageReadError&) {
+        return 0;
+    }
+    return FlagsOfHeader(header);
+}
+
 }  // namespace
 
+void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
+{
+    std::call_once(headersRead_[mailbox], [this, mailbox] {
+        const Mailbox& box = mailboxes_[mailbox];
+        for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+            if (box.Stored[i] || !FlagsInHeader(box.Entries[i])) continue;
+            const FlagSet flags = HeaderFlagsOf(box.Entries[i]);
+            std::lock_guard lock(flagsMutex_);
+            flags_[mailbox][i] |= flags;
+        }
+    });
+}
+
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
-    : mailboxes_(std::move(mailboxes)), unsaved_(mailboxes_.size())
+    : mailboxes_(std::move(mailboxes)),
+      headersRead_(std::make_unique<std::once_flag[]>(mailboxes_.size())),
+      unsaved_(mailboxes_.size())
 {
     for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);
 }

@@ -5,6 +5,7 @@
 // the flags change, under a lock.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,11 +27,17 @@ public:
     std::optional<std::size_t> Find(const std::string& name) const;
     std::uint32_t UidValidity(std::size_t mailbox) const { return mailboxes_[mailbox].UidValidity; }
     std::uint32_t UidNext(std::size_t mailbox) const { return mailboxes_[mailbox].UidNext; }
-    std::uint32_t Uid(std::size_t mailbox, std::size_t message) const { return mailboxes_[mailbox].Uids[message]; }
+    std::uint32_t Uid(std::size_t mailbox, std::size_t message) const
+    {
+        return mailboxes_[mailbox].Uids[message];
+    }
     // The highest UID in use, which "*" of a UID set stands for.
     std::uint32_t LastUid(std::size_t mailbox) const;
     std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Entries.size(); }
 
+    // The first call for a mailbox adds the flags of its messages that keep them in their header
+    // (where a client stored none), reading each header once; later calls return at once.
+    void ReadHeaderFlags(std::size_t mailbox);
     FlagSet Flags(std::size_t mailbox, std::size_t message) const;
     // In memory at once, for every session; kept across runs by Save.
     void SetFlags(std::size_t mailbox, std::size_t message, FlagSet flags);
@@ -43,9 +50,10 @@ public:
 
 private:
     const std::vector<Mailbox> mailboxes_;
+    std::unique_ptr<std::once_flag[]> headersRead_;  // one per mailbox
     std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
-    std::vector<std::vector<FlagSet>> flags_;                                    // guarded by flagsMutex_
+    std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_
     std::vector<std::vector<std::pair<std::uint32_t, FlagSet>>> unsaved_;  // guarded by flagsMutex_
 };
 

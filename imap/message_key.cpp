@@ -1,6 +1,11 @@
 #include "imap/message_key.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 namespace imap {
 namespace {
@@ -18,6 +23,46 @@ bool InMaildir(const source::MessageEntry& entry)
 std::string FileNameOf(const source::MessageEntry& entry)
 {
     return std::filesystem::path(entry.Path()).filename().string();
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+FlagSet LettersOf(std::string_view value, std::initializer_list<std::pair<char, Flag>> letters)
+{
+    FlagSet flags = 0;
+    for (const char c : value) {
+        for (const auto& [letter, flag] : letters) {
+            if (c == letter) flags |= flag;
+        }
+    }
+    return flags;
+}
+
+FlagSet MozillaFlagsOf(std::string_view value)
+{
+    unsigned bits = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bits, 16);
+    if (error != std::errc() || end != value.data() + value.size()) return 0;
+    FlagSet flags = 0;
+    if (bits & 0x0001) flags |= kSeen;
+    if (bits & 0x0002) flags |= kAnswered;
+    if (bits & 0x0004) flags |= kFlagged;
+    if (bits & 0x0008) flags |= kDeleted;
+    if (bits & 0x1000) flags |= kForwarded;
+    return flags;
 }
 
 }  // namespace
@@ -64,6 +109,34 @@ FlagSet MaildirFlagsOf(std::string_view fileName)
 FlagSet ArchiveFlagsOf(const source::MessageEntry& entry)
 {
     return InMaildir(entry) ? MaildirFlagsOf(FileNameOf(entry)) : 0;
+}
+
+bool FlagsInHeader(const source::MessageEntry& entry)
+{
+    return !entry.Source->PlaceInFile().empty();
+}
+
+FlagSet FlagsOfHeader(std::string_view header)
+{
+    FlagSet flags = 0;
+    while (!header.empty()) {
+        const std::size_t end = header.find('\n');
+        const std::string_view line = header.substr(0, end);
+        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+        if (Trimmed(line).empty()) break;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value = Trimmed(line.substr(colon + 1));
+        if (SameName(name, "Status"))
+            flags |= LettersOf(value, {{'R', kSeen}});
+        else if (SameName(name, "X-Status"))
+            flags |= LettersOf(value,
+                               {{'A', kAnswered}, {'F', kFlagged}, {'D', kDeleted}, {'T', kDraft}});
+        else if (SameName(name, "X-Mozilla-Status"))
+            flags |= MozillaFlagsOf(value);
+    }
+    return flags;
 }
 
 }  // namespace imap

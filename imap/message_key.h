@@ -23,4 +23,11 @@ FlagSet MaildirFlagsOf(std::string_view fileName);
 // The flags an entry's file name gives it.
 FlagSet ArchiveFlagsOf(const source::MessageEntry& entry);
 
+// Whether the entry is one of many in a file (an mbox), whose header may carry its flags.
+bool FlagsInHeader(const source::MessageEntry& entry);
+// The flags an mbox message's header gives: "Status:" R \Seen (O, old, is none); "X-Status:"
+// A \Answered, F \Flagged, D \Deleted, T \Draft; "X-Mozilla-Status:" hexadecimal bits 0x0001
+// \Seen, 0x0002 \Answered, 0x0004 \Flagged, 0x0008 \Deleted, 0x1000 $Forwarded.
+FlagSet FlagsOfHeader(std::string_view header);
+
 }  // namespace imap

@@ -543,6 +543,7 @@ void ImapSession::Status(const Command& command)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
+    store->ReadHeaderFlags(*mailbox);
     std::string items;
     for (const Token& item : arguments[1].items) {
         const std::string key = Upper(item.text);
@@ -586,6 +587,7 @@ void ImapSession::Select(const Command& command, bool readOnly)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
+    store->ReadHeaderFlags(*mailbox);
     store_ = store;
     selected_ = *mailbox;
     readOnly_ = readOnly;

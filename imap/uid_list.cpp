@@ -264,11 +264,12 @@ void KeepUidsOf(Mailbox& mailbox, const std::filesystem::path& stateFolder,
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return kept.Uids[a] < kept.Uids[b]; });
-    Mailbox ordered{mailbox.Name, {}, {}, kept.Validity, kept.Next, {}, std::move(list)};
+    Mailbox ordered{mailbox.Name, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
     for (const std::size_t i : order) {
         ordered.Entries.push_back(std::move(mailbox.Entries[i]));
         ordered.Uids.push_back(kept.Uids[i]);
         ordered.Flags.push_back(kept.Stored[i].value_or(mailbox.Flags[i]));
+        ordered.Stored.push_back(kept.Stored[i].has_value());
     }
     mailbox = std::move(ordered);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -10,10 +11,13 @@
 #include <map>
 #include <thread>
 
+#include "base/unique_fd.h"
 #include "imap/mailbox_store.h"
 #include "imap/message_key.h"
 #include "imap/uid_list.h"
 #include "source/mail_file.h"
+#include "source/mbox_index.h"
+#include "source/mbox_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -271,6 +275,70 @@ TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
     const Served after = Serve(folder.Path(), state.Path());
     EXPECT_EQ(after.uids, reference.uids);
     EXPECT_EQ(after.validities, reference.validities);
+}
+
+// The entries of an mbox file as the check lists them: each message's unique-id names its place.
+std::vector<source::MessageEntry> MboxEntriesOf(const fs::path& file)
+{
+    const base::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const source::MboxIndex index = source::IndexMbox(descriptor.Get());
+    const auto shared = std::make_shared<const source::MboxFile>(
+        source::MboxFile{file.string(), source::FilePlace::Alone(file.string()), index.CrLineEnds});
+    std::vector<source::MessageEntry> entries;
+    for (std::size_t i = 0; i < index.Messages.size(); ++i) {
+        source::MessageEntry entry;
+        entry.Source = std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
+                                                                   static_cast<int>(i) + 1);
+        entry.UniqueId = "box " + entry.Source->PlaceInFile();
+        entry.Identity = entry.Source->Open()->Identity();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
+{
+    using namespace imap;
+    struct Case {
+        const char* header;
+        FlagSet flags;
+    };
+    const std::vector<Case> cases = {
+        {"Status: RO\nX-Status: AF\n", kSeen | kAnswered | kFlagged},
+        {"Status: O\n", 0},
+        {"x-status: T\nX-STATUS: D\n", kDraft | kDeleted},
+        {"X-Mozilla-Status: 1005\n", kSeen | kFlagged | kForwarded},
+        {"X-Mozilla-Status: 000a\n", kAnswered | kDeleted},
+        {"X-Mozilla-Status: zz01\n", 0},  // not hexadecimal: no flags
+        {"X-Unrelated: R\n", 0},
+    };
+    std::string mbox;
+    for (const Case& c : cases) {
+        mbox += "From someone@example.org Mon Jan  1 00:00:00 2024\nSubject: s\n" +
+                std::string(c.header) + "\nStatus: R in the body is no flag\n\n";
+    }
+    const testsupport::TempDir folder;
+    const testsupport::TempDir state;
+    Write(folder.Path() / "box.mbox", mbox);
+    std::vector<Mailbox> mailboxes =
+        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
+    ASSERT_EQ(mailboxes.size(), 1u);
+    ASSERT_EQ(mailboxes[0].Entries.size(), cases.size());
+    {
+        MailboxStore store(mailboxes);
+        store.ReadHeaderFlags(0);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(store.Flags(0, i), cases[i].flags) << cases[i].header;
+        store.SetFlags(0, 0, kDraft);
+        store.Save(0);
+    }
+    mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
+    MailboxStore store(mailboxes);
+    store.ReadHeaderFlags(0);
+    EXPECT_EQ(store.Flags(0, 0), kDraft);
+    EXPECT_EQ(store.Flags(0, 3), cases[3].flags);
 }
 
 }  // namespace
