@@ -42,8 +42,12 @@ void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
     std::call_once(headersRead_[mailbox], [this, mailbox] {
         const Mailbox& box = mailboxes_[mailbox];
         for (std::size_t i = 0; i < box.Entries.size(); ++i) {
-            if (box.Stored[i] || !FlagsInHeader(box.Entries[i])) continue;
-            const FlagSet flags = HeaderFlagsOf(box.Entries[i]);
+            if (box.Stored[i]) continue;
+            FlagSet flags = 0;
+            if (FlagsInHeader(box.Entries[i]))
+                flags = HeaderFlagsOf(box.Entries[i]);
+            else if (FlagsInPropertyList(box.Entries[i]))
+                flags = PropertyListFlagsOf(box.Entries[i]);
             std::lock_guard lock(flagsMutex_);
             flags_[mailbox][i] |= flags;
         }

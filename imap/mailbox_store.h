@@ -36,7 +36,8 @@ public:
     std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Entries.size(); }
 
     // The first call for a mailbox adds the flags of its messages that keep them in their header
-    // (where a client stored none), reading each header once; later calls return at once.
+    // (mbox) or property list (.emlx), where a client stored none, reading each once; later calls
+    // return at once.
     void ReadHeaderFlags(std::size_t mailbox);
     FlagSet Flags(std::size_t mailbox, std::size_t message) const;
     // In memory at once, for every session; kept across runs by Save.

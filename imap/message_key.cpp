@@ -1,11 +1,20 @@
 #include "imap/message_key.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
+
+#include "base/unique_fd.h"
+#include "source/long_path.h"
+#include "source/mail_file.h"
+#include "source/message_file.h"
 
 namespace imap {
 namespace {
@@ -35,9 +44,9 @@ bool SameName(std::string_view a, std::string_view b)
 
 std::string_view Trimmed(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t\r");
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 FlagSet LettersOf(std::string_view value, std::initializer_list<std::pair<char, Flag>> letters)
@@ -137,6 +146,60 @@ FlagSet FlagsOfHeader(std::string_view header)
             flags |= MozillaFlagsOf(value);
     }
     return flags;
+}
+
+bool FlagsInPropertyList(const source::MessageEntry& entry)
+{
+    const std::string name = FileNameOf(entry);
+    return entry.Source->PlaceInFile().empty() && name.size() > 5 &&
+           SameName(std::string_view(name).substr(name.size() - 5), ".emlx");
+}
+
+FlagSet FlagsOfPropertyList(std::string_view propertyList)
+{
+    constexpr std::string_view kKey = "<key>flags</key>";
+    constexpr std::string_view kInteger = "<integer>";
+    const std::size_t key = propertyList.rfind(kKey);
+    if (key == std::string_view::npos) return 0;
+    const std::size_t integer = propertyList.find(kInteger, key + kKey.size());
+    if (integer == std::string_view::npos ||
+        Trimmed(propertyList.substr(key + kKey.size(), integer - key - kKey.size())) != "")
+        return 0;
+    const std::string_view digits = propertyList.substr(integer + kInteger.size());
+    std::uint64_t bits = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bits);
+    if (error != std::errc() ||
+        !std::string_view(end, digits.data() + digits.size()).starts_with("</integer>"))
+        return 0;
+    FlagSet flags = 0;
+    if (bits & 0x001) flags |= kSeen;
+    if (bits & 0x002) flags |= kDeleted;
+    if (bits & 0x004) flags |= kAnswered;
+    if (bits & 0x010) flags |= kFlagged;
+    if (bits & 0x100) flags |= kForwarded;
+    return flags;
+}
+
+FlagSet PropertyListFlagsOf(const source::MessageEntry& entry)
+{
+    if (entry.Identity.empty()) return 0;
+    const base::UniqueFd fd =
+        source::OpenAnyLength(entry.Path(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &status) != 0) return 0;
+    const source::FileIdentity& checked = entry.Identity.front();
+    if (static_cast<std::uint64_t>(status.st_dev) != checked.Device ||
+        static_cast<std::uint64_t>(status.st_ino) != checked.Inode ||
+        source::StampOf(status) != checked.Stamp)
+        return 0;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t start =
+        size > source::kPropertyListSearch ? size - source::kPropertyListSearch : 0;
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    const ssize_t read = ::pread(fd.Get(), tail.data(), tail.size(), static_cast<off_t>(start));
+    if (read < 0) return 0;
+    tail.resize(static_cast<std::size_t>(read));
+    return FlagsOfPropertyList(tail);
 }
 
 }  // namespace imap

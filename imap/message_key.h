@@ -30,4 +30,13 @@ bool FlagsInHeader(const source::MessageEntry& entry);
 // \Seen, 0x0002 \Answered, 0x0004 \Flagged, 0x0008 \Deleted, 0x1000 $Forwarded.
 FlagSet FlagsOfHeader(std::string_view header);
 
+// Whether the entry is an .emlx file, whose property list after the message keeps its flags.
+bool FlagsInPropertyList(const source::MessageEntry& entry);
+// The flags of an .emlx property list's "flags" integer: bit 0 \Seen, 1 \Deleted, 2 \Answered,
+// 4 \Flagged, 8 $Forwarded.
+FlagSet FlagsOfPropertyList(std::string_view propertyList);
+// The same read from the end of the entry's file, where it is still the file the check read; none
+// otherwise.
+FlagSet PropertyListFlagsOf(const source::MessageEntry& entry);
+
 }  // namespace imap

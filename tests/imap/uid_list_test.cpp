@@ -341,4 +341,56 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     EXPECT_EQ(store.Flags(0, 3), cases[3].flags);
 }
 
+std::string Emlx(const std::string& message, const std::string& flags)
+{
+    return std::to_string(message.size()) + "\n" + message +
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>date-received</key>\n\t<integer>1700000000</integer>\n" +
+           flags + "</dict>\n</plist>\n";
+}
+
+TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
+{
+    using namespace imap;
+    struct Case {
+        const char* name;
+        std::string flags;
+        FlagSet expected;
+    };
+    const std::vector<Case> cases = {
+        {"read", "\t<key>flags</key>\n\t<integer>1</integer>\n", kSeen},
+        {"answered, flagged, forwarded",
+         "\t<key>flags</key>\n\t<integer>8468</integer>\n",  // 0x2114
+         kAnswered | kFlagged | kForwarded},
+        {"deleted and read", "<key>flags</key><integer>3</integer>", kDeleted | kSeen},
+        {"no flags key", "\t<key>remote-id</key>\n\t<integer>7</integer>\n", 0},
+        {"not an integer", "\t<key>flags</key>\n\t<string>1</string>\n", 0},
+    };
+    const testsupport::TempDir folder;
+    std::vector<source::MessageEntry> entries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path file = folder.Path() / (std::to_string(i) + ".emlx");
+        Write(file, Emlx("Subject: " + std::to_string(i) + "\n\nbody\n", cases[i].flags));
+        source::MessageEntry entry;
+        entry.Source = std::make_shared<source::MailFileSource>(file.string());
+        entry.UniqueId = file.filename().string();
+        entry.Identity = entry.Source->Open()->Identity();
+        entries.push_back(std::move(entry));
+    }
+    // Rewritten after the check: its flags are not the checked file's.
+    const fs::path changed = folder.Path() / "changed.emlx";
+    Write(changed, Emlx("Subject: c\n\nbody\n", cases[0].flags));
+    entries.push_back(
+        {std::make_shared<source::MailFileSource>(changed.string()), 10, "changed", nullptr, {}});
+    entries.back().Identity = entries.back().Source->Open()->Identity();
+    Write(changed, Emlx("Subject: c\n\nanother body\n", cases[0].flags));
+    MailboxStore store(MailboxesOf(entries, folder.Path().string()));
+    store.ReadHeaderFlags(0);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(store.Flags(0, i), cases[i].expected) << cases[i].name;
+    EXPECT_EQ(store.Flags(0, cases.size()), 0) << "file changed after the check";
+}
+
 }  // namespace
