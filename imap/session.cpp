@@ -951,7 +951,7 @@ void ImapSession::Store(const Command& command, const std::vector<Token>& argume
         return;
     }
     if (readOnly_) {
-        Reply(command.Tag, "NO", "[READ-ONLY] The mailbox was opened by EXAMINE");
+        Reply(command.Tag, "NO", "The mailbox was opened read-only by EXAMINE");
         return;
     }
     std::string action = Upper(arguments[1].text);

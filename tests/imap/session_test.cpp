@@ -121,7 +121,7 @@ const Exchange kExchanges[] = {
      "t NO [BADCHARSET (US-ASCII UTF-8)] Unsupported character set\n"},
     {"search_bad_key", "Customers/2019", "SEARCH FOO", "t BAD Unknown search key FOO\n"},
     {"store_refused_after_examine", "Customers/2019", "UID STORE 1:* +FLAGS (\\Flagged)",
-     "t NO [READ-ONLY] The mailbox was opened by EXAMINE\n"},
+     "t NO The mailbox was opened read-only by EXAMINE\n"},
     {"copy_refused", "Customers/2019", "COPY 1 INBOX", "t NO [CANNOT] This archive is read-only\n"},
     {"expunge_refused", "Customers/2019", "EXPUNGE", "t NO [CANNOT] This archive is read-only\n"},
     {"append_refused", "", "APPEND INBOX {3+}\r\nabc", "t NO [CANNOT] This archive is read-only\n"},
