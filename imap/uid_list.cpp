@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/system_error.h"
@@ -123,25 +124,29 @@ UidList::UidList(const std::filesystem::path& stateFolder, std::string searchedF
 KeptUids UidList::Assign(const std::vector<std::string>& keys) const
 {
     const ListLock lock(file_);
-    Contents contents = Read().value_or(Contents{FreshValidity(), 1, {}});
-    std::unordered_map<std::string_view, const Line*> known;
-    for (const Line& line : contents.Lines) known.emplace(line.Key, &line);
-    KeptUids kept{contents.Validity, contents.Next, {}, {}};
-    Contents next{contents.Validity, contents.Next, {}};
-    for (const std::string& key : keys) {
-        const auto found = known.find(key);
-        Line line = found != known.end() ? *found->second : Line{kept.Next++, std::nullopt, key};
-        if (found != known.end()) known.erase(found);  // a repeated key gets a UID of its own
-        kept.Uids.push_back(line.Uid);
-        kept.Stored.push_back(line.Stored);
-        next.Lines.push_back(std::move(line));
-    }
-    next.Next = kept.Next;
-    if (next.Next == 0) {
-        // Every UID is used up: only a new UIDVALIDITY lets the numbering begin again.
-        Write(Contents{FreshValidity(), 1, {}});
-        return Assign(keys);
-    }
+    const auto numbered = [&keys](const Contents& contents) {
+        // By key, in UID order: a key listed twice (a file name in both cur/ and new/) gives its
+        // first entry the lower UID, in every run.
+        std::unordered_map<std::string_view, std::vector<const Line*>> known;
+        for (const Line& line : contents.Lines) known[line.Key].push_back(&line);
+        std::pair<KeptUids, Contents> result{{contents.Validity, contents.Next, {}, {}},
+                                             {contents.Validity, contents.Next, {}}};
+        auto& [kept, next] = result;
+        for (const std::string& key : keys) {
+            const auto found = known.find(key);
+            const bool isKnown = found != known.end() && !found->second.empty();
+            Line line = isKnown ? *found->second.front() : Line{kept.Next++, std::nullopt, key};
+            if (isKnown) found->second.erase(found->second.begin());
+            kept.Uids.push_back(line.Uid);
+            kept.Stored.push_back(line.Stored);
+            next.Lines.push_back(std::move(line));
+        }
+        next.Next = kept.Next;
+        return result;
+    };
+    auto [kept, next] = numbered(Read().value_or(Contents{FreshValidity(), 1, {}}));
+    // Every UID used up: only a new UIDVALIDITY lets the numbering begin again.
+    if (next.Next == 0) std::tie(kept, next) = numbered(Contents{FreshValidity(), 1, {}});
     Write(next);
     return kept;
 }
