@@ -6,7 +6,9 @@
 #include <malloc.h>
 
 #include "app/port_default.h"
+#include "app/state_folder.h"
 #include "base/client_text.h"
+#include "imap/uid_list.h"
 #include "pop3/errors.h"
 
 namespace app {
@@ -164,6 +166,10 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     for (std::size_t i = 0; i < listed->Entries.size(); ++i)
         numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
     std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
+    for (const std::string& problem :
+         imap::KeepUids(mailboxes, StateFolder(), settings.SearchedFolder)) {
+        PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
+    }
     imapNumbers_.clear();
     for (const imap::Mailbox& mailbox : mailboxes) {
         std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];

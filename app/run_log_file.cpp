@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "app/state_folder.h"
+
 namespace app {
 
 QString RunLogFolder()
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = state.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : state;
-    return base + QStringLiteral("/mailferry");
+    return QFile::decodeName(QByteArray::fromStdString(StateFolder()));
 }
 
 RunLogFile::RunLogFile(QString folder) : folder_(std::move(folder)) {}

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::pair<Flag, std::string_view> kNames[] = {
     {kSeen, "\\Seen"},       {kAnswered, "\\Answered"}, {kFlagged, "\\Flagged"},
-    {kDeleted, "\\Deleted"}, {kDraft, "\\Draft"},
+    {kDeleted, "\\Deleted"}, {kDraft, "\\Draft"},     {kForwarded, "$Forwarded"},
 };
 
 }  // namespace

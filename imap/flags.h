@@ -1,5 +1,5 @@
 #pragma once
-// The system flags a message can have while the service runs (never written to the files).
+// The flags a message can have: the system flags and $Forwarded, which archives keep too.
 
 #include <cstdint>
 #include <optional>
@@ -16,13 +16,15 @@ enum Flag : FlagSet {
     kFlagged = 4,
     kDeleted = 8,
     kDraft = 16,
+    kForwarded = 32,
 };
 
-// "\Seen" and the others, any case; nothing for a keyword or an unknown flag.
+// "\Seen" and the others, any case; nothing for another keyword or an unknown flag.
 std::optional<Flag> ParseFlag(std::string_view name);
 // "(\Seen \Flagged)".
 std::string FlagList(FlagSet flags);
 
-inline constexpr std::string_view kFlagNames = "(\\Answered \\Flagged \\Deleted \\Seen \\Draft)";
+inline constexpr std::string_view kFlagNames =
+    "(\\Answered \\Flagged \\Deleted \\Seen \\Draft $Forwarded)";
 
 }  // namespace imap

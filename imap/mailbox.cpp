@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 
+#include "imap/message_key.h"
+
 namespace imap {
 namespace {
 
@@ -104,8 +106,16 @@ std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entrie
     }
     std::vector<Mailbox> mailboxes;
     for (const MailboxPlan& plan : MailboxTree(places)) {
-        Mailbox& mailbox = mailboxes.emplace_back(Mailbox{plan.Name, {}});
-        for (const std::size_t index : plan.Entries) mailbox.Entries.push_back(entries[index]);
+        Mailbox& mailbox = mailboxes.emplace_back();
+        mailbox.Name = plan.Name;
+        for (const std::size_t index : plan.Entries) {
+            mailbox.Entries.push_back(entries[index]);
+            mailbox.Uids.push_back(static_cast<std::uint32_t>(mailbox.Entries.size()));
+            mailbox.Flags.push_back(ArchiveFlagsOf(entries[index]));
+            mailbox.Stored.push_back(false);
+        }
+        mailbox.UidValidity = UidValidityOf(mailbox.Entries);
+        mailbox.UidNext = static_cast<std::uint32_t>(mailbox.Entries.size()) + 1;
     }
     return mailboxes;
 }

@@ -1,21 +1,33 @@
 #pragma once
 // The mailboxes the IMAP service offers: each a name path below the searched folder ("INBOX" for
-// the folder itself, "Customers/2019" below it) and its entries in list order; message n has UID n.
+// the folder itself, "Customers/2019" below it) and its entries in UID order, with their UIDs and
+// flags.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "imap/flags.h"
 #include "source/message_entry.h"
 
 namespace imap {
 
 inline constexpr std::string_view kInbox = "INBOX";
 
+class UidList;
+
 struct Mailbox {
     std::string Name;  // UTF-8, "/" between the levels
     std::vector<source::MessageEntry> Entries;
+    std::vector<std::uint32_t> Uids;  // one per entry, ascending
+    std::uint32_t UidValidity = 1;
+    std::uint32_t UidNext = 1;
+    std::vector<FlagSet> Flags;  // one per entry: the archive's, or what a client stored
+    std::vector<bool> Stored;    // one per entry: whether its flags are what a client stored
+    // Where flags a client stores are kept; none: they last while the bridge runs.
+    std::shared_ptr<const UidList> Kept;
 };
 
 // The same for the same entries' unique-ids in the same order, in every run; never 0 (31 bits,
@@ -45,7 +57,7 @@ struct MailboxPlan {
 std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places);
 
 // The mailboxes of a message list's entries found below searchedFolder (an entry outside it goes
-// to INBOX). Any thread.
+// to INBOX), message n with UID n and the flags of its archive. Any thread.
 std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries,
                                  const std::string& searchedFolder);
 

@@ -2,22 +2,61 @@
 
 #include <algorithm>
 
+#include "imap/message_key.h"
+#include "imap/message_text.h"
+#include "imap/uid_list.h"
+
 namespace imap {
 namespace {
 
-std::vector<std::uint32_t> UidValiditiesOf(const std::vector<Mailbox>& mailboxes)
+// The flags an mbox message's header gives; none when it cannot be read (SELECT does not fail
+// for it: FETCH tells why the message cannot be read).
+FlagSet HeaderFlagsOf(const source::MessageEntry& entry)
 {
-    std::vector<std::uint32_t> values;
-    for (const Mailbox& mailbox : mailboxes) values.push_back(UidValidityOf(mailbox.Entries));
-    return values;
+    constexpr std::size_t kLongestHeader = 256 * 1024;
+    std::string header;
+    try {
+        ReadMessageText(entry, [&header](std::string_view piece) {
+            header += piece;
+            return header.find("\r\n\r\n") == std::string::npos && header.size() < kLongestHeader;
+        });
+    } catch (const source::MessageReadError&) {
+        return 0;
+    }
+    return FlagsOfHeader(header);
 }
 
 }  // namespace
 
-MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
-    : mailboxes_(std::move(mailboxes)), uidValidities_(UidValiditiesOf(mailboxes_))
+void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
 {
-    for (const Mailbox& mailbox : mailboxes_) flags_.emplace_back(mailbox.Entries.size(), 0);
+    std::call_once(headersRead_[mailbox], [this, mailbox] {
+        const Mailbox& box = mailboxes_[mailbox];
+        for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+            if (box.Stored[i]) continue;
+            FlagSet flags = 0;
+            if (FlagsInHeader(box.Entries[i]))
+                flags = HeaderFlagsOf(box.Entries[i]);
+            else if (FlagsInPropertyList(box.Entries[i]))
+                flags = PropertyListFlagsOf(box.Entries[i]);
+            std::lock_guard lock(flagsMutex_);
+            flags_[mailbox][i] |= flags;
+        }
+    });
+}
+
+MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
+    : mailboxes_(std::move(mailboxes)),
+      headersRead_(std::make_unique<std::once_flag[]>(mailboxes_.size())),
+      unsaved_(mailboxes_.size())
+{
+    for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);
+}
+
+std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const
+{
+    const std::vector<std::uint32_t>& uids = mailboxes_[mailbox].Uids;
+    return uids.empty() ? mailboxes_[mailbox].UidNext - 1 : uids.back();
 }
 
 std::optional<std::size_t> MailboxStore::Find(const std::string& name) const
@@ -38,7 +77,28 @@ FlagSet MailboxStore::Flags(std::size_t mailbox, std::size_t message) const
 void MailboxStore::SetFlags(std::size_t mailbox, std::size_t message, FlagSet flags)
 {
     std::lock_guard lock(flagsMutex_);
+    if (flags_[mailbox][message] == flags) return;
     flags_[mailbox][message] = flags;
+    if (mailboxes_[mailbox].Kept) unsaved_[mailbox].emplace_back(Uid(mailbox, message), flags);
+}
+
+void MailboxStore::Save(std::size_t mailbox)
+{
+    // One save at a time, so that a later change never reaches the list before an earlier one.
+    std::lock_guard saving(saveMutex_);
+    std::vector<std::pair<std::uint32_t, FlagSet>> unsaved;
+    {
+        std::lock_guard lock(flagsMutex_);
+        unsaved.swap(unsaved_[mailbox]);
+    }
+    if (unsaved.empty()) return;
+    try {
+        mailboxes_[mailbox].Kept->Store(unsaved);
+    } catch (...) {
+        std::lock_guard lock(flagsMutex_);
+        unsaved_[mailbox].insert(unsaved_[mailbox].begin(), unsaved.begin(), unsaved.end());
+        throw;
+    }
 }
 
 std::size_t MailboxStore::UnseenCount(std::size_t mailbox) const

@@ -1,13 +1,15 @@
 #pragma once
-// The mailboxes being served, each with its UIDVALIDITY and the flags its messages have been given
-// while the service runs (kept in memory only; the files are never written). Made on the
-// window's thread, then shared read-only by connection threads; only the flags change, under a
-// lock.
+// The mailboxes being served, with the flags their messages have now: the archive's, then those
+// clients store, which Save keeps in the mailbox's UID list where it has one (the mail files are
+// never written). Made on the window's thread, then shared read-only by connection threads; only
+// the flags change, under a lock.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imap/flags.h"
@@ -23,20 +25,37 @@ public:
     const std::vector<Mailbox>& Mailboxes() const { return mailboxes_; }
     // The mailbox called name (a first level "INBOX" in any case); nothing when there is none.
     std::optional<std::size_t> Find(const std::string& name) const;
-    std::uint32_t UidValidity(std::size_t mailbox) const { return uidValidities_[mailbox]; }
+    std::uint32_t UidValidity(std::size_t mailbox) const { return mailboxes_[mailbox].UidValidity; }
+    std::uint32_t UidNext(std::size_t mailbox) const { return mailboxes_[mailbox].UidNext; }
+    std::uint32_t Uid(std::size_t mailbox, std::size_t message) const
+    {
+        return mailboxes_[mailbox].Uids[message];
+    }
+    // The highest UID in use, which "*" of a UID set stands for.
+    std::uint32_t LastUid(std::size_t mailbox) const;
     std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Entries.size(); }
 
+    // The first call for a mailbox adds the flags of its messages that keep them in their header
+    // (mbox) or property list (.emlx), where a client stored none, reading each once; later calls
+    // return at once.
+    void ReadHeaderFlags(std::size_t mailbox);
     FlagSet Flags(std::size_t mailbox, std::size_t message) const;
+    // In memory at once, for every session; kept across runs by Save.
     void SetFlags(std::size_t mailbox, std::size_t message, FlagSet flags);
+    // Keeps the flags set since the last Save in the mailbox's UID list. Throws base::SystemError
+    // when the list cannot be written (the flags stay in memory).
+    void Save(std::size_t mailbox);
     std::size_t UnseenCount(std::size_t mailbox) const;
     // The number of the first message without \Seen; nothing when every one has it.
     std::optional<std::size_t> FirstUnseen(std::size_t mailbox) const;
 
 private:
     const std::vector<Mailbox> mailboxes_;
-    const std::vector<std::uint32_t> uidValidities_;
+    std::unique_ptr<std::once_flag[]> headersRead_;  // one per mailbox
+    std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
-    std::vector<std::vector<FlagSet>> flags_;  // guarded by flagsMutex_
+    std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_
+    std::vector<std::vector<std::pair<std::uint32_t, FlagSet>>> unsaved_;  // guarded by flagsMutex_
 };
 
 }  // namespace imap

@@ -302,7 +302,7 @@ bool Matches(const SearchKey& key, SearchTarget& message)
         case Kind::Numbers:
             return key.set->Contains(message.Number(), message.Largest());
         case Kind::Uids:
-            return key.set->Contains(message.Uid(), message.Largest());
+            return key.set->Contains(message.Uid(), message.LastUid());
         case Kind::Header:
             return HeaderContains(message, key.field, key.text);
         case Kind::Body:

@@ -24,7 +24,8 @@ public:
     virtual ~SearchTarget() = default;
     virtual std::uint32_t Number() const = 0;
     virtual std::uint32_t Uid() const = 0;
-    virtual std::uint32_t Largest() const = 0;  // the mailbox's message count (= its last UID)
+    virtual std::uint32_t Largest() const = 0;  // the mailbox's message count
+    virtual std::uint32_t LastUid() const = 0;  // the highest UID in the mailbox
     virtual FlagSet Flags() const = 0;
     virtual std::uint64_t Size() const = 0;
     virtual std::string_view Header() = 0;

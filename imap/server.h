@@ -1,6 +1,6 @@
 #pragma once
-// ImapServer: the read-only IMAP4rev1 service, on the same transport as POP3 (a thread per
-// connection, limits, idle time-out, deactivation). It serves the mailboxes given to
+// ImapServer: the IMAP4rev1 service of a read-only archive, on the same transport as POP3 (a
+// thread per connection, limits, idle time-out, deactivation). It serves the mailboxes given to
 // SetMailboxes; logins are checked by CheckLogin, each in its turn at Logins. Before a login the
 // inactivity limit is IdleTimeout (10 minutes), after it AuthenticatedIdleTimeout (30 minutes,
 // the least a client may count on, IDLE included); a write the client accepts nothing of ends the
@@ -42,7 +42,7 @@ public:
     void SetLogins(std::shared_ptr<pop3::LoginLimiter> logins) { logins_ = std::move(logins); }
 
     // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
-    // as it was until it is closed. Flags set so far are forgotten.
+    // as it was until it is closed. Flags set so far remain only where their UID lists keep them.
     void SetMailboxes(std::vector<Mailbox> mailboxes);
     std::shared_ptr<MailboxStore> Store() const;
 

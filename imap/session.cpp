@@ -6,6 +6,7 @@
 #include <cctype>
 #include <set>
 
+#include "base/system_error.h"
 #include "imap/mailbox_name.h"
 #include "imap/response_format.h"
 #include "imap/search.h"
@@ -156,11 +157,12 @@ public:
     Target(ImapSession& session, std::size_t index) : session_(session), index_(index) {}
 
     std::uint32_t Number() const override { return static_cast<std::uint32_t>(index_ + 1); }
-    std::uint32_t Uid() const override { return Number(); }
+    std::uint32_t Uid() const override { return session_.store_->Uid(session_.selected_, index_); }
     std::uint32_t Largest() const override
     {
         return static_cast<std::uint32_t>(session_.store_->Count(session_.selected_));
     }
+    std::uint32_t LastUid() const override { return session_.store_->LastUid(session_.selected_); }
     FlagSet Flags() const override { return session_.store_->Flags(session_.selected_, index_); }
     std::uint64_t Size() const override { return ImapSize(Entry()); }
     std::string_view Header() override
@@ -542,6 +544,7 @@ void ImapSession::Status(const Command& command)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
+    store->ReadHeaderFlags(*mailbox);
     std::string items;
     for (const Token& item : arguments[1].items) {
         const std::string key = Upper(item.text);
@@ -549,7 +552,7 @@ void ImapSession::Status(const Command& command)
         if (key == "MESSAGES")
             value = store->Count(*mailbox);
         else if (key == "UIDNEXT")
-            value = store->Count(*mailbox) + 1;
+            value = store->UidNext(*mailbox);
         else if (key == "UIDVALIDITY")
             value = store->UidValidity(*mailbox);
         else if (key == "UNSEEN")
@@ -585,6 +588,7 @@ void ImapSession::Select(const Command& command, bool readOnly)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
+    store->ReadHeaderFlags(*mailbox);
     store_ = store;
     selected_ = *mailbox;
     readOnly_ = readOnly;
@@ -592,29 +596,39 @@ void ImapSession::Select(const Command& command, bool readOnly)
     const std::size_t count = store->Count(*mailbox);
     std::string out = "* " + std::to_string(count) + " EXISTS\r\n* 0 RECENT\r\n";
     out += "* FLAGS " + std::string(kFlagNames) + "\r\n";
-    out += "* OK [PERMANENTFLAGS ()] Flags last while the bridge runs\r\n";
+    out += "* OK [PERMANENTFLAGS " + std::string(readOnly ? "()" : kFlagNames) + "] Flags kept\r\n";
     if (const auto unseen = store->FirstUnseen(*mailbox)) {
         out += "* OK [UNSEEN " + std::to_string(*unseen) + "] First unseen message\r\n";
     }
     out += "* OK [UIDVALIDITY " + std::to_string(store->UidValidity(*mailbox)) + "] UIDs valid\r\n";
-    out += "* OK [UIDNEXT " + std::to_string(count + 1) + "] Predicted next UID\r\n";
+    out += "* OK [UIDNEXT " + std::to_string(store->UidNext(*mailbox)) + "] Predicted next UID\r\n";
     Send(out);
-    Reply(command.Tag, "OK", "[READ-ONLY] " + command.Name + " completed");
+    Reply(command.Tag, "OK", (readOnly ? "[READ-ONLY] " : "[READ-WRITE] ") + command.Name + " completed");
 }
 
-// UIDs are the message numbers, 1..n in list order, so a UID set resolves as a sequence set.
-std::vector<std::size_t> ImapSession::Resolve(const std::string& text) const
+std::vector<std::size_t> ImapSession::Resolve(const std::string& text, bool byUid) const
 {
     const auto set = SequenceSet::Parse(text);
     std::vector<std::size_t> indices;
     const std::size_t count = store_->Count(selected_);
     if (!set) return indices;
+    const std::uint32_t last = byUid ? store_->LastUid(selected_) : static_cast<std::uint32_t>(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (set->Contains(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count))) {
-            indices.push_back(i);
-        }
+        const std::uint32_t value = byUid ? store_->Uid(selected_, i) : static_cast<std::uint32_t>(i + 1);
+        if (set->Contains(value, last)) indices.push_back(i);
     }
     return indices;
+}
+
+bool ImapSession::SaveFlags(const std::string& tag)
+{
+    try {
+        store_->Save(selected_);
+        return true;
+    } catch (const base::SystemError& error) {
+        Reply(tag, "NO", std::string("[UNAVAILABLE] Flags are set but cannot be kept: ") + error.what());
+        return false;
+    }
 }
 
 ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
@@ -690,10 +704,11 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
     if (setsSeen && !hasKind(FetchItem::Kind::Flags))
         items->push_back({FetchItem::Kind::Flags, {}, false, {}});
     bool failed = false;
-    for (const std::size_t index : Resolve(arguments[0].text)) {
+    for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
         if (Stopping()) return;
         FetchMessage(index, *items, failed);
     }
+    if (setsSeen && !SaveFlags(command.Tag)) return;
     if (failed)
         Reply(command.Tag, "NO", FailureText());
     else
@@ -759,7 +774,7 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
             out += FlagList(store_->Flags(selected_, index));
             return;
         case FetchItem::Kind::Uid:
-            out += std::to_string(index + 1);
+            out += std::to_string(store_->Uid(selected_, index));
             return;
         case FetchItem::Kind::Size:
             out += std::to_string(ImapSize(entry));
@@ -926,12 +941,16 @@ void ImapSession::Search(const Command& command, const std::vector<Token>& argum
         Reply(command.Tag, "OK", command.Name + " completed");
 }
 
-// STORE set [+|-]FLAGS[.SILENT] flags: kept in memory only.
+// STORE set [+|-]FLAGS[.SILENT] flags: kept in the mailbox's UID list, never in the files.
 void ImapSession::Store(const Command& command, const std::vector<Token>& arguments, bool byUid)
 {
     if (arguments.size() < 3 || arguments[0].kind != Token::Kind::Atom ||
         !SequenceSet::Parse(arguments[0].text)) {
         Reply(command.Tag, "BAD", "STORE expects a sequence set, an action and flags");
+        return;
+    }
+    if (readOnly_) {
+        Reply(command.Tag, "NO", "The mailbox was opened read-only by EXAMINE");
         return;
     }
     std::string action = Upper(arguments[1].text);
@@ -950,7 +969,7 @@ void ImapSession::Store(const Command& command, const std::vector<Token>& argume
         if (const auto flag = ParseFlag(token.text)) flags |= *flag;
     }
     std::string out;
-    for (const std::size_t index : Resolve(arguments[0].text)) {
+    for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
         const FlagSet before = store_->Flags(selected_, index);
         const FlagSet after = action == "FLAGS"    ? flags
                               : action == "+FLAGS" ? static_cast<FlagSet>(before | flags)
@@ -958,11 +977,11 @@ void ImapSession::Store(const Command& command, const std::vector<Token>& argume
         store_->SetFlags(selected_, index, after);
         if (silent) continue;
         out += "* " + std::to_string(index + 1) + " FETCH (FLAGS " + FlagList(after);
-        if (byUid) out += " UID " + std::to_string(index + 1);
+        if (byUid) out += " UID " + std::to_string(store_->Uid(selected_, index));
         out += ")\r\n";
     }
     Send(out);
-    Reply(command.Tag, "OK", command.Name + " completed");
+    if (SaveFlags(command.Tag)) Reply(command.Tag, "OK", command.Name + " completed");
 }
 
 }  // namespace imap

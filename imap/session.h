@@ -63,7 +63,10 @@ private:
     void ReadFailed(std::size_t index, const source::MessageReadError& error);
     // The tagged NO of a command that could not read a message, and forgets why.
     std::string FailureText();
-    std::vector<std::size_t> Resolve(const std::string& set) const;
+    // The indices a sequence set, or a UID set, names.
+    std::vector<std::size_t> Resolve(const std::string& set, bool byUid) const;
+    // Keeps the flags changed so far; false, with the tagged NO sent, when they cannot be kept.
+    bool SaveFlags(const std::string& tag);
     bool SetsSeen(const FetchItem& item) const;
 
     bool Stopping() const;

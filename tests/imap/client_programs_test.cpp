@@ -39,6 +39,40 @@ std::string AsServed(std::string stored)
     return imaptest::CrlfText(stored);
 }
 
+using MailboxContents = std::map<std::string, std::vector<std::string>>;  // messages by UID
+
+// The messages mbsync stored below maildirs, by mailbox and UID (from the ",U=" of the file names).
+MailboxContents Synced(const std::filesystem::path& maildirs)
+{
+    MailboxContents synced;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(maildirs)) {
+        const std::filesystem::path folder = item.path().parent_path();
+        if (!item.is_regular_file() || (folder.filename() != "new" && folder.filename() != "cur")) {
+            continue;
+        }
+        const std::string wire = folder.parent_path().lexically_relative(maildirs).generic_string();
+        const std::string name = item.path().filename().string();
+        const std::size_t uid = std::stoul(name.substr(name.find(",U=") + 3));
+        auto& messages = synced[imap::DecodeMailboxName(wire).value_or("?" + wire)];
+        if (messages.size() < uid) messages.resize(uid);
+        messages[uid - 1] = AsServed(ReadFile(item.path()));
+    }
+    return synced;
+}
+
+// The files served, by mailbox, in the order their UIDs were given.
+MailboxContents Expected(const std::vector<imaptest::FixtureFile>& files)
+{
+    MailboxContents expected;
+    for (const auto& file : files) {
+        const std::size_t slash = file.relativePath.rfind('/');
+        const std::string mailbox =
+            slash == std::string::npos ? "INBOX" : file.relativePath.substr(0, slash);
+        expected[mailbox].push_back(imaptest::CrlfText(file.bytes));
+    }
+    return expected;
+}
+
 TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
 {
     imaptest::ServedTree tree;
@@ -63,8 +97,6 @@ TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
     EXPECT_EQ(output, "4 messages in 3 mailboxes match\n");
 }
 
-using MailboxContents = std::map<std::string, std::vector<std::string>>;  // messages by UID
-
 // What mbsync pulls of the tree into Maildir folders, each message as the bridge served it; empty
 // (with a failure) when mbsync reports an error.
 MailboxContents PulledByMbsync(imaptest::ServedTree& tree)
@@ -79,21 +111,7 @@ MailboxContents PulledByMbsync(imaptest::ServedTree& tree)
         ADD_FAILURE() << output;
         return {};
     }
-    MailboxContents synced;
-    const std::filesystem::path maildirs = target.Path() / "maildir";
-    for (const auto& item : std::filesystem::recursive_directory_iterator(maildirs)) {
-        const std::filesystem::path folder = item.path().parent_path();
-        if (!item.is_regular_file() || (folder.filename() != "new" && folder.filename() != "cur")) {
-            continue;
-        }
-        const std::string wire = folder.parent_path().lexically_relative(maildirs).generic_string();
-        const std::string name = item.path().filename().string();
-        const std::size_t uid = std::stoul(name.substr(name.find(",U=") + 3));
-        auto& messages = synced[imap::DecodeMailboxName(wire).value_or("?" + wire)];
-        if (messages.size() < uid) messages.resize(uid);
-        messages[uid - 1] = AsServed(ReadFile(item.path()));
-    }
-    return synced;
+    return Synced(target.Path() / "maildir");
 }
 
 // mbsync pulls the whole account into Maildir folders: the same tree (its folder names in
@@ -102,14 +120,7 @@ TEST(ClientPrograms, MbsyncPullsTheWholeTreeIntoMaildirs)
 {
     if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
     imaptest::ServedTree tree;
-    MailboxContents expected;
-    for (const auto& file : imaptest::FixtureFiles()) {
-        const std::size_t slash = file.relativePath.rfind('/');
-        const std::string mailbox =
-            slash == std::string::npos ? "INBOX" : file.relativePath.substr(0, slash);
-        expected[mailbox].push_back(imaptest::CrlfText(file.bytes));
-    }
-    EXPECT_EQ(PulledByMbsync(tree), expected);
+    EXPECT_EQ(PulledByMbsync(tree), Expected(imaptest::FixtureFiles()));
 }
 
 // An archive whose mail lies in an "Inbox" folder and its sub-folders, nothing at the top: mbsync
@@ -126,6 +137,53 @@ TEST(ClientPrograms, MbsyncPullsATreeWithAnInboxFolder)
     EXPECT_EQ(PulledByMbsync(tree), (MailboxContents{{"INBOX", {imaptest::CrlfText(first)}},
                                                      {"INBOX/Lists", {imaptest::CrlfText(second)}},
                                                      {"Old/Inbox", {imaptest::CrlfText(third)}}}));
+}
+
+// mbsync syncing again after a message was added and a flag stored: the UIDs it knows still name
+// the same messages under the same UIDVALIDITY, so it takes the new message alone and the flag.
+TEST(ClientPrograms, MbsyncSyncingAgainAfterAChangeTakesOnlyWhatChanged)
+{
+    if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
+    const testsupport::TempDir state;
+    imaptest::ServedTree tree(state.Path());
+    const testsupport::TempDir target;
+    const std::string sync = std::string("bash ") + MBSYNC_SYNC_SCRIPT + " " +
+                             std::to_string(tree.Port()) + " " + imaptest::kUser + " '" +
+                             imaptest::kPassword + "' " + target.Path().string();
+    int status = -1;
+    std::string output = RunToEnd(sync, status);
+    ASSERT_EQ(status, 0) << output;
+
+    const imaptest::FixtureFile added{"Customers/2019/0-added.eml",
+                                      "From: c@d.e\r\nSubject: Added\r\n\r\nAdded\r\n"};
+    tree.Add(added);
+    {
+        imaptest::Session session(tree.Port());
+        session.Login();
+        session.Command("a", "SELECT Customers/2019");
+        ASSERT_EQ(session.Command("b", "UID STORE 1 +FLAGS.SILENT (\\Flagged)"),
+                  "b OK STORE completed\r\n");
+    }
+    output = RunToEnd(sync, status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("UIDVALIDITY"), std::string::npos) << output;
+
+    std::vector<imaptest::FixtureFile> files = imaptest::FixtureFiles();
+    files.push_back(added);
+    EXPECT_EQ(Synced(target.Path() / "maildir"), Expected(files));
+    std::size_t count = 0;
+    bool flagged = false;
+    for (const auto& item :
+         std::filesystem::recursive_directory_iterator(target.Path() / "maildir")) {
+        const std::string name = item.path().filename().string();
+        if (!item.is_regular_file() || name.find(",U=") == std::string::npos) continue;
+        ++count;
+        if (item.path().string().find("Customers/2019/cur/") != std::string::npos &&
+            name.find(",U=1:") != std::string::npos)
+            flagged = name.substr(name.find(":2,")).find('F') != std::string::npos;
+    }
+    EXPECT_EQ(count, files.size());
+    EXPECT_TRUE(flagged);
 }
 
 }  // namespace

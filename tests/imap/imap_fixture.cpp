@@ -1,6 +1,7 @@
 #include "tests/imap/imap_fixture.h"
 
 #include "imap/message_text.h"
+#include "imap/uid_list.h"
 #include "source/mail_file.h"
 
 namespace imaptest {
@@ -75,17 +76,34 @@ std::string CrlfText(const std::string& bytes)
     return text;
 }
 
-ServedTree::ServedTree(const std::vector<FixtureFile>& files)
+void ServedTree::Add(const FixtureFile& file)
+{
+    files_.push_back(file);
+    Serve();
+}
+
+void ServedTree::Serve()
 {
     std::vector<source::MessageEntry> entries;
-    for (const FixtureFile& file : files) {
+    for (const FixtureFile& file : files_) {
         auto source =
             std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes));
         // As the check before serving finds it: RETR's octets, the added empty line included.
         const auto size = static_cast<std::int64_t>(CrlfText(file.bytes).size() + 2);
         entries.push_back({source, size, "id-" + file.relativePath, nullptr, {}});
     }
-    server_.SetMailboxes(imap::MailboxesOf(entries, folder_.Path().string()));
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(entries, folder_.Path().string());
+    if (stateFolder_) {
+        const std::vector<std::string> problems = imap::KeepUids(mailboxes, *stateFolder_, folder_.Path().string());
+        if (!problems.empty()) throw std::runtime_error(problems.front());
+    }
+    server_.SetMailboxes(std::move(mailboxes));
+}
+
+ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesystem::path> stateFolder)
+    : stateFolder_(std::move(stateFolder)), files_(std::move(files))
+{
+    Serve();
     server_.CheckLogin = [](const std::string& user, const std::string& password) {
         return user == kUser && password == kPassword;
     };

@@ -5,6 +5,7 @@
 // caller's own files.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,26 @@ std::string CrlfText(const std::string& bytes);
 class ServedTree {
 public:
     ServedTree() : ServedTree(FixtureFiles()) {}
-    explicit ServedTree(const std::vector<FixtureFile>& files);
+    // UIDs and flags kept below stateFolder, as the bridge keeps them; without one they last
+    // while it runs.
+    explicit ServedTree(std::optional<std::filesystem::path> stateFolder)
+        : ServedTree(FixtureFiles(), std::move(stateFolder))
+    {
+    }
+    explicit ServedTree(std::vector<FixtureFile> files,
+                        std::optional<std::filesystem::path> stateFolder = std::nullopt);
     ~ServedTree();
+    // Writes one more file and serves the tree anew, as a bridge started again would.
+    void Add(const FixtureFile& file);
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     imap::ImapServer& Server() { return server_; }
 
 private:
+    void Serve();
+
+    std::optional<std::filesystem::path> stateFolder_;
+    std::vector<FixtureFile> files_;
     testsupport::TempDir folder_;
     imap::ImapServer server_;
     int port_ = 0;

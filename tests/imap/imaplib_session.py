@@ -45,7 +45,8 @@ def main():
     assert sorted(utf7_decode(n) for n in names) == sorted(expected), (names, sorted(expected))
     count = 0
     for name in names:
-        status, data = client.select('"' + name + '"', readonly=True)
+        # Read-write, as a client that keeps flags opens it: imaplib refuses a [READ-ONLY] answer.
+        status, data = client.select('"' + name + '"')
         assert status == "OK", data
         wanted = expected[utf7_decode(name)]
         assert int(data[0]) == len(wanted), (name, data)
@@ -58,6 +59,10 @@ def main():
             assert body == want, (name, body, want)
             assert size == len(want), (name, size, len(want))
             count += 1
+        status, data = client.uid("STORE", "1:*", "+FLAGS.SILENT", r"(\Seen)")
+        assert status == "OK", data
+        status, data = client.search(None, "UNSEEN")
+        assert status == "OK" and data == [b""], (name, data)
         client.close()
     client.logout()
     print(f"{count} messages in {len(names)} mailboxes match")

@@ -127,9 +127,8 @@ const Exchange kExchanges[] = {
     {"search_bad_charset", "Customers/2019", "SEARCH CHARSET KOI8-R ALL",
      "t NO [BADCHARSET (US-ASCII UTF-8)] Unsupported character set\n"},
     {"search_bad_key", "Customers/2019", "SEARCH FOO", "t BAD Unknown search key FOO\n"},
-    {"store_in_memory", "Customers/2019", "UID STORE 1:* +FLAGS (\\Flagged)",
-     "* 1 FETCH (FLAGS (\\Flagged) UID 1)\n* 2 FETCH (FLAGS (\\Flagged) UID 2)\n"
-     "t OK STORE completed\n"},
+    {"store_refused_after_examine", "Customers/2019", "UID STORE 1:* +FLAGS (\\Flagged)",
+     "t NO The mailbox was opened read-only by EXAMINE\n"},
     {"copy_refused", "Customers/2019", "COPY 1 INBOX", "t NO [CANNOT] This archive is read-only\n"},
     {"expunge_refused", "Customers/2019", "EXPUNGE", "t NO [CANNOT] This archive is read-only\n"},
     {"append_refused", "", "APPEND INBOX {3+}\r\nabc", "t NO [CANNOT] This archive is read-only\n"},
@@ -360,7 +359,7 @@ TEST(Session, IdleUntilDoneAndSeenOnlyAfterSelect)
     EXPECT_EQ(session.Command("b", "FETCH 1 (FLAGS BODY[TEXT]<0.5>)"),
               "* 1 FETCH (FLAGS () BODY[TEXT]<0> {5}\r\nHello)\r\nb OK FETCH completed\r\n");
     EXPECT_TRUE(
-        session.Command("c", "SELECT INBOX").ends_with("c OK [READ-ONLY] SELECT completed\r\n"));
+        session.Command("c", "SELECT INBOX").ends_with("c OK [READ-WRITE] SELECT completed\r\n"));
     EXPECT_EQ(session.Command("d", "FETCH 1 BODY[TEXT]<0.5>"),
               "* 1 FETCH (BODY[TEXT]<0> {5}\r\nHello FLAGS (\\Seen))\r\nd OK FETCH completed\r\n");
     EXPECT_EQ(session.Send("e IDLE\r\n", "+"), "+ idling\r\n");
@@ -452,6 +451,50 @@ TEST(Session, NulInMessageGoesOutAs0x80WithItsSizeKept)
               "cd\r\n\x80\r\n BODY[TEXT]<2> {3}\r\n\x80"
               "cd)\r\n"
               "f OK FETCH completed\r\n"s);
+}
+
+// Flags a client stores reach every session at once and are there again when the tree is served
+// anew with one more message, whose UID follows the others'; the UIDs and UIDVALIDITY stay.
+TEST(Session, StoredFlagsAndUidsOutliveServingTheTreeAnew)
+{
+    const testsupport::TempDir state;
+    imaptest::ServedTree tree(state.Path());
+    imaptest::Session writer(tree.Port());
+    writer.Login();
+    const std::string selected = writer.Command("a", "SELECT Customers/2019");
+    EXPECT_NE(selected.find("* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft $Forwarded)\r\n"
+                            "* OK [PERMANENTFLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft $Forwarded)]"),
+              std::string::npos)
+        << selected;
+    EXPECT_TRUE(selected.ends_with("a OK [READ-WRITE] SELECT completed\r\n")) << selected;
+    const std::size_t validityAt = selected.find("[UIDVALIDITY ");
+    ASSERT_NE(validityAt, std::string::npos);
+    const std::string validity = selected.substr(validityAt, selected.find(']', validityAt) - validityAt);
+    EXPECT_EQ(writer.Command("b", "UID STORE 2 +FLAGS (\\Flagged $Forwarded \\Answered)"),
+              "* 2 FETCH (FLAGS (\\Answered \\Flagged $Forwarded) UID 2)\r\nb OK STORE completed\r\n");
+    EXPECT_EQ(writer.Command("c", "FETCH 1 BODY[HEADER.FIELDS (SUBJECT)]"),
+              "* 1 FETCH (BODY[HEADER.FIELDS (SUBJECT)] {20}\r\nSubject: Invoice\r\n\r\n FLAGS (\\Seen))\r\n"
+              "c OK FETCH completed\r\n");
+
+    imaptest::Session reader(tree.Port());
+    reader.Login();
+    EXPECT_EQ(reader.Command("d", "STATUS Customers/2019 (UNSEEN UIDNEXT)"),
+              "* STATUS \"Customers/2019\" (UNSEEN 1 UIDNEXT 3)\r\nd OK STATUS completed\r\n");
+
+    tree.Add({"Customers/2019/0-added.eml", "From: a@b.c\r\nSubject: Added\r\n\r\nAdded\r\n"});
+    imaptest::Session later(tree.Port());
+    later.Login();
+    const std::string again = later.Command("e", "EXAMINE Customers/2019");
+    EXPECT_NE(again.find(validity), std::string::npos) << again;
+    EXPECT_NE(again.find("[UIDNEXT 4]"), std::string::npos) << again;
+    EXPECT_EQ(later.Command("f", "FETCH 1:* (UID FLAGS)"),
+              "* 1 FETCH (UID 1 FLAGS (\\Seen))\r\n"
+              "* 2 FETCH (UID 2 FLAGS (\\Answered \\Flagged $Forwarded))\r\n"
+              "* 3 FETCH (UID 3 FLAGS ())\r\n"
+              "f OK FETCH completed\r\n");
+    EXPECT_EQ(later.Command("g", "UID SEARCH UNSEEN"), "* SEARCH 2 3\r\ng OK SEARCH completed\r\n");
+    EXPECT_EQ(later.Command("h", "SEARCH FLAGGED"), "* SEARCH 2\r\nh OK SEARCH completed\r\n");
+    EXPECT_EQ(later.Command("i", "UID FETCH 3:* UID"), "* 3 FETCH (UID 3)\r\ni OK FETCH completed\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,417 @@
+// UIDs and flags kept in the state folder across runs: real files changed between two runs, the
+// lists read back, one list kept by two front ends at once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "base/unique_fd.h"
+#include "imap/mailbox_store.h"
+#include "imap/message_key.h"
+#include "imap/uid_list.h"
+#include "source/mail_file.h"
+#include "source/mbox_index.h"
+#include "source/mbox_message.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The entries as the check before serving lists them: each file's unique-id names its path
+// below the folder, its size and its time.
+std::vector<source::MessageEntry> EntriesOf(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) files.push_back(item.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<source::MessageEntry> entries;
+    for (const fs::path& file : files) {
+        struct stat status {};
+        ::stat(file.c_str(), &status);
+        const std::string id = file.lexically_relative(folder).generic_string() + " " +
+                               std::to_string(status.st_size) + " " +
+                               std::to_string(status.st_mtim.tv_sec) + "." +
+                               std::to_string(status.st_mtim.tv_nsec);
+        entries.push_back(
+            {std::make_shared<source::MailFileSource>(file.string()), 10, id, nullptr, {}});
+    }
+    return entries;
+}
+
+struct Served {
+    std::vector<imap::Mailbox> mailboxes;
+    // By the file's path below the folder.
+    std::map<std::string, std::uint32_t> uids;
+    std::map<std::string, imap::FlagSet> flags;
+    std::map<std::string, std::uint32_t> validities;  // by mailbox
+};
+
+Served Serve(const fs::path& folder, const fs::path& state)
+{
+    Served served{imap::MailboxesOf(EntriesOf(folder), folder.string()), {}, {}, {}};
+    const std::vector<std::string> problems =
+        imap::KeepUids(served.mailboxes, state, folder.string());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    for (const imap::Mailbox& mailbox : served.mailboxes) {
+        served.validities[mailbox.Name] = mailbox.UidValidity;
+        EXPECT_TRUE(std::is_sorted(mailbox.Uids.begin(), mailbox.Uids.end())) << mailbox.Name;
+        EXPECT_EQ(mailbox.Uids.size(), mailbox.Entries.size());
+        for (std::size_t i = 0; i < mailbox.Entries.size(); ++i) {
+            const std::string path =
+                fs::path(mailbox.Entries[i].Path()).lexically_relative(folder).generic_string();
+            served.uids[path] = mailbox.Uids[i];
+            served.flags[path] = mailbox.Flags[i];
+        }
+    }
+    return served;
+}
+
+void Write(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A Maildir "Box" and a folder "Notes" of .eml files; the first run numbers them in path order.
+void MakeArchive(const fs::path& folder)
+{
+    Write(folder / "Box/cur/three:2,", "Subject: 3\n\nc\n");
+    Write(folder / "Box/cur/two:2,S", "Subject: 2\n\nb\n");
+    Write(folder / "Box/new/one", "Subject: 1\n\na\n");
+    fs::create_directories(folder / "Box/tmp");
+    Write(folder / "Notes/a.eml", "Subject: a\n\na\n");
+    Write(folder / "Notes/b.eml", "Subject: b\n\nb\n");
+}
+
+TEST(KeptUids, ChangedArchiveKeepsTheUidsOfMessagesThatStay)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::map<std::string, std::uint32_t> expected;
+        std::map<std::string, std::uint32_t> uidNext;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed",
+         [](const fs::path&) {},
+         {{"Box/cur/three:2,", 1},
+          {"Box/cur/two:2,S", 2},
+          {"Box/new/one", 3},
+          {"Notes/a.eml", 1},
+          {"Notes/b.eml", 2}},
+         {{"Box", 4}, {"Notes", 3}}},
+        {"flags changed by a rename, a message moved from new to cur",
+         [](const fs::path& f) {
+             fs::rename(f / "Box/cur/two:2,S", f / "Box/cur/two:2,FRS");
+             fs::rename(f / "Box/new/one", f / "Box/cur/one:2,S");
+         },
+         {{"Box/cur/three:2,", 1},
+          {"Box/cur/two:2,FRS", 2},
+          {"Box/cur/one:2,S", 3},
+          {"Notes/a.eml", 1},
+          {"Notes/b.eml", 2}},
+         {{"Box", 4}, {"Notes", 3}}},
+        {"a message added comes after every earlier one",
+         [](const fs::path& f) {
+             Write(f / "Box/cur/aaa:2,", "Subject: new\n\nn\n");
+             Write(f / "Notes/0.eml", "Subject: new\n\nn\n");
+         },
+         {{"Box/cur/aaa:2,", 4},
+          {"Box/cur/three:2,", 1},
+          {"Box/cur/two:2,S", 2},
+          {"Box/new/one", 3},
+          {"Notes/0.eml", 3},
+          {"Notes/a.eml", 1},
+          {"Notes/b.eml", 2}},
+         {{"Box", 5}, {"Notes", 4}}},
+        {"a removed message leaves a gap that is not filled again",
+         [](const fs::path& f) {
+             fs::remove(f / "Box/cur/three:2,");
+             fs::remove(f / "Notes/b.eml");
+             Write(f / "Notes/c.eml", "Subject: c\n\nc\n");
+         },
+         {{"Box/cur/two:2,S", 2}, {"Box/new/one", 3}, {"Notes/a.eml", 1}, {"Notes/c.eml", 3}},
+         {{"Box", 4}, {"Notes", 4}}},
+        {"a Maildir name in both cur and new: each keeps a UID of its own in every run",
+         [](const fs::path& f) { Write(f / "Box/cur/one:2,S", "Subject: 1\n\na\n"); },
+         {{"Box/cur/three:2,", 1},
+          {"Box/cur/two:2,S", 2},
+          {"Box/cur/one:2,S", 3},
+          {"Box/new/one", 4},
+          {"Notes/a.eml", 1},
+          {"Notes/b.eml", 2}},
+         {{"Box", 5}, {"Notes", 3}}},
+        {"an edited file is a new message",
+         [](const fs::path& f) { Write(f / "Notes/a.eml", "Subject: a\n\na, edited\n"); },
+         {{"Box/cur/three:2,", 1},
+          {"Box/cur/two:2,S", 2},
+          {"Box/new/one", 3},
+          {"Notes/a.eml", 3},
+          {"Notes/b.eml", 2}},
+         {{"Box", 4}, {"Notes", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir folder;
+        const testsupport::TempDir state;
+        MakeArchive(folder.Path());
+        const Served first = Serve(folder.Path(), state.Path());
+        c.change(folder.Path());
+        const Served second = Serve(folder.Path(), state.Path());
+        EXPECT_EQ(second.uids, c.expected);
+        EXPECT_EQ(second.validities, first.validities);
+        for (const imap::Mailbox& mailbox : second.mailboxes) {
+            // INBOX is offered empty when no message lies at the top.
+            if (mailbox.Name == "INBOX" && mailbox.Entries.empty()) continue;
+            EXPECT_EQ(mailbox.UidNext, c.uidNext.at(mailbox.Name)) << mailbox.Name;
+        }
+        // A run that sees the same files again agrees with the one before.
+        EXPECT_EQ(Serve(folder.Path(), state.Path()).uids, c.expected);
+    }
+}
+
+TEST(KeptUids, ListThatCannotBeTrustedStartsAnewWithAnotherUidValidity)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> spoil;
+    };
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::vector<Case> cases = {
+        {"cut short", [&](std::string text) { return replaced(std::move(text), "end\n", ""); }},
+        {"of another folder",
+         [&](std::string text) { return replaced(std::move(text), "folder ", "folder /else"); }},
+        {"UIDs out of order",
+         [&](std::string text) { return replaced(std::move(text), "\n2 ", "\n1 "); }},
+        {"a UID beyond the next",
+         [&](std::string text) { return replaced(std::move(text), "next 3", "next 2"); }},
+        {"not a list", [](std::string) { return std::string("\x01\x02garbage"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir folder;
+        const testsupport::TempDir state;
+        Write(folder.Path() / "a.eml", "Subject: a\n\na\n");
+        Write(folder.Path() / "b.eml", "Subject: b\n\nb\n");
+        Serve(folder.Path(), state.Path());
+        const fs::path list = imap::UidList(state.Path(), folder.Path().string(), "INBOX").File();
+        std::ifstream in(list, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        // A value no new list can have, so that a new one shows.
+        text =
+            replaced(text,
+                     text.substr(text.find("validity "),
+                                 text.find('\n', text.find("validity ")) - text.find("validity ")),
+                     "validity 7");
+        Write(list, c.spoil(text));
+        const Served again = Serve(folder.Path(), state.Path());
+        EXPECT_NE(again.validities.at("INBOX"), 7u);
+        EXPECT_EQ(again.uids, (std::map<std::string, std::uint32_t>{{"a.eml", 1}, {"b.eml", 2}}));
+    }
+}
+
+TEST(KeptUids, FlagsComeFromMaildirNames)
+{
+    using namespace imap;
+    const std::vector<std::pair<std::string, FlagSet>> cases = {
+        {"1700000000.M1P2.host:2,S", kSeen},
+        {"1700000000.M1P2.host:2,FRS", kFlagged | kAnswered | kSeen},
+        {"1700000000.M1P2.host:2,DPT", kDraft | kForwarded | kDeleted},
+        {"1700000000.M1P2.host:2,", 0},
+        {"1700000000.M1P2.host:2,Sa", kSeen},  // a keyword letter is not a flag
+        {"1700000000.M1P2.host", 0},           // in new/: no info yet
+        {"name:1,S", 0},                       // an experimental info, not flags
+    };
+    for (const auto& [name, flags] : cases) EXPECT_EQ(MaildirFlagsOf(name), flags) << name;
+}
+
+TEST(KeptUids, StoredFlagsOutliveTheRunAndWinOverTheArchives)
+{
+    const testsupport::TempDir folder;
+    const testsupport::TempDir state;
+    MakeArchive(folder.Path());
+    Served first = Serve(folder.Path(), state.Path());
+    EXPECT_EQ(first.flags.at("Box/cur/two:2,S"), imap::kSeen);
+    EXPECT_EQ(first.flags.at("Box/new/one"), 0);
+    {
+        imap::MailboxStore store(first.mailboxes);
+        const std::size_t box = *store.Find("Box");
+        // Entries in UID order: three, two, one.
+        store.SetFlags(box, 1, imap::kFlagged);
+        store.SetFlags(box, 2, imap::kSeen | imap::kAnswered);
+        store.Save(box);
+    }
+    fs::rename(folder.Path() / "Box/new/one", folder.Path() / "Box/cur/one:2,");
+    const Served second = Serve(folder.Path(), state.Path());
+    EXPECT_EQ(second.flags.at("Box/cur/two:2,S"), imap::kFlagged);
+    EXPECT_EQ(second.flags.at("Box/cur/one:2,"), imap::kSeen | imap::kAnswered);
+    EXPECT_EQ(second.flags.at("Box/cur/three:2,"), 0);
+}
+
+TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
+{
+    const testsupport::TempDir folder;
+    const testsupport::TempDir state;
+    MakeArchive(folder.Path());
+    const Served reference = Serve(folder.Path(), state.Path());
+    // The first mailbox holding at least the two messages the front ends flag (INBOX is empty).
+    const auto held = std::find_if(reference.mailboxes.begin(), reference.mailboxes.end(),
+                                   [](const imap::Mailbox& m) { return m.Entries.size() >= 2; });
+    ASSERT_NE(held, reference.mailboxes.end());
+    const imap::Mailbox& box = *held;
+    std::vector<std::string> keys;
+    for (const source::MessageEntry& entry : box.Entries) keys.push_back(imap::MessageKeyOf(entry));
+    std::vector<std::vector<std::uint32_t>> seen(2);
+    std::vector<std::thread> frontEnds;
+    for (std::size_t f = 0; f < 2; ++f) {
+        frontEnds.emplace_back([&, f] {
+            const imap::UidList list(state.Path(), folder.Path().string(), box.Name);
+            for (int round = 0; round < 50; ++round) {
+                const imap::KeptUids kept = list.Assign(keys);
+                if (kept.Uids != box.Uids || kept.Validity != box.UidValidity) seen[f] = kept.Uids;
+                list.Store({{box.Uids[f], imap::kFlagged}});
+            }
+        });
+    }
+    for (std::thread& frontEnd : frontEnds) frontEnd.join();
+    EXPECT_TRUE(seen[0].empty());
+    EXPECT_TRUE(seen[1].empty());
+    const Served after = Serve(folder.Path(), state.Path());
+    EXPECT_EQ(after.uids, reference.uids);
+    EXPECT_EQ(after.validities, reference.validities);
+}
+
+// The entries of an mbox file as the check lists them: each message's unique-id names its place.
+std::vector<source::MessageEntry> MboxEntriesOf(const fs::path& file)
+{
+    const base::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const source::MboxIndex index = source::IndexMbox(descriptor.Get());
+    const auto shared = std::make_shared<const source::MboxFile>(
+        source::MboxFile{file.string(), source::FilePlace::Alone(file.string()), index.CrLineEnds});
+    std::vector<source::MessageEntry> entries;
+    for (std::size_t i = 0; i < index.Messages.size(); ++i) {
+        source::MessageEntry entry;
+        entry.Source = std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
+                                                                   static_cast<int>(i) + 1);
+        entry.UniqueId = "box " + entry.Source->PlaceInFile();
+        entry.Identity = entry.Source->Open()->Identity();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
+{
+    using namespace imap;
+    struct Case {
+        const char* header;
+        FlagSet flags;
+    };
+    const std::vector<Case> cases = {
+        {"Status: RO\nX-Status: AF\n", kSeen | kAnswered | kFlagged},
+        {"Status: O\n", 0},
+        {"x-status: T\nX-STATUS: D\n", kDraft | kDeleted},
+        {"X-Mozilla-Status: 1005\n", kSeen | kFlagged | kForwarded},
+        {"X-Mozilla-Status: 000a\n", kAnswered | kDeleted},
+        {"X-Mozilla-Status: zz01\n", 0},  // not hexadecimal: no flags
+        {"X-Unrelated: R\n", 0},
+    };
+    std::string mbox;
+    for (const Case& c : cases) {
+        mbox += "From someone@example.org Mon Jan  1 00:00:00 2024\nSubject: s\n" +
+                std::string(c.header) + "\nStatus: R in the body is no flag\n\n";
+    }
+    const testsupport::TempDir folder;
+    const testsupport::TempDir state;
+    Write(folder.Path() / "box.mbox", mbox);
+    std::vector<Mailbox> mailboxes =
+        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
+    // INBOX, empty, and the mbox's mailbox.
+    ASSERT_EQ(mailboxes.size(), 2u);
+    const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
+    ASSERT_EQ(mailboxes[box].Name, "box");
+    ASSERT_EQ(mailboxes[box].Entries.size(), cases.size());
+    {
+        MailboxStore store(mailboxes);
+        store.ReadHeaderFlags(box);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(store.Flags(box, i), cases[i].flags) << cases[i].header;
+        store.SetFlags(box, 0, kDraft);
+        store.Save(box);
+    }
+    mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
+    MailboxStore store(mailboxes);
+    store.ReadHeaderFlags(box);
+    EXPECT_EQ(store.Flags(box, 0), kDraft);
+    EXPECT_EQ(store.Flags(box, 3), cases[3].flags);
+}
+
+std::string Emlx(const std::string& message, const std::string& flags)
+{
+    return std::to_string(message.size()) + "\n" + message +
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>date-received</key>\n\t<integer>1700000000</integer>\n" +
+           flags + "</dict>\n</plist>\n";
+}
+
+TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
+{
+    using namespace imap;
+    struct Case {
+        const char* name;
+        std::string flags;
+        FlagSet expected;
+    };
+    const std::vector<Case> cases = {
+        {"read", "\t<key>flags</key>\n\t<integer>1</integer>\n", kSeen},
+        {"answered, flagged, forwarded",
+         "\t<key>flags</key>\n\t<integer>8468</integer>\n",  // 0x2114
+         kAnswered | kFlagged | kForwarded},
+        {"deleted and read", "<key>flags</key><integer>3</integer>", kDeleted | kSeen},
+        {"no flags key", "\t<key>remote-id</key>\n\t<integer>7</integer>\n", 0},
+        {"not an integer", "\t<key>flags</key>\n\t<string>1</string>\n", 0},
+    };
+    const testsupport::TempDir folder;
+    std::vector<source::MessageEntry> entries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path file = folder.Path() / (std::to_string(i) + ".emlx");
+        Write(file, Emlx("Subject: " + std::to_string(i) + "\n\nbody\n", cases[i].flags));
+        source::MessageEntry entry;
+        entry.Source = std::make_shared<source::MailFileSource>(file.string());
+        entry.UniqueId = file.filename().string();
+        entry.Identity = entry.Source->Open()->Identity();
+        entries.push_back(std::move(entry));
+    }
+    // Rewritten after the check: its flags are not the checked file's.
+    const fs::path changed = folder.Path() / "changed.emlx";
+    Write(changed, Emlx("Subject: c\n\nbody\n", cases[0].flags));
+    entries.push_back(
+        {std::make_shared<source::MailFileSource>(changed.string()), 10, "changed", nullptr, {}});
+    entries.back().Identity = entries.back().Source->Open()->Identity();
+    Write(changed, Emlx("Subject: c\n\nanother body\n", cases[0].flags));
+    MailboxStore store(MailboxesOf(entries, folder.Path().string()));
+    store.ReadHeaderFlags(0);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(store.Flags(0, i), cases[i].expected) << cases[i].name;
+    EXPECT_EQ(store.Flags(0, cases.size()), 0) << "file changed after the check";
+}
+
+}  // namespace
