@@ -25,6 +25,18 @@ bool LessIgnoringAsciiCase(std::string_view a, std::string_view b)
     });
 }
 
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part)
+{
+    const auto sameLetter = [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); };
+    return part.empty() ||
+           std::search(text.begin(), text.end(), part.begin(), part.end(), sameLetter) != text.end();
+}
+
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);

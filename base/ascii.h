@@ -15,6 +15,9 @@ std::string AsciiUpperCase(std::string_view text);
 // Equal, or less, when ASCII letters are compared without regard to case.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Whether text ends with, or holds, the other text, ASCII letters compared without regard to case.
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end);
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);
 
 // Bytes 0 to 32: the control characters and the space.
 constexpr bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace imap {
 namespace {
 
@@ -22,12 +24,6 @@ bool IsControl(char c)
 bool EndsAtom(char c)
 {
     return c == ' ' || c == '(' || c == ')' || c == '{' || c == '"' || IsControl(c);
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // "n}" or "n+}" after a literal's "{", which must end the line; nothing when malformed.
@@ -338,7 +334,7 @@ std::optional<ReaderEvent> CommandReader::Finish()
     if (tokens.size() < 2 || tokens[1].kind != Token::Kind::Atom) {
         return ReaderEvent{ReaderEvent::Kind::Bad, {}, tag, "Command name expected"};
     }
-    Command command{tag, Upper(tokens[1].text), {}};
+    Command command{tag, base::AsciiUpperCase(tokens[1].text), {}};
     command.Arguments.assign(std::make_move_iterator(tokens.begin() + 2),
                              std::make_move_iterator(tokens.end()));
     return ReaderEvent{ReaderEvent::Kind::Command, std::move(command), {}, {}};

@@ -3,15 +3,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/ascii.h"
+
 namespace imap {
 namespace {
-
-std::string Upper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text)
@@ -27,7 +22,7 @@ std::optional<Number> ParseNumber(std::string_view text)
 bool ParseSectionText(std::string_view text, Section& section)
 {
     const std::size_t space = text.find(' ');
-    const std::string keyword = Upper(text.substr(0, space));
+    const std::string keyword = base::AsciiUpperCase(text.substr(0, space));
     const std::string_view rest = space == std::string_view::npos ? "" : text.substr(space + 1);
     if (keyword == "HEADER.FIELDS" || keyword == "HEADER.FIELDS.NOT") {
         section.text = keyword == "HEADER.FIELDS" ? Section::Text::HeaderFields
@@ -88,7 +83,7 @@ std::optional<FetchItem> ParseBodySection(std::string_view atom)
     const std::size_t open = atom.find('[');
     const std::size_t close = atom.rfind(']');
     if (close == std::string_view::npos || close < open) return std::nullopt;
-    const std::string name = Upper(atom.substr(0, open));
+    const std::string name = base::AsciiUpperCase(atom.substr(0, open));
     if (name != "BODY" && name != "BODY.PEEK") return std::nullopt;
     FetchItem item{FetchItem::Kind::BodySection, {}, name == "BODY.PEEK", std::nullopt};
     const auto section = ParseSection(atom.substr(open + 1, close - open - 1));
@@ -107,7 +102,7 @@ std::optional<FetchItem> ParseItem(const Token& token)
     if (token.kind != Token::Kind::Atom) return std::nullopt;
     if (token.text.find('[') != std::string::npos) return ParseBodySection(token.text);
     using Kind = FetchItem::Kind;
-    const std::string name = Upper(token.text);
+    const std::string name = base::AsciiUpperCase(token.text);
     const auto simple = [](Kind kind) { return FetchItem{kind, {}, false, std::nullopt}; };
     if (name == "FLAGS") return simple(Kind::Flags);
     if (name == "UID") return simple(Kind::Uid);
@@ -222,7 +217,7 @@ std::string FetchItem::ResponseName() const
 std::optional<std::vector<FetchItem>> ParseFetchItems(const Token& argument)
 {
     if (argument.kind == Token::Kind::Atom) {
-        if (auto macro = Macro(Upper(argument.text))) return macro;
+        if (auto macro = Macro(base::AsciiUpperCase(argument.text))) return macro;
         if (auto item = ParseItem(argument)) return std::vector<FetchItem>{*item};
         return std::nullopt;
     }

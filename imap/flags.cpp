@@ -1,8 +1,9 @@
 #include "imap/flags.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "base/ascii.h"
 
 namespace imap {
 namespace {
@@ -17,12 +18,7 @@ constexpr std::pair<Flag, std::string_view> kNames[] = {
 std::optional<Flag> ParseFlag(std::string_view name)
 {
     for (const auto& [flag, text] : kNames) {
-        const bool same = name.size() == text.size() &&
-                          std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
-        if (same) return flag;
+        if (base::EqualsIgnoringAsciiCase(name, text)) return flag;
     }
     return std::nullopt;
 }

@@ -1,29 +1,14 @@
 #include "imap/mailbox.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 
+#include "base/ascii.h"
 #include "imap/message_key.h"
 
 namespace imap {
 namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view end)
-{
-    if (text.size() < end.size()) return false;
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string RelativePathOf(const std::string& path, const std::string& folder)
 {
@@ -56,7 +41,7 @@ std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
 std::string CanonicalMailboxName(std::string_view name)
 {
     const std::size_t slash = name.find('/');
-    if (!EqualNoCase(name.substr(0, slash), kInbox)) return std::string(name);
+    if (!base::EqualsIgnoringAsciiCase(name.substr(0, slash), kInbox)) return std::string(name);
     return std::string(kInbox) +
            std::string(slash == std::string_view::npos ? std::string_view() : name.substr(slash));
 }
@@ -65,7 +50,7 @@ std::string MailboxNameOf(const EntryPlace& place)
 {
     std::string path = place.RelativePath;
     if (place.FileHoldsMany) {
-        if (EndsWithNoCase(path, ".mbox")) path.resize(path.size() - 5);
+        if (base::EndsWithIgnoringAsciiCase(path, ".mbox")) path.resize(path.size() - 5);
         return path.empty() ? std::string(kInbox) : CanonicalMailboxName(path);
     }
     const std::size_t slash = path.rfind('/');

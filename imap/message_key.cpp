@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/unique_fd.h"
 #include "source/long_path.h"
 #include "source/mail_file.h"
@@ -32,14 +32,6 @@ bool InMaildir(const source::MessageEntry& entry)
 std::string FileNameOf(const source::MessageEntry& entry)
 {
     return std::filesystem::path(entry.Path()).filename().string();
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -137,12 +129,12 @@ FlagSet FlagsOfHeader(std::string_view header)
         if (colon == std::string_view::npos) continue;
         const std::string_view name = line.substr(0, colon);
         const std::string_view value = Trimmed(line.substr(colon + 1));
-        if (SameName(name, "Status"))
+        if (base::EqualsIgnoringAsciiCase(name, "Status"))
             flags |= LettersOf(value, {{'R', kSeen}});
-        else if (SameName(name, "X-Status"))
+        else if (base::EqualsIgnoringAsciiCase(name, "X-Status"))
             flags |= LettersOf(value,
                                {{'A', kAnswered}, {'F', kFlagged}, {'D', kDeleted}, {'T', kDraft}});
-        else if (SameName(name, "X-Mozilla-Status"))
+        else if (base::EqualsIgnoringAsciiCase(name, "X-Mozilla-Status"))
             flags |= MozillaFlagsOf(value);
     }
     return flags;
@@ -152,7 +144,7 @@ bool FlagsInPropertyList(const source::MessageEntry& entry)
 {
     const std::string name = FileNameOf(entry);
     return entry.Source->PlaceInFile().empty() && name.size() > 5 &&
-           SameName(std::string_view(name).substr(name.size() - 5), ".emlx");
+           base::EndsWithIgnoringAsciiCase(name, ".emlx");
 }
 
 FlagSet FlagsOfPropertyList(std::string_view propertyList)

@@ -1,21 +1,14 @@
 #include "imap/message_structure.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "base/ascii.h"
 
 namespace imap {
 namespace {
 
 // Deeper nesting is read as a leaf: a hostile message cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view Trim(std::string_view text)
 {
@@ -51,7 +44,7 @@ std::vector<HeaderField> HeaderFieldsOf(std::string_view header)
 std::optional<std::string> HeaderValue(std::string_view header, std::string_view name)
 {
     for (const HeaderField& field : HeaderFieldsOf(header)) {
-        if (!EqualNoCase(field.Name, name)) continue;
+        if (!base::EqualsIgnoringAsciiCase(field.Name, name)) continue;
         std::string value;
         for (const char c : field.Text.substr(field.Text.find(':') + 1)) {
             if (c != '\r' && c != '\n') value += c;
@@ -231,7 +224,7 @@ private:
 
     bool IsMessageType(const MimePart& part) const
     {
-        return EqualNoCase(part.Type, "message") && EqualNoCase(part.Subtype, "rfc822");
+        return base::EqualsIgnoringAsciiCase(part.Type, "message") && base::EqualsIgnoringAsciiCase(part.Subtype, "rfc822");
     }
 
     // A multipart's parts are read from here on; a message/rfc822 part's message starts here.
@@ -239,13 +232,13 @@ private:
     {
         MimePart& part = *frame.part;
         if (frame.depth >= kMaxDepth) return;
-        if (EqualNoCase(part.Type, "multipart")) {
+        if (base::EqualsIgnoringAsciiCase(part.Type, "multipart")) {
             const auto boundary = std::find_if(
                 part.TypeParameters.begin(), part.TypeParameters.end(),
-                [](const auto& parameter) { return EqualNoCase(parameter.first, "boundary"); });
+                [](const auto& parameter) { return base::EqualsIgnoringAsciiCase(parameter.first, "boundary"); });
             if (boundary != part.TypeParameters.end() && !boundary->second.empty()) {
                 frame.delimiter = "--" + boundary->second;
-                frame.digest = EqualNoCase(part.Subtype, "digest");
+                frame.digest = base::EqualsIgnoringAsciiCase(part.Subtype, "digest");
             }
         } else if (IsMessageType(part) && parts_ < MaxParts) {
             const int depth = frame.depth;
@@ -288,7 +281,7 @@ private:
         const std::uint64_t bodySize = end - part.BodyStart;
         part.BodyLines =
             bodySize == 0 ? 0 : lfBeforeEnd - frame.lfAtBodyStart + (last != '\n' ? 1 : 0);
-        if (frame.depth < kMaxDepth && EqualNoCase(part.Type, "multipart") &&
+        if (frame.depth < kMaxDepth && base::EqualsIgnoringAsciiCase(part.Type, "multipart") &&
             part.Children.empty()) {
             part.Type = "text";
             part.Subtype = "plain";

@@ -1,9 +1,10 @@
 #include "imap/response_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
+
+#include "base/ascii.h"
 
 namespace imap {
 namespace {
@@ -15,14 +16,6 @@ bool Quotable(std::string_view text)
     return text.size() <= kLongestQuoted && std::all_of(text.begin(), text.end(), [](char c) {
                const auto byte = static_cast<unsigned char>(c);
                return byte >= 0x20 && byte < 0x7f;
-           });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -46,7 +39,7 @@ void AppendParameters(std::string& out, const Parameters& parameters)
 Parameters WithCharset(Parameters parameters)
 {
     const bool named = std::any_of(parameters.begin(), parameters.end(),
-                                   [](const auto& p) { return EqualNoCase(p.first, "charset"); });
+                                   [](const auto& p) { return base::EqualsIgnoringAsciiCase(p.first, "charset"); });
     if (!named) parameters.insert(parameters.begin(), {"charset", "us-ascii"});
     return parameters;
 }
@@ -217,7 +210,7 @@ void AppendBodyStructure(std::string& out, const MessageStructure& structure, co
     out += ' ';
     AppendString(out, part.Subtype);
     out += ' ';
-    AppendParameters(out, EqualNoCase(part.Type, "text") ? WithCharset(part.TypeParameters)
+    AppendParameters(out, base::EqualsIgnoringAsciiCase(part.Type, "text") ? WithCharset(part.TypeParameters)
                                                          : part.TypeParameters);
     out += ' ';
     AppendNString(out, HeaderValue(header, "Content-ID"));
@@ -234,7 +227,7 @@ void AppendBodyStructure(std::string& out, const MessageStructure& structure, co
         AppendBodyStructure(out, structure, *part.Message, extensible);
         out += ' ';
         out += std::to_string(part.BodyLines);
-    } else if (EqualNoCase(part.Type, "text")) {
+    } else if (base::EqualsIgnoringAsciiCase(part.Type, "text")) {
         out += ' ';
         out += std::to_string(part.BodyLines);
     }

@@ -1,10 +1,10 @@
 #include "imap/search.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <functional>
 
+#include "base/ascii.h"
 #include "imap/message_structure.h"
 #include "imap/search_text.h"
 
@@ -41,24 +41,6 @@ struct SearchKey {
 
 namespace {
 
-std::string Upper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-bool ContainsNoCase(std::string_view haystack, std::string_view needle)
-{
-    if (needle.empty()) return true;
-    const auto hit = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                                 [](char a, char b) {
-                                     return std::tolower(static_cast<unsigned char>(a)) ==
-                                            std::tolower(static_cast<unsigned char>(b));
-                                 });
-    return hit != haystack.end();
-}
-
 // Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
 {
@@ -89,7 +71,7 @@ std::optional<std::int64_t> ParseSearchDate(std::string_view text)
         yearText.size() != 4 || day < 1 || day > 31) {
         return std::nullopt;
     }
-    const std::string month = Upper(text.substr(first + 1, 3));
+    const std::string month = base::AsciiUpperCase(text.substr(first + 1, 3));
     const auto found = std::find(std::begin(kMonths), std::end(kMonths), month);
     if (found == std::end(kMonths)) return std::nullopt;
     return DaysFromCivil(year, static_cast<unsigned>(found - std::begin(kMonths) + 1), day);
@@ -226,7 +208,7 @@ private:
             failure_ = "Search key expected";
             return Make(Kind::Never);
         }
-        const std::string name = Upper(token->text);
+        const std::string name = base::AsciiUpperCase(token->text);
         if (name == "ALL") return Make(Kind::All);
         if (name == "SEEN") return MakeFlag(Kind::Flag, kSeen);
         if (name == "UNSEEN") return MakeFlag(Kind::NoFlag, kSeen);
@@ -273,9 +255,9 @@ private:
 bool HeaderContains(SearchTarget& message, const std::string& field, const std::string& text)
 {
     for (const HeaderField& candidate : HeaderFieldsOf(message.Header())) {
-        if (Upper(candidate.Name) != Upper(field)) continue;
+        if (!base::EqualsIgnoringAsciiCase(candidate.Name, field)) continue;
         const auto value = HeaderValue(candidate.Text, candidate.Name);
-        if (value && ContainsNoCase(DecodeHeaderText(*value), text)) return true;
+        if (value && base::ContainsIgnoringAsciiCase(DecodeHeaderText(*value), text)) return true;
     }
     return false;
 }
@@ -331,7 +313,7 @@ bool PieceSearch::Feed(std::string_view piece)
 {
     if (found_) return true;
     carried_ += piece;
-    found_ = ContainsNoCase(carried_, text_);
+    found_ = base::ContainsIgnoringAsciiCase(carried_, text_);
     if (carried_.size() >= text_.size()) carried_.erase(0, carried_.size() - (text_.size() - 1));
     return found_;
 }
@@ -346,8 +328,8 @@ std::optional<SearchCriteria> SearchCriteria::Parse(const std::vector<Token>& ar
 {
     std::size_t at = 0;
     if (!arguments.empty() && arguments[0].kind == Token::Kind::Atom &&
-        Upper(arguments[0].text) == "CHARSET") {
-        const std::string charset = arguments.size() > 1 ? Upper(arguments[1].text) : "";
+        base::AsciiUpperCase(arguments[0].text) == "CHARSET") {
+        const std::string charset = arguments.size() > 1 ? base::AsciiUpperCase(arguments[1].text) : "";
         if (charset != "US-ASCII" && charset != "UTF-8") {
             failure = "[BADCHARSET (US-ASCII UTF-8)] Unsupported character set";
             return std::nullopt;

@@ -3,24 +3,16 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "imap/header_values.h"
 #include "imap/search.h"
 
 namespace imap {
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 struct GObjectUnref {
     void operator()(GMimeFilter* filter) const { g_object_unref(filter); }
@@ -32,7 +24,7 @@ using FilterPtr = std::unique_ptr<GMimeFilter, GObjectUnref>;
 bool ComparedAsItStands(std::string_view charset)
 {
     for (const std::string_view same : {"", "us-ascii", "ascii", "utf-8", "utf8"}) {
-        if (EqualNoCase(charset, same)) return true;
+        if (base::EqualsIgnoringAsciiCase(charset, same)) return true;
     }
     return false;
 }
@@ -55,7 +47,7 @@ public:
         }
         const auto charset = std::find_if(
             part.TypeParameters.begin(), part.TypeParameters.end(),
-            [](const auto& parameter) { return EqualNoCase(parameter.first, "charset"); });
+            [](const auto& parameter) { return base::EqualsIgnoringAsciiCase(parameter.first, "charset"); });
         if (charset != part.TypeParameters.end() && !ComparedAsItStands(charset->second)) {
             // A charset iconv does not know is compared as it stands.
             if (GMimeFilter* filter = g_mime_filter_charset_new(charset->second.c_str(), "UTF-8"))
@@ -127,7 +119,7 @@ bool PartContains(const MimePart& part, std::string_view text, const RangeReader
         return AttachedHeaderContains(*part.Message, text, read) ||
                PartContains(*part.Message, text, read);
     }
-    return EqualNoCase(part.Type, "text") && TextPartContains(part, text, read);
+    return base::EqualsIgnoringAsciiCase(part.Type, "text") && TextPartContains(part, text, read);
 }
 
 }  // namespace

@@ -30,6 +30,19 @@ TEST_F(AsciiUnderAnyLocale, FoldsOnlyAsciiLetters)
     EXPECT_EQ(base::AsciiUpper('@'), '@');
 }
 
+TEST_F(AsciiUnderAnyLocale, FindsEndsAndPartsWithoutCaseOfAsciiLettersOnly)
+{
+    EXPECT_TRUE(base::EndsWithIgnoringAsciiCase("Archive.MBOX", ".mbox"));
+    EXPECT_TRUE(base::EndsWithIgnoringAsciiCase("x", ""));
+    EXPECT_FALSE(base::EndsWithIgnoringAsciiCase("box", ".mbox"));
+    EXPECT_FALSE(base::EndsWithIgnoringAsciiCase("caf\xC9", "\xE9"));
+    EXPECT_TRUE(base::ContainsIgnoringAsciiCase("A Caf\xE9 au LAIT", "cAF\xE9 AU l"));
+    EXPECT_TRUE(base::ContainsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(base::ContainsIgnoringAsciiCase("", "a"));
+    EXPECT_FALSE(base::ContainsIgnoringAsciiCase("caf\xE9", "CAF\xC9"));
+    EXPECT_FALSE(base::ContainsIgnoringAsciiCase("lai", "lait"));
+}
+
 TEST_F(AsciiUnderAnyLocale, OrdersWithoutCaseAndBytesAboveAsciiLast)
 {
     EXPECT_TRUE(base::LessIgnoringAsciiCase("apop", "CAPA"));
