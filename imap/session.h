@@ -1,6 +1,11 @@
 #pragma once
 // One IMAP connection's session: its state (not authenticated, authenticated, selected), the
 // command reader, and the answer to every command. Used on the connection's thread only.
+//
+// Commands are found in one table of names, each with the states it may run in and whether the
+// UID prefix takes it. The handlers lie in a file per group: session_auth.cpp (logging in),
+// session_mailbox.cpp (LIST, STATUS, SELECT), session_selected.cpp (the selected mailbox's
+// messages), session_fetch.cpp, session_search.cpp and session_store.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +16,8 @@
 
 #include "imap/command_reader.h"
 #include "imap/fetch_items.h"
+#include "imap/loaded_message.h"
 #include "imap/mailbox_store.h"
-#include "imap/message_structure.h"
 #include "imap/message_text.h"
 #include "pop3/tcp_context.h"
 
@@ -30,44 +35,88 @@ public:
     void Receive(std::string_view bytes);
 
 private:
-    enum class State { NotAuthenticated, Authenticated, Selected };
-    struct LoadedMessage;
+    static constexpr std::string_view kCapabilities =
+        "IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
+
+    // One bit each, so that a command's allowed states are a set of them.
+    enum class State : unsigned { NotAuthenticated = 1, Authenticated = 2, Selected = 4 };
+    // A command's handler; byUid: it came after the UID prefix.
+    using Handler = void (ImapSession::*)(const Command& command, bool byUid);
+    struct CommandEntry;
     class Target;
+    // An octet range of a message's IMAP text.
+    struct TextRange {
+        std::uint64_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    static const CommandEntry* FindCommand(std::string_view name);
 
     void Handle(ReaderEvent& event);
     void HandleLine(const std::string& line);
     void Dispatch(const Command& command);
-    bool DispatchAnyState(const Command& command);
-    bool DispatchNotAuthenticated(const Command& command);
-    bool DispatchAuthenticated(const Command& command);
-    bool DispatchSelected(const Command& command, bool byUid);
 
-    void Login(const Command& command);
-    void Authenticate(const Command& command);
+    // session.cpp: the commands of every state, and those too small for a group.
+    void Capability(const Command& command, bool byUid);
+    void Noop(const Command& command, bool byUid);
+    void Logout(const Command& command, bool byUid);
+    void Id(const Command& command, bool byUid);
+    void Namespace(const Command& command, bool byUid);
+    void Subscribe(const Command& command, bool byUid);
+    void Enable(const Command& command, bool byUid);
+    void Idle(const Command& command, bool byUid);
+    void RefuseChange(const Command& command, bool byUid);
+    void Check(const Command& command, bool byUid);
+    void Close(const Command& command, bool byUid);
+    void Uid(const Command& command, bool byUid);
+
+    // session_auth.cpp
+    void Login(const Command& command, bool byUid);
+    void Authenticate(const Command& command, bool byUid);
+    void StartTls(const Command& command, bool byUid);
     void FinishPlain(const std::string& tag, std::string_view base64);
     void LoginChecked(const std::string& tag, const std::string& user, const std::string& password);
-    void List(const Command& command, bool subscribedOnly);
-    void Status(const Command& command);
-    void Select(const Command& command, bool readOnly);
-    void Fetch(const Command& command, const std::vector<Token>& arguments, bool byUid);
-    void FetchMessage(std::size_t index, const std::vector<FetchItem>& items, bool& failed);
-    void PrepareFetch(std::size_t index, const std::vector<FetchItem>& items);
-    void AppendItem(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
-    void SendSection(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
-    void StreamWhole(std::string& out, std::size_t index, bool& failed);
-    void Search(const Command& command, const std::vector<Token>& arguments, bool byUid);
-    void Store(const Command& command, const std::vector<Token>& arguments, bool byUid);
 
+    // session_mailbox.cpp
+    void List(const Command& command, bool byUid);
+    void Lsub(const Command& command, bool byUid);
+    void ListMatching(const Command& command, bool subscribedOnly);
+    void Status(const Command& command, bool byUid);
+    void Select(const Command& command, bool byUid);
+    void Examine(const Command& command, bool byUid);
+    void Open(const Command& command, bool readOnly);
+    void Deselect();
+
+    // session_selected.cpp
+    const source::MessageEntry& Entry(std::size_t index) const;
+    // The indices a sequence set, or a UID set, names.
+    std::vector<std::size_t> Resolve(const std::string& set, bool byUid) const;
     LoadedMessage& Load(std::size_t index, bool whole);
     // Message index could not be read: told to the server, and kept for the tagged reply.
     void ReadFailed(std::size_t index, const source::MessageReadError& error);
     // The tagged NO of a command that could not read a message, and forgets why.
     std::string FailureText();
-    // The indices a sequence set, or a UID set, names.
-    std::vector<std::size_t> Resolve(const std::string& set, bool byUid) const;
+    // The command's tagged reply: NO with FailureText when a message could not be read.
+    void ReplyCompleted(const Command& command, bool failed);
     // Keeps the flags changed so far; false, with the tagged NO sent, when they cannot be kept.
     bool SaveFlags(const std::string& tag);
+
+    // session_fetch.cpp
+    void Fetch(const Command& command, bool byUid);
+    void FetchMessage(std::size_t index, const std::vector<FetchItem>& items, bool& failed);
+    void PrepareFetch(std::size_t index, const std::vector<FetchItem>& items);
+    void AppendItem(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
+    void SendWhole(std::string& out, std::size_t index, bool& failed);
+    void SendSection(std::string& out, std::size_t index, const FetchItem& item, bool& failed);
+    bool SendText(std::string& out, std::size_t index, std::optional<TextRange> range,
+                  bool& failed);
     bool SetsSeen(const FetchItem& item) const;
+
+    // session_search.cpp
+    void Search(const Command& command, bool byUid);
+
+    // session_store.cpp
+    void Store(const Command& command, bool byUid);
 
     bool Stopping() const;
     void Send(std::string_view bytes);

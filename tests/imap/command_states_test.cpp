@@ -47,11 +47,11 @@ const CommandRow kRows[] = {
      "t NO [NONEXISTENT] No such mailbox\r\n"},
     {"list", "LIST", kNotNow, "t BAD LIST expects a reference and a mailbox pattern\r\n",
      "t BAD LIST expects a reference and a mailbox pattern\r\n"},
-    {"lsub", "LSUB \"\" Customers",
-     kNotNow, "t OK LSUB completed\r\n", "t OK LSUB completed\r\n"},
+    {"lsub", "LSUB \"\" Customers", kNotNow, "t OK LSUB completed\r\n", "t OK LSUB completed\r\n"},
     {"status", "STATUS", kNotNow, "t BAD STATUS expects a mailbox and a list of items\r\n",
      "t BAD STATUS expects a mailbox and a list of items\r\n"},
-    {"namespace", "NAMESPACE", kNotNow, "* NAMESPACE ((\"\" \"/\")) NIL NIL\r\nt OK NAMESPACE completed\r\n",
+    {"namespace", "NAMESPACE", kNotNow,
+     "* NAMESPACE ((\"\" \"/\")) NIL NIL\r\nt OK NAMESPACE completed\r\n",
      "* NAMESPACE ((\"\" \"/\")) NIL NIL\r\nt OK NAMESPACE completed\r\n"},
     {"subscribe", "SUBSCRIBE INBOX", kNotNow, "t OK SUBSCRIBE completed\r\n",
      "t OK SUBSCRIBE completed\r\n"},
@@ -178,8 +178,10 @@ TEST(CommandStates, CloseAndUnselectLeaveTheSelectedState)
         EXPECT_EQ(session.Command("l", leave), std::string("l OK ") + leave + " completed\r\n");
         EXPECT_EQ(session.Command("f", "FETCH 1 UID"), "f BAD Command not allowed now\r\n");
         EXPECT_EQ(session.Command("u", "UID FETCH 1 UID"), "u BAD Command not allowed now\r\n");
-        EXPECT_TRUE(session.Command("s", "EXAMINE INBOX").ends_with("s OK [READ-ONLY] EXAMINE completed\r\n"));
-        EXPECT_EQ(session.Command("g", "FETCH 1 UID"), "* 1 FETCH (UID 1)\r\ng OK FETCH completed\r\n");
+        EXPECT_TRUE(session.Command("s", "EXAMINE INBOX")
+                        .ends_with("s OK [READ-ONLY] EXAMINE completed\r\n"));
+        EXPECT_EQ(session.Command("g", "FETCH 1 UID"),
+                  "* 1 FETCH (UID 1)\r\ng OK FETCH completed\r\n");
     }
 }
 
