@@ -14,6 +14,12 @@
 
 namespace imap {
 
+// Octets of a message's IMAP text.
+struct TextRange {
+    std::uint64_t start = 0;
+    std::uint64_t size = 0;
+};
+
 struct LoadedMessage {
     std::size_t index = 0;
     bool whole = false;

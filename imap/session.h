@@ -44,11 +44,6 @@ private:
     using Handler = void (ImapSession::*)(const Command& command, bool byUid);
     struct CommandEntry;
     class Target;
-    // An octet range of a message's IMAP text.
-    struct TextRange {
-        std::uint64_t start = 0;
-        std::uint64_t size = 0;
-    };
 
     static const CommandEntry* FindCommand(std::string_view name);
 

@@ -3,8 +3,6 @@
 #include "imap/session.h"
 
 #include <algorithm>
-#include <tuple>
-#include <utility>
 
 #include "base/ascii.h"
 #include "imap/response_format.h"
@@ -47,21 +45,40 @@ std::string PickedFields(const Section& section, std::string_view header)
     return fields + "\r\n";
 }
 
-// The octets [start, end) of the message's text that a section of a part names.
-std::pair<std::uint64_t, std::uint64_t> SectionBounds(const Section& section, const MimePart& part)
+// The part a section names: a part's own octets or MIME header, else the header or text of the
+// message a part is (or holds); none when there is no such part.
+const MimePart* SectionPart(const MessageStructure& structure, const Section& section)
+{
+    const bool ofPart = section.text == Section::Text::None || section.text == Section::Text::Mime;
+    return ofPart ? structure.PartAt(section.Part) : structure.MessageAt(section.Part);
+}
+
+// The octets of the message's text that a section of a part names.
+TextRange SectionRange(const Section& section, const MimePart& part)
 {
     switch (section.text) {
-        case Section::Text::None:
-            return {section.Part.empty() ? part.Start : part.BodyStart, part.End};
+        case Section::Text::None: {
+            const std::uint64_t start = section.Part.empty() ? part.Start : part.BodyStart;
+            return {start, part.End - start};
+        }
         case Section::Text::Body:
-            return {part.BodyStart, part.End};
+            return {part.BodyStart, part.End - part.BodyStart};
         case Section::Text::Header:
         case Section::Text::Mime:
         case Section::Text::HeaderFields:
         case Section::Text::HeaderFieldsNot:
             break;
     }
-    return {part.Start, part.BodyStart};
+    return {part.Start, part.BodyStart - part.Start};
+}
+
+// The octets of whole that the item's <start.count> suffix picks, cut where whole ends; all of
+// them without one.
+TextRange PickedRange(const FetchItem& item, TextRange whole)
+{
+    if (!item.partial) return whole;
+    const std::uint64_t from = std::min(item.partial->Start, whole.size);
+    return {whole.start + from, std::min(item.partial->Count, whole.size - from)};
 }
 
 }  // namespace
@@ -206,38 +223,27 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
 {
     const Section& section = item.section;
     const LoadedMessage& message = Load(index, !HeaderOnly(section));
-    const bool ofPart = section.text == Section::Text::None || section.text == Section::Text::Mime;
-    const MimePart* part =
-        ofPart ? message.structure.PartAt(section.Part) : message.structure.MessageAt(section.Part);
-    const bool picksFields = section.text == Section::Text::HeaderFields ||
-                             section.text == Section::Text::HeaderFieldsNot;
-    std::string fields;
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    if (part && picksFields) {
-        fields = PickedFields(section, part->Header);
-        end = fields.size();
-    } else if (part) {
-        std::tie(start, end) = SectionBounds(section, *part);
-    }
-    if (item.partial) {
-        const std::uint64_t size = end - start;
-        const std::uint64_t from = std::min<std::uint64_t>(item.partial->Start, size);
-        start += from;
-        end = start + std::min<std::uint64_t>(item.partial->Count, size - from);
-    }
-    const std::uint64_t size = end - start;
-    if (!part || picksFields) {
-        AppendLiteralHead(out, static_cast<std::size_t>(size));
-        out.append(fields, static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+    const MimePart* part = SectionPart(message.structure, section);
+    if (!part) {
+        AppendLiteralHead(out, 0);
         return;
     }
-    if (const auto held = message.Held(*part, start, size)) {
+    if (section.text == Section::Text::HeaderFields ||
+        section.text == Section::Text::HeaderFieldsNot) {
+        const std::string fields = PickedFields(section, part->Header);
+        const TextRange range = PickedRange(item, {0, fields.size()});
+        AppendLiteralHead(out, static_cast<std::size_t>(range.size));
+        out.append(fields, static_cast<std::size_t>(range.start),
+                   static_cast<std::size_t>(range.size));
+        return;
+    }
+    const TextRange range = PickedRange(item, SectionRange(section, *part));
+    if (const auto held = message.Held(*part, range.start, range.size)) {
         AppendLiteralHead(out, held->size());
         out += *held;
         return;
     }
-    SendText(out, index, TextRange{start, size}, failed);
+    SendText(out, index, range, failed);
 }
 
 // Sends out, then a literal of the message's text read in pieces and sent as they come: the whole

@@ -3,6 +3,7 @@
 #include "imap/session.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "base/ascii.h"
@@ -82,6 +83,82 @@ bool AnyMatches(const ListedName& listed, const std::string& reference,
     });
 }
 
+// What LIST or LSUB asks for: a reference and the patterns that follow it.
+struct ListRequest {
+    std::string reference;
+    std::vector<std::string> patterns;
+};
+
+// LIST [(options)] reference pattern-or-patterns [RETURN (options)]; nothing, with why in
+// failure, when the arguments are not that or the patterns are too long.
+std::optional<ListRequest> ParseListRequest(std::vector<Token> arguments, std::string& failure)
+{
+    if (!arguments.empty() && arguments.front().kind == Token::Kind::List)
+        arguments.erase(arguments.begin());
+    if (arguments.size() == 4 && base::EqualsIgnoringAsciiCase(arguments[2].text, "RETURN"))
+        arguments.resize(2);
+    if (arguments.size() != 2 || !arguments[0].IsAString()) {
+        failure = "LIST expects a reference and a mailbox pattern";
+        return std::nullopt;
+    }
+    ListRequest request{arguments[0].text, {}};
+    if (arguments[1].kind == Token::Kind::List) {
+        for (const Token& item : arguments[1].items) request.patterns.push_back(item.text);
+    } else {
+        request.patterns.push_back(arguments[1].text);
+    }
+    std::size_t patternBytes = 0;
+    for (const std::string& pattern : request.patterns)
+        patternBytes += request.reference.size() + pattern.size();
+    if (patternBytes > kMaxPatterns) {
+        failure = "Mailbox pattern too long";
+        return std::nullopt;
+    }
+    return request;
+}
+
+void AppendListed(std::string& out, const std::string& response, const ListedName& listed)
+{
+    std::string attributes = listed.selectable ? "" : "\\Noselect ";
+    attributes += listed.hasChildren ? "\\HasChildren" : "\\HasNoChildren";
+    out += "* " + response + " (" + attributes + ") \"/\" ";
+    AppendString(out, EncodeMailboxName(listed.name));
+    out += "\r\n";
+}
+
+// The mailbox a client names, in modified UTF-7.
+std::optional<std::size_t> FindMailbox(const MailboxStore& store, const std::string& sentName)
+{
+    const auto name = DecodeMailboxName(sentName);
+    return name ? store.Find(*name) : std::nullopt;
+}
+
+// A STATUS item's value; nothing for an item that is not one.
+std::optional<std::size_t> StatusValue(const MailboxStore& store, std::size_t mailbox,
+                                       const std::string& key)
+{
+    if (key == "MESSAGES") return store.Count(mailbox);
+    if (key == "UIDNEXT") return store.UidNext(mailbox);
+    if (key == "UIDVALIDITY") return store.UidValidity(mailbox);
+    if (key == "UNSEEN") return store.UnseenCount(mailbox);
+    if (key == "RECENT") return 0;
+    return std::nullopt;
+}
+
+// The untagged responses of SELECT and EXAMINE.
+std::string OpeningResponses(const MailboxStore& store, std::size_t mailbox, bool readOnly)
+{
+    std::string out = "* " + std::to_string(store.Count(mailbox)) + " EXISTS\r\n* 0 RECENT\r\n";
+    out += "* FLAGS " + std::string(kFlagNames) + "\r\n";
+    out += "* OK [PERMANENTFLAGS " + std::string(readOnly ? "()" : kFlagNames) + "] Flags kept\r\n";
+    if (const auto unseen = store.FirstUnseen(mailbox)) {
+        out += "* OK [UNSEEN " + std::to_string(*unseen) + "] First unseen message\r\n";
+    }
+    out += "* OK [UIDVALIDITY " + std::to_string(store.UidValidity(mailbox)) + "] UIDs valid\r\n";
+    out += "* OK [UIDNEXT " + std::to_string(store.UidNext(mailbox)) + "] Predicted next UID\r\n";
+    return out;
+}
+
 }  // namespace
 
 void ImapSession::List(const Command& command, bool)
@@ -94,34 +171,18 @@ void ImapSession::Lsub(const Command& command, bool)
     ListMatching(command, true);
 }
 
-// LIST [(options)] reference pattern-or-patterns [RETURN (options)]; options are accepted and
-// every mailbox counts as subscribed.
+// The mailboxes, and the folders above them, that a pattern matches; LIST's options are accepted
+// and every mailbox counts as subscribed.
 void ImapSession::ListMatching(const Command& command, bool subscribedOnly)
 {
-    std::vector<Token> arguments = command.Arguments;
-    if (!arguments.empty() && arguments.front().kind == Token::Kind::List)
-        arguments.erase(arguments.begin());
-    if (arguments.size() == 4 && base::EqualsIgnoringAsciiCase(arguments[2].text, "RETURN"))
-        arguments.resize(2);
-    if (arguments.size() != 2 || !arguments[0].IsAString()) {
-        Reply(command.Tag, "BAD", "LIST expects a reference and a mailbox pattern");
-        return;
-    }
-    std::vector<std::string> patterns;
-    if (arguments[1].kind == Token::Kind::List) {
-        for (const Token& item : arguments[1].items) patterns.push_back(item.text);
-    } else {
-        patterns.push_back(arguments[1].text);
-    }
-    std::size_t patternBytes = 0;
-    for (const std::string& pattern : patterns)
-        patternBytes += arguments[0].text.size() + pattern.size();
-    if (patternBytes > kMaxPatterns) {
-        Reply(command.Tag, "BAD", "Mailbox pattern too long");
+    std::string failure;
+    const auto request = ParseListRequest(command.Arguments, failure);
+    if (!request) {
+        Reply(command.Tag, "BAD", failure);
         return;
     }
     const std::string response = subscribedOnly ? "LSUB" : "LIST";
-    if (patterns.size() == 1 && patterns[0].empty()) {
+    if (request->patterns.size() == 1 && request->patterns[0].empty()) {
         Untagged(response + " (\\Noselect) \"/\" \"\"");
         Reply(command.Tag, "OK", response + " completed");
         return;
@@ -131,12 +192,8 @@ void ImapSession::ListMatching(const Command& command, bool subscribedOnly)
     for (const ListedName& listed : ListedNames(*store)) {
         if (Stopping()) return;
         if (subscribedOnly && !listed.selectable) continue;
-        if (!AnyMatches(listed, arguments[0].text, patterns)) continue;
-        std::string attributes = listed.selectable ? "" : "\\Noselect ";
-        attributes += listed.hasChildren ? "\\HasChildren" : "\\HasNoChildren";
-        out += "* " + response + " (" + attributes + ") \"/\" ";
-        AppendString(out, EncodeMailboxName(listed.name));
-        out += "\r\n";
+        if (!AnyMatches(listed, request->reference, request->patterns)) continue;
+        AppendListed(out, response, listed);
     }
     Send(out);
     Reply(command.Tag, "OK", response + " completed");
@@ -151,8 +208,7 @@ void ImapSession::Status(const Command& command, bool)
         return;
     }
     const std::shared_ptr<MailboxStore> store = server_.Store();
-    const auto name = DecodeMailboxName(arguments[0].text);
-    const auto mailbox = name ? store->Find(*name) : std::nullopt;
+    const auto mailbox = FindMailbox(*store, arguments[0].text);
     if (!mailbox) {
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
@@ -161,23 +217,13 @@ void ImapSession::Status(const Command& command, bool)
     std::string items;
     for (const Token& item : arguments[1].items) {
         const std::string key = base::AsciiUpperCase(item.text);
-        std::size_t value = 0;
-        if (key == "MESSAGES")
-            value = store->Count(*mailbox);
-        else if (key == "UIDNEXT")
-            value = store->UidNext(*mailbox);
-        else if (key == "UIDVALIDITY")
-            value = store->UidValidity(*mailbox);
-        else if (key == "UNSEEN")
-            value = store->UnseenCount(*mailbox);
-        else if (key == "RECENT")
-            value = 0;
-        else {
+        const auto value = StatusValue(*store, *mailbox, key);
+        if (!value) {
             Reply(command.Tag, "BAD", "Unknown STATUS item " + item.text);
             return;
         }
         if (!items.empty()) items += ' ';
-        items += key + " " + std::to_string(value);
+        items += key + " " + std::to_string(*value);
     }
     std::string out = "* STATUS ";
     AppendString(out, arguments[0].text);
@@ -204,8 +250,7 @@ void ImapSession::Open(const Command& command, bool readOnly)
     }
     Deselect();
     const std::shared_ptr<MailboxStore> store = server_.Store();
-    const auto name = DecodeMailboxName(command.Arguments[0].text);
-    const auto mailbox = name ? store->Find(*name) : std::nullopt;
+    const auto mailbox = FindMailbox(*store, command.Arguments[0].text);
     if (!mailbox) {
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
@@ -215,16 +260,7 @@ void ImapSession::Open(const Command& command, bool readOnly)
     selected_ = *mailbox;
     readOnly_ = readOnly;
     state_ = State::Selected;
-    const std::size_t count = store->Count(*mailbox);
-    std::string out = "* " + std::to_string(count) + " EXISTS\r\n* 0 RECENT\r\n";
-    out += "* FLAGS " + std::string(kFlagNames) + "\r\n";
-    out += "* OK [PERMANENTFLAGS " + std::string(readOnly ? "()" : kFlagNames) + "] Flags kept\r\n";
-    if (const auto unseen = store->FirstUnseen(*mailbox)) {
-        out += "* OK [UNSEEN " + std::to_string(*unseen) + "] First unseen message\r\n";
-    }
-    out += "* OK [UIDVALIDITY " + std::to_string(store->UidValidity(*mailbox)) + "] UIDs valid\r\n";
-    out += "* OK [UIDNEXT " + std::to_string(store->UidNext(*mailbox)) + "] Predicted next UID\r\n";
-    Send(out);
+    Send(OpeningResponses(*store, *mailbox, readOnly));
     Reply(command.Tag, "OK",
           (readOnly ? "[READ-ONLY] " : "[READ-WRITE] ") + command.Name + " completed");
 }

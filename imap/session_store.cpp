@@ -23,6 +23,14 @@ FlagSet FlagsNamed(const std::vector<Token>& arguments)
     return flags;
 }
 
+// The flags after FLAGS, +FLAGS or -FLAGS.
+FlagSet Changed(std::string_view action, FlagSet before, FlagSet flags)
+{
+    if (action == "+FLAGS") return static_cast<FlagSet>(before | flags);
+    if (action == "-FLAGS") return static_cast<FlagSet>(before & ~flags);
+    return flags;
+}
+
 }  // namespace
 
 // STORE set [+|-]FLAGS[.SILENT] flags
@@ -49,9 +57,7 @@ void ImapSession::Store(const Command& command, bool byUid)
     std::string out;
     for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
         const FlagSet before = store_->Flags(selected_, index);
-        const FlagSet after = action == "FLAGS"    ? flags
-                              : action == "+FLAGS" ? static_cast<FlagSet>(before | flags)
-                                                   : static_cast<FlagSet>(before & ~flags);
+        const FlagSet after = Changed(action, before, flags);
         store_->SetFlags(selected_, index, after);
         if (silent) continue;
         out += "* " + std::to_string(index + 1) + " FETCH (FLAGS " + FlagList(after);
