@@ -171,6 +171,7 @@ void ImapSession::Dispatch(const Command& command)
 // argument, run on the rest with UIDs in place of message numbers.
 void ImapSession::Uid(const Command& command, bool)
 {
+    // Without a command name after it, UID is no command this state allows.
     if (command.Arguments.empty() || command.Arguments[0].kind != Token::Kind::Atom) {
         Reply(command.Tag, "BAD", kNotAllowedNow);
         return;
