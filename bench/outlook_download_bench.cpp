@@ -17,12 +17,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/sample_mail.h"
-#include "app/main_window.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
+#include "bench/sample_mail.h"
+#include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
 #include "tests/support/temp_dir.h"
