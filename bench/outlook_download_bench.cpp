@@ -35,7 +35,6 @@ constexpr int kFirstNumber = 1000;
 constexpr std::size_t kAttachmentSize = 26 * 1024;  // with the rest, a file of about 30 KiB
 constexpr int kRepeats = 3;
 constexpr double kRatioGoal = 0.5;
-constexpr double MiB = 1024.0 * 1024.0;
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 

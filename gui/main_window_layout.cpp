@@ -63,8 +63,9 @@ QFont DesignedFont()
     return font;
 }
 
-// The names the file type box shows; the patterns stay as they are in every language.
-const char* const kShownFileTypes[] = {
+// The names the file type box shows, for lupdate alone: the box translates each file type by its
+// name, and the patterns stay as they are in every language.
+[[maybe_unused]] const char* const kShownFileTypes[] = {
     QT_TRANSLATE_NOOP("TForm2", "mbox files"),
     QT_TRANSLATE_NOOP("TForm2", "Maildir folders"),
     QT_TRANSLATE_NOOP("TForm2", "All mail files"),
