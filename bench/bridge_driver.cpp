@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
 #include "bench/event_loop_wait.h"
+#include "gui/main_window.h"
 #include "tests/support/loopback_client.h"
 
 namespace bench {

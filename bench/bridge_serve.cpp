@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/event_loop_wait.h"
 #include "bench/peak_memory.h"
+#include "gui/main_window.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/peak_memory.h"
 #include "bench/peer_program.h"
 #include "bench/timing.h"
+#include "gui/main_window.h"
 #include "source/message_list.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
 #include "bench/peak_memory.h"
 #include "bench/raw_copy_server.h"
+#include "gui/main_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "base/open_file_limit.h"
 #include "base/unique_fd.h"
 #include "bench/bridge_driver.h"
 #include "bench/event_loop_wait.h"
+#include "gui/main_window.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #
 # Run from the build folder: bench/imap_compare.sh [ROUNDS]
 # SCRATCH: where the trees, the pulled copies and the peer's state go (default: a new temporary
-#   folder, removed at the end). MAILFERRY: the program (default ../app/mailferry from here).
+#   folder, removed at the end). MAILFERRY: the program (default ../cli/mailferry from here).
 set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wait_for_bridge.sh
 source "$here/wait_for_bridge.sh"
-mailferry=${MAILFERRY:-$here/../app/mailferry}
+mailferry=${MAILFERRY:-$here/../cli/mailferry}
 if [ -n "${SCRATCH:-}" ]; then
     scratch=$SCRATCH
     mkdir -p "$scratch"

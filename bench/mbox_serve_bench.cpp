@@ -23,16 +23,16 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/sample_mail.h"
 #include "app/entry_kinds.h"
-#include "app/main_window.h"
 #include "base/unique_fd.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/peak_memory.h"
 #include "bench/peer_program.h"
+#include "bench/sample_mail.h"
 #include "bench/timing.h"
+#include "gui/main_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

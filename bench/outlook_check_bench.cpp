@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/built_messages.h"
-#include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/peak_memory.h"
+#include "gui/main_window.h"
 #include "tests/msg/msg_builder.h"
 #include "tests/support/temp_dir.h"
 

@@ -17,12 +17,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/sample_mail.h"
-#include "app/main_window.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
+#include "bench/sample_mail.h"
+#include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
 #include "tests/support/temp_dir.h"
@@ -35,7 +35,6 @@ constexpr int kFirstNumber = 1000;
 constexpr std::size_t kAttachmentSize = 26 * 1024;  // with the rest, a file of about 30 KiB
 constexpr int kRepeats = 3;
 constexpr double kRatioGoal = 0.5;
-constexpr double MiB = 1024.0 * 1024.0;
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 

@@ -13,11 +13,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/status_bar.h"
 #include "bench/bridge_driver.h"
 #include "bench/peer_program.h"
 #include "bench/timing.h"
+#include "gui/main_window.h"
+#include "gui/status_bar.h"
 
 namespace {
 

@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build" \
     -DMAILFERRY_BUILD_TESTS=OFF -DMAILFERRY_BUILD_BENCH=OFF -DMAILFERRY_WERROR=OFF
-exec "$root/build/app/mailferry"
+exec "$root/build/cli/mailferry"

@@ -14,5 +14,5 @@ xvfb-run --auto-servernum --server-args='-screen 0 1024x768x24' bash -c '
     "$0" "$@" & program=$!
     sleep "$DELAY"
     import -window root "$OUTPUT"
-    kill "$program" "$manager"' "$root/build/app/mailferry" "$@"
+    kill "$program" "$manager"' "$root/build/cli/mailferry" "$@"
 echo "saved $output"

@@ -22,7 +22,8 @@ TEST(UniqueFd, ClosesOnceWhateverMovesAndReleasesHappen)
         EXPECT_EQ(second.Get(), fd);
         base::UniqueFd third;
         third = std::move(second);
-        third = std::move(third);  // self-move keeps it
+        base::UniqueFd& sameOwner = third;
+        third = std::move(sameOwner);  // a move into itself keeps the descriptor
         EXPECT_EQ(third.Get(), fd);
         EXPECT_TRUE(IsOpenDescriptor(fd));
     }

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "base/unique_fd.h"
+#include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/e2e/client_process.h"
 #include "tests/msg/msg_builder.h"

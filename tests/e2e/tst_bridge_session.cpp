@@ -16,9 +16,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/main_window.h"
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
+#include "gui/main_window.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/log_pattern.h"
 #include "tests/e2e/message_fixtures.h"

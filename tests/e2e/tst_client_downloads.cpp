@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"

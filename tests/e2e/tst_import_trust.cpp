@@ -25,8 +25,8 @@
 #include <filesystem>
 #include <map>
 
-#include "app/main_window.h"
 #include "app/not_mail_message.h"
+#include "gui/main_window.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <utility>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "tests/e2e/log_pattern.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"

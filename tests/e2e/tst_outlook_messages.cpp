@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "tests/e2e/client_process.h"
 #include "tests/msg/msg_builder.h"
 #include "tests/support/bridge_window.h"

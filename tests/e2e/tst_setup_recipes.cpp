@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/client_setup_text.h"
+#include "gui/client_setup_text.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"

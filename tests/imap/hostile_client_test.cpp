@@ -10,6 +10,7 @@
 #include "imap/server.h"
 #include "source/mail_file.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,11 +20,7 @@ constexpr const char* kPassword = "pass";
 
 // Under the sanitizers freed memory is held in quarantine and every byte has its shadow, so resident
 // size says nothing there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryMeasured = false;
-#else
-constexpr bool kMemoryMeasured = true;
-#endif
+constexpr bool kMemoryMeasured = !testsupport::kAddressSanitizer && !testsupport::kThreadSanitizer;
 
 std::size_t StatusKiB(const std::string& name)
 {

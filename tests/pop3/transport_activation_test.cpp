@@ -19,6 +19,7 @@
 #include "pop3/errors.h"
 #include "pop3/tcp_listener.h"
 #include "tests/pop3/transport_fixture.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace transporttest {
 namespace {
@@ -177,11 +178,7 @@ private:
     rlimit saved_{};
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SanitizerRuntime = true;
-#else
-constexpr bool SanitizerRuntime = false;
-#endif
+constexpr bool SanitizerRuntime = testsupport::kAddressSanitizer || testsupport::kThreadSanitizer;
 
 TEST(ListenException, AcceptFailureRefusesTheClientIsReportedOnceAndTheListenerCarriesOn)
 {

@@ -23,6 +23,7 @@
 #include "pop3/tcp_listener.h"
 #include "tests/pop3/transport_recording_server.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace transporttest {
 namespace {
@@ -153,11 +154,7 @@ private:
 // The address build's UndefinedBehaviorSanitizer tells whether an object's memory can be read by
 // writing it to a pipe, so with no descriptor left it takes a sound exception object for a broken
 // one and ends the server.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ChecksNeedDescriptors = true;
-#else
-constexpr bool ChecksNeedDescriptors = false;
-#endif
+constexpr bool ChecksNeedDescriptors = testsupport::kAddressSanitizer;
 
 TEST(DescriptorExhaustion, ExcessClientsAreRefusedWithoutSpinningOrGrowingAndServiceResumes)
 {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
 #include "tests/robustness/process_resources.h"

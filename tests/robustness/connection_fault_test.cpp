@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status_bar.h"
+#include "gui/status_bar.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
 #include "tests/support/bridge_window.h"

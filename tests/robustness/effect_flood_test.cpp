@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/effect_queue.h"
+#include "bridge/effect_queue.h"
 #include "tests/support/application.h"
 #include "tests/support/wait_until.h"
 

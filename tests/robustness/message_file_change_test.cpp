@@ -22,6 +22,7 @@
 #include "tests/support/application.h"
 #include "tests/support/bridge_window.h"
 #include "tests/support/pop3_session.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -64,11 +65,7 @@ QString CannotOpenLine(const std::string& path, const std::string& reason)
 // thread, is stopped by the sanitizer for the fork; any other thread could hold a lock.
 bool OnlyThisThreadRuns()
 {
-#if defined(__SANITIZE_THREAD__)
-    constexpr std::size_t kSanitizerThreads = 1;
-#else
-    constexpr std::size_t kSanitizerThreads = 0;
-#endif
+    constexpr std::size_t kSanitizerThreads = testsupport::kThreadSanitizer ? 1 : 0;
     const bool watchdog = DescribeThreads().find("QtTest Watchdog; ") != std::string::npos;
     return CountThreads() == 1 + kSanitizerThreads + (watchdog ? 1 : 0);
 }

@@ -10,8 +10,8 @@
 
 #include <stdexcept>
 
-#include "app/process_log.h"
-#include "app/status_bar.h"
+#include "gui/process_log.h"
+#include "gui/status_bar.h"
 #include "tests/support/application.h"
 #include "tests/support/loopback_client.h"
 

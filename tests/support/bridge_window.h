@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "tests/support/test_account.h"
 #include "tests/support/wait_until.h"
 

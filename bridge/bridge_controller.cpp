@@ -1,0 +1,356 @@
+#include "bridge/bridge_controller.h"
+
+#include <QStringList>
+#include <QTime>
+
+#include <malloc.h>
+
+#include "app/state_folder.h"
+#include "base/client_text.h"
+#include "bridge/port_default.h"
+#include "imap/uid_list.h"
+#include "pop3/errors.h"
+
+namespace app {
+
+namespace {
+
+QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+
+// The second line of a failed start: the port and the system's reason where there is one.
+QString StartFailureDetail(int port, const std::exception& error)
+{
+    if (const auto* bind = dynamic_cast<const pop3::EIdCouldNotBindSocket*>(&error))
+        return QStringLiteral("Port %1: %2").arg(port).arg(QString::fromStdString(bind->SystemReason()));
+    return QStringLiteral("Port %1: %2").arg(port).arg(QString::fromUtf8(error.what()));
+}
+
+}  // namespace
+
+BridgeController::BridgeController(const source::MessageList& list, BridgeView& view)
+    : list_(list), view_(view), maildrop_(list, *this)
+{
+    deferredStop_.setObjectName(QStringLiteral("Timer1"));
+    deferredStop_.setInterval(1000);
+    stopLimit_.setObjectName(QStringLiteral("StopLimitTimer"));
+    stopLimit_.setSingleShot(true);
+    stopLimit_.setInterval(30000);
+    connect(&deferredStop_, &QTimer::timeout, this, &BridgeController::StopFromTimer);
+    connect(&stopLimit_, &QTimer::timeout, this, &BridgeController::StopFromTimer);
+    BindServerEvents();
+}
+
+BridgeController::~BridgeController() = default;
+
+void BridgeController::BindServerEvents()
+{
+    server_.SetAdmissionGate(gate_);
+    imap_.SetAdmissionGate(gate_);
+    server_.SetLogins(logins_);
+    imap_.SetLogins(logins_);
+    logins_->OnSlowed = [this](const std::string& address, std::size_t failures) {
+        PostAddLine("- logins from " + address + " slowed after " + std::to_string(failures) +
+                    " failures");
+    };
+    server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
+        PostAddLine("- login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+                    context.PeerAddressText());
+    };
+    server_.OnConnect = [this](pop3::TIdContext& context) { Connected(context); };
+    server_.OnDisconnect = [this](pop3::TIdContext& context) {
+        Disconnected(pop3::TIdPOP3ServerContext::Of(context));
+    };
+    server_.OnException = [this](pop3::TIdContext&, const std::exception& error) {
+        ConnectionFailed(error);
+    };
+    server_.OnListenException = [this](pop3::TIdListenerThread&, const std::exception& error) {
+        ListenFailed(error);
+    };
+    server_.OnAfterCommandHandler = [](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {};
+    server_.OnCheckUser = [this](auto&, auto& serverContext) { maildrop_.CheckUser(serverContext); };
+    server_.OnAPOP = [this](auto&, const auto& mailbox, auto& password) { maildrop_.Apop(mailbox, password); };
+    server_.OnStat = [this](auto& command, auto&, auto&) { maildrop_.Stat(command); };
+    server_.OnList = [this](auto& command, auto number) { maildrop_.List(command, number); };
+    server_.OnUIDL = [this](auto& command, auto number) { maildrop_.Uidl(command, number); };
+    server_.OnRetrieve = [this](auto& command, auto number) { maildrop_.Retrieve(command, number); };
+    server_.OnDelete = [this](auto& command, auto) { maildrop_.Delete(command); };
+    server_.OnTop = [this](auto& command, auto number, auto lines) { maildrop_.Top(command, number, lines); };
+    server_.OnReset = [this](auto&) { maildrop_.Reset(); };
+    server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
+    server_.OnCAPA = [](auto&, auto&) {};
+}
+
+QString BridgeController::Start(BridgeSettings settings)
+{
+    view_.ReplaceLog(QString());
+    if (!settings.Account.IsComplete()) {
+        const QString reason = QStringLiteral("Bridge account needs a user name and a password.");
+        view_.AddLine(QStringLiteral("ERROR! ") + reason);
+        return reason;
+    }
+    if (!settings.Account.IsSendable()) {
+        const QString reason =
+            QStringLiteral("Bridge account: use ASCII letters, digits and signs only, without spaces.");
+        view_.AddLine(QStringLiteral("ERROR! ") + reason);
+        return reason;
+    }
+    RetrievedCount = 0;
+    view_.ShowRunStarted(list_.Count());
+    // A deferred stop still pending from the last run would end this one.
+    deferredStop_.stop();
+    stopLimit_.stop();
+
+    QString failure;
+    if (!server_.Active()) {
+        // Connection threads read the account; it changes only while none runs.
+        maildrop_.StartRun(settings.Account);
+        shownReport_.clear();
+        server_.SetDefaultPort(settings.Port);
+        server_.SetLoopbackOnly(settings.LoopbackOnly);
+        try {
+            server_.SetActive(true);
+        } catch (const std::exception& error) {
+            failure = StartFailureDetail(server_.DefaultPort(), error);
+        }
+    }
+    if (server_.Active() && settings.ImapPort) {
+        failure = StartImap(settings);
+        if (!failure.isEmpty()) {
+            server_.SetActive(false);
+            effects_.Drain();
+            view_.AddLine(QStringLiteral("ERROR! IMAP can not be started."));
+            view_.AddLine(failure);
+            ShowState(BridgeState::Stopped);
+            return failure;
+        }
+    }
+    if (server_.Active()) {
+        view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3 at Port:%2").arg(Now()).arg(server_.DefaultPort()));
+        if (imap_.Active())
+            view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED IMAP at Port:%2").arg(Now()).arg(imap_.DefaultPort()));
+        view_.AddLine(QString());
+        ShowState(BridgeState::Serving);
+        return {};
+    }
+    view_.AddLine(QStringLiteral("ERROR! Bridge can not be started."));
+    view_.AddLine(failure);
+    const QString hint = PrivilegedPortHint(server_.DefaultPort(), failure);
+    if (!hint.isEmpty()) view_.AddLine(hint);
+    ShowState(BridgeState::Stopped);
+    return failure;
+}
+
+void BridgeController::Stop()
+{
+    if (!maildrop_.RetrievalActive() || state_ == BridgeState::StopRequested) {
+        StopNow();
+    } else if (server_.Active()) {
+        maildrop_.RequestStop();
+        stopLimit_.start();
+        ShowState(BridgeState::StopRequested);
+    }
+}
+
+// The IMAP service serves the same checked entries, each folder of the search a mailbox, and
+// checks logins against the same account.
+QString BridgeController::StartImap(const BridgeSettings& settings)
+{
+    {
+        const std::lock_guard lock(imapFetchesMutex_);
+        imapFetches_.clear();
+    }
+    imap_.SetDefaultPort(*settings.ImapPort);
+    imap_.SetLoopbackOnly(settings.LoopbackOnly);
+    const source::MessageList::Snapshot listed = list_.Read();
+    std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
+    for (std::size_t i = 0; i < listed->Entries.size(); ++i)
+        numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
+    for (const std::string& problem :
+         imap::KeepUids(mailboxes, StateFolder(), settings.SearchedFolder)) {
+        PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
+    }
+    imapNumbers_.clear();
+    for (const imap::Mailbox& mailbox : mailboxes) {
+        std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];
+        for (const source::MessageEntry& entry : mailbox.Entries) numbers.push_back(numberOf[entry.UniqueId]);
+    }
+    imap_.SetMailboxes(std::move(mailboxes));
+    imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {
+        return user == account.UserName && account.PasswordMatches(password);
+    };
+    imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
+        PostAddLine("- IMAP login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+                    peer);
+    };
+    // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
+    imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
+        const auto numbers = imapNumbers_.find(mailbox);
+        if (numbers != imapNumbers_.end() && index < numbers->second.size())
+            maildrop_.MarkSentElsewhere(numbers->second[index]);
+        const std::lock_guard lock(imapFetchesMutex_);
+        ++imapFetches_[mailbox];
+    };
+    // One that cannot be read is logged and counts as failed, as over POP3.
+    // IMAP keeps serving its mailboxes after a POP3 download has emptied the list: such a failure
+    // is logged all the same, and counted while its run goes on.
+    imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
+                                   const std::string& path, const std::string& reason) {
+        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
+        const auto numbers = imapNumbers_.find(mailbox);
+        if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
+        const std::int32_t number = numbers->second[index];
+        try {
+            if (list_.Entry(number - 1).Path() == path)
+                maildrop_.MarkFailedElsewhere(number, {path, reason});
+        } catch (const std::out_of_range&) {
+            // The list was emptied meanwhile; the run it belonged to has ended.
+        }
+    };
+    try {
+        imap_.SetActive(true);
+    } catch (const std::exception& error) {
+        return StartFailureDetail(*settings.ImapPort, error);
+    }
+    return {};
+}
+
+void BridgeController::StopImap()
+{
+    if (!imap_.Active()) return;
+    imap_.SetActive(false);
+    ShowImapFetches();
+}
+
+// "IMAP: 12 messages fetched whole from INBOX, 40 from Customers/2019"
+void BridgeController::ShowImapFetches()
+{
+    const std::lock_guard lock(imapFetchesMutex_);
+    QStringList parts;
+    for (const auto& [mailbox, count] : imapFetches_) {
+        const QString number = QString::fromStdString(GroupedNumber(count));
+        const QString name = QString::fromStdString(mailbox);
+        if (parts.isEmpty())
+            parts << QStringLiteral("%1 %2 fetched whole from %3")
+                         .arg(number, count == 1 ? QStringLiteral("message") : QStringLiteral("messages"), name);
+        else
+            parts << QStringLiteral("%1 from %2").arg(number, name);
+    }
+    if (!parts.isEmpty()) view_.AddLine(QStringLiteral("IMAP: ") + parts.join(QStringLiteral(", ")));
+}
+
+void BridgeController::StopNow()
+{
+    deferredStop_.stop();
+    stopLimit_.stop();
+    if (!server_.Active()) return;
+    server_.SetActive(false);
+    maildrop_.EndRun();
+    StopImap();
+    // The ended connections' disconnect lines come before the stop line.
+    effects_.Drain();
+    // Each connection thread's allocator kept the pages its replies used; a stopped bridge gives
+    // them back instead of holding them until the next run.
+    ::malloc_trim(0);
+    // The stop tells what went out unless the last disconnect just told it.
+    if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
+        ShowRunReport();
+    view_.AddLine(QString());
+    view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
+    ShowState(BridgeState::Stopped);
+}
+
+void BridgeController::Deactivate()
+{
+    if (server_.Active()) server_.SetActive(false);
+    maildrop_.EndRun();
+    if (imap_.Active()) imap_.SetActive(false);
+}
+
+void BridgeController::StopFromTimer()
+{
+    try {
+        StopNow();
+    } catch (const std::exception& error) {
+        view_.ShowError(error);
+    }
+}
+
+void BridgeController::ShowState(BridgeState state)
+{
+    state_ = state;
+    view_.ShowBridgeState(state);
+}
+
+void BridgeController::Connected(pop3::TIdContext& context)
+{
+    PostAddLine("- connected from " + context.PeerAddressText());
+}
+
+void BridgeController::Disconnected(pop3::TIdPOP3ServerContext& context)
+{
+    const bool sentMessage = maildrop_.TakeSent(context);
+    effects_.Post([this, sentMessage] { DisconnectEffect(sentMessage); });
+}
+
+void BridgeController::DisconnectEffect(bool sentMessage)
+{
+    view_.AddLine(QStringLiteral("- disconnected"));
+    view_.AddLine(QString());
+    // Only a connection that downloaded empties the maildrop: a client's account test that logs
+    // in and quits must leave the folder for the import that follows.
+    if (sentMessage) {
+        ShowRunReport();
+        view_.EmptyMaildrop();
+    }
+    view_.ShowClientGone();
+    maildrop_.EndRetrieval();
+    const bool stopAfterDownload = sentMessage && stopOnDisconnect_;
+    if ((maildrop_.StopRequested() || stopAfterDownload) && !deferredStop_.isActive()) deferredStop_.start();
+}
+
+void BridgeController::ShowRunReport()
+{
+    shownReport_ = maildrop_.Report().Summary();
+    const QString summary = QString::fromStdString(shownReport_);
+    view_.AddLine(summary);
+    view_.ShowRunReport(summary);
+}
+
+void BridgeController::ConnectionFailed(const std::exception& error)
+{
+    PostAppendText(std::string("EMessage: ") + error.what());
+}
+
+void BridgeController::ListenFailed(const std::exception& error)
+{
+    PostAddLine(std::string("EMessage: ") + error.what());
+}
+
+void BridgeController::PostAddLine(std::string text)
+{
+    effects_.Post([this, text = std::move(text)] { view_.AddLine(QString::fromStdString(text)); });
+}
+
+void BridgeController::PostAppendText(std::string text)
+{
+    effects_.Post([this, text = std::move(text)] { view_.AppendText(QString::fromStdString(text)); });
+}
+
+void BridgeController::Post(MaildropEffect effect)
+{
+    effects_.Post([this, effect = std::move(effect)] { ShowMaildropEffect(effect); });
+}
+
+void BridgeController::ShowMaildropEffect(const MaildropEffect& effect)
+{
+    for (const LogStep& step : effect.Log) {
+        const QString text = QString::fromStdString(step.Text);
+        if (step.Op == LogStep::Kind::AddLine) view_.AddLine(text);
+        else view_.AppendText(text);
+    }
+    if (effect.LoggedIn) view_.ShowClientLoggedIn();
+    if (effect.Retrieved) view_.ShowRetrieved(++RetrievedCount);
+}
+
+}  // namespace app

@@ -1,0 +1,184 @@
+#include "cli/headless_bridge.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "bridge/bridge_controller.h"
+#include "bridge/check_outcome.h"
+#include "bridge/search_job.h"
+#include "bridge/stream_log.h"
+#include "cli/password_source.h"
+#include "cli/stop_signals.h"
+#include "source/folder_scan.h"
+
+namespace app {
+
+namespace {
+
+void Say(const QString& text)
+{
+    std::fputs(("mailferry: " + text + "\n").toUtf8().constData(), stderr);
+}
+
+QString Shown(const std::string& path) { return QString::fromStdString(PrintableText(path)); }
+
+// The file type as the things it lists: "*.EML files", "mbox files", "Maildir folders".
+QString WhatIsServed(const QString& fileType)
+{
+    if (fileType.startsWith(u'*')) return fileType + QStringLiteral(" files");
+    if (fileType == QLatin1String("All mail files")) return QStringLiteral("mail files");
+    return fileType;
+}
+
+void RequireFolder(const QString& folder)
+{
+    if (source::FolderExists(QFile::encodeName(folder).toStdString())) return;
+    if (QFileInfo::exists(folder)) throw std::runtime_error(folder.toStdString() + " is a file, not a folder");
+    throw std::runtime_error("the folder " + folder.toStdString() + " does not exist");
+}
+
+class HeadlessBridge : public QObject, private BridgeView {
+public:
+    HeadlessBridge(const ServeOptions& options, std::string password)
+        : options_(options), password_(std::move(password)), controller_(list_, *this),
+          signals_([this] { Guarded([this] { Interrupted(); }); })
+    {
+        controller_.SetStopOnDisconnect(!options_.keepRunning);
+    }
+
+    int Run()
+    {
+        SearchCallbacks callbacks;
+        callbacks.Listed = [](auto) {};
+        callbacks.Checking = [](int, int) {};
+        callbacks.Finished = [this](SearchOutcome outcome) { Guarded([&] { Serve(std::move(outcome)); }); };
+        callbacks.Failed = [this](std::string message) { Fail(QString::fromStdString(message)); };
+        search_ = std::make_unique<SearchJob>(
+            searchDeliveries_,
+            SearchRequest{QFile::encodeName(options_.folder).toStdString(), options_.fileType.toStdString(),
+                          options_.recursive},
+            std::move(callbacks));
+        return QCoreApplication::exec();
+    }
+
+private:
+    // Anything thrown on the event loop ends the program with its message.
+    template <typename Step>
+    void Guarded(Step&& step)
+    {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            Fail(QString::fromUtf8(error.what()));
+        }
+    }
+
+    void Fail(const QString& message)
+    {
+        Say(message);
+        controller_.Deactivate();
+        QCoreApplication::exit(EXIT_FAILURE);
+    }
+
+    void Serve(SearchOutcome outcome)
+    {
+        search_.reset();
+        for (const EntryProblem& problem : outcome.Problems)
+            Say(Shown(problem.Path) + QStringLiteral(": ") + (problem.LeftOut ? QStringLiteral("left out: ") : QString()) +
+                QString::fromStdString(problem.Reason));
+        for (const UnlistedProblems& unlisted : outcome.Unlisted)
+            Say(UnlistedProblemsText(unlisted));
+        const int ready = static_cast<int>(outcome.Served.size());
+        list_.Assign(std::move(outcome.Served));
+        controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
+        if (ready == 0 && outcome.Problems.empty()) {
+            Fail(QStringLiteral("no %1 in %2")
+                     .arg(WhatIsServed(options_.fileType), options_.folder));
+            return;
+        }
+        Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems, outcome.Unlisted));
+        if (ready == 0) {
+            Fail(QStringLiteral("nothing to serve: the check left every file out"));
+            return;
+        }
+        if (!options_.loopbackOnly)
+            Say(QStringLiteral("listening on every network interface: other computers can connect, and "
+                               "the password travels unencrypted"));
+        const QString failure = controller_.Start({{options_.user.toStdString(), password_},
+                                                   options_.port,
+                                                   options_.loopbackOnly,
+                                                   options_.imapPort,
+                                                   QFile::encodeName(options_.folder).toStdString()});
+        if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
+    }
+
+    // SIGINT or SIGTERM: the search ends, or the bridge stops as Stop Bridge stops it.
+    void Interrupted()
+    {
+        if (search_) {
+            search_.reset();
+            Fail(QStringLiteral("interrupted before serving"));
+        } else if (controller_.State() != BridgeState::Stopped) {
+            controller_.Stop();
+        }
+    }
+
+    void Stopped()
+    {
+        const RunReport& report = controller_.Maildrop().Report();
+        if (report.EverythingSent()) {
+            QCoreApplication::exit(EXIT_SUCCESS);
+            return;
+        }
+        Fail(QStringLiteral("stopped before every message was downloaded: ") +
+             (report.AnythingWentOut() ? QString::fromStdString(report.Summary())
+                                       : QStringLiteral("no message was sent")));
+    }
+
+    void AddLine(const QString& text) override { log_.AddLine(text); }
+    void AppendText(const QString& text) override { log_.AppendText(text); }
+    void ReplaceLog(const QString& text) override { log_.ReplaceText(text); }
+
+    void ShowBridgeState(BridgeState state) override
+    {
+        if (state == BridgeState::Serving) served_ = true;
+        if (state == BridgeState::StopRequested)
+            Say(QStringLiteral("stopping once the client's download ends; interrupt again to stop now"));
+        if (state == BridgeState::Stopped && served_) Stopped();
+    }
+
+    void ShowRunStarted(int) override {}
+    void ShowClientLoggedIn() override {}
+    void ShowRetrieved(std::int64_t) override {}
+    void ShowClientGone() override {}
+    void EmptyMaildrop() override { list_.Clear(); }
+    void ShowRunReport(const QString&) override {}  // the log has it
+    void ShowError(const std::exception& error) override { Fail(QString::fromUtf8(error.what())); }
+
+    const ServeOptions options_;
+    const std::string password_;
+    StreamLog log_{stdout};
+    source::MessageList list_;
+    BridgeController controller_;
+    EffectQueue searchDeliveries_;  // made before the job that posts to it
+    std::unique_ptr<SearchJob> search_;
+    bool served_ = false;
+    StopSignals signals_;
+};
+
+}  // namespace
+
+int ServeWithoutWindow(const ServeOptions& options)
+{
+    RequireFolder(options.folder);
+    HeadlessBridge bridge(options, ReadServePassword(options.passwordFile,
+                                                     options.insecurePasswordFile, options.user));
+    return bridge.Run();
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// The Help menu, "Set up your mail client", and the warning while other computers may connect.
+#include "gui/main_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "gui/about_dialog.h"
+#include "gui/client_setup_dialog.h"
+
+void TForm2::chbOnlyThisComputerToggled()
+{
+    lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
+}
+
+void TForm2::ShowClientSetup()
+{
+    if (!clientSetup_) clientSetup_ = new app::ClientSetupDialog(this);
+    const std::optional<int> imapPort =
+        chbServeImap->isChecked() ? std::optional<int>(spnImapPort->value()) : std::nullopt;
+    clientSetup_->ShowSetup({edtIP->text(), chbOnlyThisComputer->isChecked(), spnPort->value(),
+                             edtUserName->text(), imapPort});
+}
+
+void TForm2::About1Click() { app::ShowAbout(this); }

@@ -1,0 +1,75 @@
+#include "gui/settings_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+
+#include "gui/main_window.h"
+
+namespace app {
+namespace {
+
+const QString kFolder = QStringLiteral("folder");
+const QString kFileType = QStringLiteral("fileType");
+const QString kSearchInSubDirs = QStringLiteral("searchInSubDirs");
+const QString kStopOnDisconnect = QStringLiteral("stopOnDisconnect");
+const QString kUserName = QStringLiteral("userName");
+const QString kPort = QStringLiteral("port");
+const QString kOnlyThisComputer = QStringLiteral("onlyThisComputer");
+const QString kServeImap = QStringLiteral("serveImap");
+const QString kImapPort = QStringLiteral("imapPort");
+const QString kGeometry = QStringLiteral("window/geometry");
+
+void LoadTicked(const QSettings& settings, const QString& key, QCheckBox& box)
+{
+    box.setChecked(settings.value(key, box.isChecked()).toBool());
+}
+
+void LoadPort(const QSettings& settings, const QString& key, QSpinBox& port)
+{
+    bool isNumber = false;
+    const int value = settings.value(key).toInt(&isNumber);
+    if (isNumber && value >= port.minimum() && value <= port.maximum()) port.setValue(value);
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> UserSettings()
+{
+    return std::make_unique<QSettings>(QStringLiteral("mailferry"), QStringLiteral("mailferry"));
+}
+
+void LoadWindowSettings(const QSettings& settings, TForm2& window)
+{
+    if (settings.contains(kFolder)) window.edtSourceDir->setText(settings.value(kFolder).toString());
+    const int fileType = window.ComboBox1->findData(settings.value(kFileType).toString());
+    if (fileType >= 0) window.ComboBox1->setCurrentIndex(fileType);
+    LoadTicked(settings, kSearchInSubDirs, *window.chbSearchInSubDirs);
+    LoadTicked(settings, kStopOnDisconnect, *window.chbStopOnDisconnect);
+    LoadTicked(settings, kOnlyThisComputer, *window.chbOnlyThisComputer);
+    if (settings.contains(kUserName))
+        window.edtUserName->setText(settings.value(kUserName).toString());
+    LoadPort(settings, kPort, *window.spnPort);
+    LoadTicked(settings, kServeImap, *window.chbServeImap);
+    LoadPort(settings, kImapPort, *window.spnImapPort);
+    window.restoreGeometry(settings.value(kGeometry).toByteArray());
+}
+
+void SaveWindowSettings(QSettings& settings, const TForm2& window)
+{
+    settings.setValue(kFolder, window.edtSourceDir->text());
+    settings.setValue(kFileType, window.ComboBox1->currentData());
+    settings.setValue(kSearchInSubDirs, window.chbSearchInSubDirs->isChecked());
+    settings.setValue(kStopOnDisconnect, window.chbStopOnDisconnect->isChecked());
+    settings.setValue(kOnlyThisComputer, window.chbOnlyThisComputer->isChecked());
+    settings.setValue(kUserName, window.edtUserName->text());
+    settings.setValue(kPort, window.spnPort->value());
+    settings.setValue(kServeImap, window.chbServeImap->isChecked());
+    settings.setValue(kImapPort, window.spnImapPort->value());
+    settings.setValue(kGeometry, window.saveGeometry());
+    settings.sync();
+}
+
+}  // namespace app
