@@ -13,13 +13,11 @@
 #include "imap/search_text.h"
 #include "imap/sequence_set.h"
 #include "imap/server.h"
-#include "pop3/errors.h"
+#include "net/errors.h"
 
 namespace imap {
 namespace {
 
-constexpr std::string_view kCapabilities =
-    "IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
 constexpr std::string_view kReadOnly = "[CANNOT] This archive is read-only";
 // A logged-in client's commands may hold more (a search's literals), never a message to store.
 constexpr std::size_t kMaxAuthenticatedCommand = 4 * 1024 * 1024;
@@ -193,7 +191,7 @@ private:
     std::size_t index_;
 };
 
-ImapSession::ImapSession(ImapServer& server, pop3::TIdContext& context)
+ImapSession::ImapSession(ImapServer& server, net::TIdContext& context)
     : server_(server), context_(context)
 {
 }
@@ -223,7 +221,7 @@ void ImapSession::Untagged(std::string_view text)
 
 void ImapSession::Greet()
 {
-    Untagged("OK [CAPABILITY " + std::string(kCapabilities) + "] Mailferry IMAP ready");
+    Untagged("OK [CAPABILITY " + Capabilities() + "] Mailferry IMAP ready");
 }
 
 void ImapSession::Receive(std::string_view bytes)
@@ -317,7 +315,7 @@ bool ImapSession::DispatchAnyState(const Command& command)
 {
     const std::string& name = command.Name;
     if (name == "CAPABILITY") {
-        Untagged("CAPABILITY " + std::string(kCapabilities));
+        Untagged("CAPABILITY " + Capabilities());
         Reply(command.Tag, "OK", "CAPABILITY completed");
     } else if (name == "NOOP") {
         Reply(command.Tag, "OK", "NOOP completed");
@@ -336,12 +334,14 @@ bool ImapSession::DispatchAnyState(const Command& command)
 
 bool ImapSession::DispatchNotAuthenticated(const Command& command)
 {
-    if (command.Name == "LOGIN")
+    if (command.Name == "STARTTLS")
+        StartTLS(command);
+    else if ((command.Name == "LOGIN" || command.Name == "AUTHENTICATE") && LoginDisabled())
+        Reply(command.Tag, "NO", "[PRIVACYREQUIRED] Use STARTTLS first");
+    else if (command.Name == "LOGIN")
         Login(command);
     else if (command.Name == "AUTHENTICATE")
         Authenticate(command);
-    else if (command.Name == "STARTTLS")
-        Reply(command.Tag, "NO", "TLS is not offered");
     else
         return false;
     return true;
@@ -450,17 +450,17 @@ void ImapSession::FinishPlain(const std::string& tag, std::string_view base64)
 void ImapSession::LoginChecked(const std::string& tag, const std::string& user,
                                const std::string& password)
 {
-    pop3::TIdTCPConnection& connection = context_.Connection();
-    pop3::LoginLimiter::Turn turn =
+    net::TIdTCPConnection& connection = context_.Connection();
+    net::LoginLimiter::Turn turn =
         server_.Logins()->WaitForTurn(context_.Peer(), connection.InterruptToken());
-    if (!turn) throw pop3::EIdConnClosedGracefully();
+    if (!turn) throw net::EIdConnClosedGracefully();
     if (server_.CheckLogin && server_.CheckLogin(user, password)) {
         turn.Succeeded();
         state_ = State::Authenticated;
         context_.MarkAuthenticated();
         connection.SetReadTimeout(server_.AuthenticatedIdleTimeout());
         reader_.SetMaxCommand(kMaxAuthenticatedCommand);
-        Reply(tag, "OK", "[CAPABILITY " + std::string(kCapabilities) + "] Logged in");
+        Reply(tag, "OK", "[CAPABILITY " + Capabilities() + "] Logged in");
         return;
     }
     turn.Failed();

@@ -14,7 +14,7 @@
 #include "imap/mailbox_store.h"
 #include "imap/message_structure.h"
 #include "imap/message_text.h"
-#include "pop3/tcp_context.h"
+#include "net/tcp_context.h"
 
 namespace imap {
 
@@ -22,7 +22,7 @@ class ImapServer;
 
 class ImapSession {
 public:
-    ImapSession(ImapServer& server, pop3::TIdContext& context);
+    ImapSession(ImapServer& server, net::TIdContext& context);
     ~ImapSession();
 
     void Greet();
@@ -42,6 +42,10 @@ private:
     bool DispatchAuthenticated(const Command& command);
     bool DispatchSelected(const Command& command, bool byUid);
 
+    // STARTTLS and what TLS changes: the capabilities listed, and whether logins wait for TLS.
+    void StartTLS(const Command& command);
+    std::string Capabilities() const;
+    bool LoginDisabled() const;
     void Login(const Command& command);
     void Authenticate(const Command& command);
     void FinishPlain(const std::string& tag, std::string_view base64);
@@ -75,7 +79,7 @@ private:
     void Untagged(std::string_view text);
 
     ImapServer& server_;
-    pop3::TIdContext& context_;
+    net::TIdContext& context_;
     CommandReader reader_;
     State state_ = State::NotAuthenticated;
     int failedLogins_ = 0;

@@ -9,11 +9,12 @@ root=$1
 declare -A allowed=(
     [base]=""
     [source]="base"
-    [pop3]="base"
+    [net]="base"
+    [pop3]="base net source"
     [msg]="base"
-    [imap]="base source pop3"
+    [imap]="base net source"
 )
-ours="base|source|pop3|msg|imap|app|tests|bench"
+ours="base|source|net|pop3|msg|imap|app|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/system_error.h"
-#include "pop3/errors.h"
-#include "tests/pop3/transport_fixture.h"
+#include "net/errors.h"
+#include "tests/net/transport_fixture.h"
 
 namespace transporttest {
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/socket_address.h"
-#include "pop3/tcp_listener.h"
-#include "tests/pop3/transport_fixture.h"
+#include "net/tcp_listener.h"
+#include "tests/net/transport_fixture.h"
 
 namespace transporttest {
 namespace {
@@ -278,14 +278,14 @@ TEST_P(Binding, ListensOnTheChosenAddressesAndServesLoopbackClients)
     server.SetLoopbackOnly(c.loopbackOnly);
     std::mutex mutex;
     std::set<std::string> peers;  // guarded by mutex
-    server.OnConnect = [&](pop3::TIdContext& context) {
+    server.OnConnect = [&](net::TIdContext& context) {
         std::lock_guard lock(mutex);
         peers.insert(context.PeerAddressText());
     };
     server.SetActive(true);
     const int port = server.DefaultPort();
 
-    const bool ipv6 = pop3::SystemOffersIPv6(c.loopbackOnly);
+    const bool ipv6 = net::SystemOffersIPv6(c.loopbackOnly);
     std::set<std::string> expected{c.v4};
     if (ipv6) expected.insert(c.v6);
     EXPECT_EQ(ListeningEntries(port), expected);

@@ -4,7 +4,8 @@
 // LoopbackOnly 127.0.0.1 and ::1 instead; one listener thread per listening socket; one thread per
 // accepted connection, no pool, at most MaxConnections at once.
 //
-// A connection's thread: add it to the open connections, OnConnect, greeting, command loop (each
+// A connection's thread: add it to the open connections, OnConnect, the TLS handshake on the
+// implicit-TLS port, greeting, command loop (each
 // non-empty line to DoCommandLine) while the connection is open, OnDisconnect, remove it, then
 // OnException when an error ended any of these (the first such error; an OnDisconnect failure only
 // when nothing else ended the connection). A client that sends nothing for IdleTimeout ends its
@@ -28,18 +29,20 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
-#include "pop3/connection_gate.h"
-#include "pop3/tcp_context.h"
+#include "net/connection_gate.h"
+#include "net/tcp_context.h"
 
-namespace pop3 {
+namespace net {
 
 class TcpListener;
+class TlsServerContext;
 
 // A listening socket and its thread, as OnListenException names it.
 class TIdListenerThread {
@@ -82,6 +85,15 @@ public:
     bool LoopbackOnly() const { return loopbackOnly_; }
     void SetLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
+    // The certificate and key of TLS; none: no connection can start TLS. Shared by the servers
+    // of one bridge.
+    const std::shared_ptr<const TlsServerContext>& TLSContext() const { return tls_; }
+    void SetTLSContext(std::shared_ptr<const TlsServerContext> tls) { tls_ = std::move(tls); }
+    // A second port on the same addresses whose clients start TLS at once, before the greeting;
+    // none: not listened on. Needs TLSContext.
+    std::optional<int> ImplicitTLSPort() const { return implicitTLSPort_; }
+    void SetImplicitTLSPort(std::optional<int> port) { implicitTLSPort_ = port; }
+
     // Any thread: how many connections are open now.
     std::size_t ConnectionCount() const;
 
@@ -121,13 +133,17 @@ private:
 
     void Activate();
     void Deactivate();
-    std::vector<base::SocketAddress> ListenAddresses();
+    struct Binding {
+        base::SocketAddress address;
+        bool implicitTLS;
+    };
+    std::vector<Binding> Bindings();
     void StopConnections();
-    void Accept(base::UniqueFd accepted, const base::SocketAddress& peer);
+    void Accept(base::UniqueFd accepted, const base::SocketAddress& peer, bool implicitTLS);
     void Refuse(const base::UniqueFd& accepted, ConnectionGate::Refusal refusal) const;
-    void StartConnection(std::unique_ptr<TIdContext> context);
-    void RunConnection(TIdContext& context);
-    std::exception_ptr RunSession(TIdContext& context);
+    void StartConnection(std::unique_ptr<TIdContext> context, bool implicitTLS);
+    void RunConnection(TIdContext& context, bool implicitTLS);
+    std::exception_ptr RunSession(TIdContext& context, bool implicitTLS);
     void RaiseDisconnect(TIdContext& context, std::exception_ptr& error);
     void RaiseException(TIdContext& context, const std::exception_ptr& error);
     void RaiseListenException(TcpListener& listener, const std::exception& error);
@@ -139,6 +155,8 @@ private:
     std::shared_ptr<ConnectionGate> gate_ = std::make_shared<ConnectionGate>();
     std::chrono::milliseconds idleTimeout_ = DefaultIdleTimeout;
     bool loopbackOnly_ = false;
+    std::shared_ptr<const TlsServerContext> tls_;
+    std::optional<int> implicitTLSPort_;
     std::atomic<bool> active_{false};
 
     std::vector<std::unique_ptr<TcpListener>> listeners_;  // owning thread only
@@ -148,4 +166,4 @@ private:
     std::list<std::unique_ptr<ConnectionThread>> connectionThreads_;  // guarded by connectionsMutex_
 };
 
-}  // namespace pop3
+}  // namespace net

@@ -1,9 +1,9 @@
-#include "pop3/login_limiter.h"
+#include "net/login_limiter.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace pop3 {
+namespace net {
 namespace {
 
 // Beyond this many addresses, those with nothing pending and no recent failure are forgotten.
@@ -98,4 +98,4 @@ void LoginLimiter::ForgetQuietAddresses(Clock::time_point now)
     });
 }
 
-}  // namespace pop3
+}  // namespace net

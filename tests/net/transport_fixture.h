@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pop3/transport_recording_server.h"
+#include "tests/net/transport_recording_server.h"
 #include "tests/support/loopback_client.h"
 
 namespace transporttest {

@@ -2,7 +2,7 @@
 // address being one), not another address's; a wait that is stopped ends without a turn, and a
 // turn given up lets the next one in.
 
-#include "pop3/login_limiter.h"
+#include "net/login_limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 base::SocketAddress At(const char* host) { return base::SocketAddress::FromHost(host, 40000); }
 
 // Waits for host's turn on another thread until the test stops it; whether a turn came.
-bool GotTurnBeforeStop(pop3::LoginLimiter& limiter, const char* host)
+bool GotTurnBeforeStop(net::LoginLimiter& limiter, const char* host)
 {
     std::stop_source stop;
     bool got = false;
@@ -29,14 +29,14 @@ bool GotTurnBeforeStop(pop3::LoginLimiter& limiter, const char* host)
 
 TEST(LoginLimiter, FailureHoldsBackItsAddressOnlyAndLoopbackAddressesAreOne)
 {
-    pop3::LoginLimiter limiter({.AfterFailure = 1h, .Slowed = 1h, .SlowAfter = 10, .Window = 1min});
+    net::LoginLimiter limiter({.AfterFailure = 1h, .Slowed = 1h, .SlowAfter = 10, .Window = 1min});
     limiter.WaitForTurn(At("127.0.0.1"), {}).Failed();
     limiter.WaitForTurn(At("192.0.2.7"), {}).Failed();
 
     for (const char* sameAddress : {"127.0.0.1", "::1", "127.0.0.2", "192.0.2.7"})
         EXPECT_FALSE(GotTurnBeforeStop(limiter, sameAddress)) << sameAddress;
     for (const char* otherAddress : {"192.0.2.8", "2001:db8::7"}) {
-        pop3::LoginLimiter::Turn turn = limiter.WaitForTurn(At(otherAddress), {});
+        net::LoginLimiter::Turn turn = limiter.WaitForTurn(At(otherAddress), {});
         EXPECT_TRUE(turn) << otherAddress;
         turn.Succeeded();
         // A success holds nothing back.
@@ -46,8 +46,8 @@ TEST(LoginLimiter, FailureHoldsBackItsAddressOnlyAndLoopbackAddressesAreOne)
 
 TEST(LoginLimiter, ChecksOfOneAddressRunOneAtATime)
 {
-    pop3::LoginLimiter limiter({.AfterFailure = 0ms, .Slowed = 0ms, .SlowAfter = 10, .Window = 1min});
-    pop3::LoginLimiter::Turn first = limiter.WaitForTurn(At("192.0.2.7"), {});
+    net::LoginLimiter limiter({.AfterFailure = 0ms, .Slowed = 0ms, .SlowAfter = 10, .Window = 1min});
+    net::LoginLimiter::Turn first = limiter.WaitForTurn(At("192.0.2.7"), {});
     ASSERT_TRUE(first);
     EXPECT_FALSE(GotTurnBeforeStop(limiter, "192.0.2.7"));
     // The stopped wait left the line: the next check waits for the first one only.
@@ -61,7 +61,7 @@ TEST(LoginLimiter, ChecksOfOneAddressRunOneAtATime)
 
 TEST(LoginLimiter, SlowingIsReportedOncePerAddress)
 {
-    pop3::LoginLimiter limiter({.AfterFailure = 0ms, .Slowed = 0ms, .SlowAfter = 3, .Window = 1h});
+    net::LoginLimiter limiter({.AfterFailure = 0ms, .Slowed = 0ms, .SlowAfter = 3, .Window = 1h});
     std::vector<std::string> reports;
     limiter.OnSlowed = [&](const std::string& address, std::size_t failures) {
         reports.push_back(address + " " + std::to_string(failures));

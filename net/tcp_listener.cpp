@@ -1,4 +1,4 @@
-#include "pop3/tcp_listener.h"
+#include "net/tcp_listener.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,9 +12,9 @@
 #include <cerrno>
 
 #include "base/socket_option.h"
-#include "pop3/errors.h"
+#include "net/errors.h"
 
-namespace pop3 {
+namespace net {
 namespace {
 
 using std::chrono::milliseconds;
@@ -209,4 +209,4 @@ void TcpListener::ReportFailure(const std::exception& error)
     }
 }
 
-}  // namespace pop3
+}  // namespace net

@@ -1,4 +1,4 @@
-#include "pop3/connection_gate.h"
+#include "net/connection_gate.h"
 
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace pop3 {
+namespace net {
 namespace {
 
 bool IsInterfaceAddress(const std::string& host)
@@ -125,7 +125,18 @@ ConnectionGate::Admission ConnectionGate::Admit(const base::SocketAddress& peer,
         ++count;
     }
     ++held_;
-    return {Refusal::None, Place(shared_from_this(), address)};
+    return {Refusal::None, Place(shared_from_this(), address), address.empty()};
+}
+
+bool ConnectionGate::IsThisComputer(const base::SocketAddress& peer,
+                                    const base::SocketAddress& local) const
+{
+    OwnAddressTest ownAddress;
+    {
+        std::lock_guard lock(mutex_);
+        ownAddress = ownAddress_;
+    }
+    return ownAddress(peer, local);
 }
 
 void ConnectionGate::LeaveAddress(const std::string& address)
@@ -147,4 +158,4 @@ std::string_view ConnectionGate::RefusalText(Refusal refusal)
     return refusal == Refusal::AddressFull ? TooManyFromAddressText : TooManyConnectionsText;
 }
 
-}  // namespace pop3
+}  // namespace net

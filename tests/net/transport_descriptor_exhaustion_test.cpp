@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "pop3/tcp_listener.h"
-#include "tests/pop3/transport_recording_server.h"
+#include "net/tcp_listener.h"
+#include "tests/net/transport_recording_server.h"
 #include "tests/support/loopback_client.h"
 
 namespace transporttest {
@@ -52,7 +52,7 @@ void WriteLine(int fd, const std::string& line)
         RecordingServer server;
         server.SetDefaultPort(port);
         server.SetMaxConnections(1000);  // the descriptors run out first
-        server.OnListenException = [reports](pop3::TIdListenerThread&, const std::exception& e) {
+        server.OnListenException = [reports](net::TIdListenerThread&, const std::exception& e) {
             std::string text = e.what();
             for (char& c : text) c = c == '\r' || c == '\n' ? ' ' : c;
             WriteLine(reports, text);
@@ -204,7 +204,7 @@ TEST(DescriptorExhaustion, ExcessClientsAreRefusedWithoutSpinningOrGrowingAndSer
     // One report per run of refusals, each with its count, instead of one per refused client: a
     // run ends only after a quiet time, however slowly the burst is handled.
     ASSERT_GE(reports.size(), 1u);
-    const auto mostReports = static_cast<std::size_t>(elapsed / pop3::QuietEndsFailureRun) + 1;
+    const auto mostReports = static_cast<std::size_t>(elapsed / net::QuietEndsFailureRun) + 1;
     EXPECT_LE(reports.size(), mostReports)
         << "in " << std::chrono::duration<double>(elapsed).count() << " s";
     for (const std::string& report : reports) {

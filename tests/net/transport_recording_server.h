@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pop3/tcp_server.h"
+#include "net/tcp_server.h"
 
 namespace transporttest {
 
@@ -47,7 +47,7 @@ private:
 // writes the same bytes as they stand; LIST writes a response list. Anything else is echoed.
 // OnException is recorded as "exception:<message>|open" or "|closed", after the state of the socket
 // at that moment.
-class RecordingServer : public pop3::TIdCustomTCPServer {
+class RecordingServer : public net::TIdCustomTCPServer {
 public:
     static constexpr std::size_t BigReplySize = 64 * 1024 * 1024;
 
@@ -61,8 +61,8 @@ public:
     bool failOnDisconnect = false;  // set while inactive
 
 protected:
-    void SendGreeting(pop3::TIdContext& context) override;
-    void DoCommandLine(pop3::TIdContext& context, const std::string& line) override;
+    void SendGreeting(net::TIdContext& context) override;
+    void DoCommandLine(net::TIdContext& context, const std::string& line) override;
 };
 
 // What the process holds now, from /proc/self.

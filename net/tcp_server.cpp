@@ -1,4 +1,4 @@
-#include "pop3/tcp_server.h"
+#include "net/tcp_server.h"
 
 #include <pthread.h>
 #include <sys/socket.h>
@@ -6,10 +6,11 @@
 #include <string_view>
 #include <thread>
 
-#include "pop3/errors.h"
-#include "pop3/tcp_listener.h"
+#include "net/errors.h"
+#include "net/tcp_listener.h"
+#include "net/tls_context.h"
 
-namespace pop3 {
+namespace net {
 
 // The thread of one accepted connection. The record stays in the server's list until the thread has
 // been joined, by the next accept after it finished or by deactivation.
@@ -46,27 +47,33 @@ std::unique_ptr<TIdContext> TIdCustomTCPServer::MakeContext(base::UniqueFd socke
     return std::make_unique<TIdContext>(std::move(socket), peer);
 }
 
-std::vector<base::SocketAddress> TIdCustomTCPServer::ListenAddresses()
+std::vector<TIdCustomTCPServer::Binding> TIdCustomTCPServer::Bindings()
 {
     const auto address = loopbackOnly_ ? base::SocketAddress::Loopback : base::SocketAddress::Any;
-    std::vector<base::SocketAddress> addresses{address(AF_INET, defaultPort_)};
-    if (SystemOffersIPv6(loopbackOnly_)) addresses.push_back(address(AF_INET6, defaultPort_));
-    return addresses;
+    std::vector<int> families{AF_INET};
+    if (SystemOffersIPv6(loopbackOnly_)) families.push_back(AF_INET6);
+    std::vector<Binding> bindings;
+    for (const int family : families) bindings.push_back({address(family, defaultPort_), false});
+    if (implicitTLSPort_ && tls_) {
+        for (const int family : families) bindings.push_back({address(family, *implicitTLSPort_), true});
+    }
+    return bindings;
 }
 
 void TIdCustomTCPServer::Activate()
 {
     PrepareForActivation();
-    const std::vector<base::SocketAddress> addresses = ListenAddresses();
+    const std::vector<Binding> bindings = Bindings();
     std::vector<base::UniqueFd> bound;
-    for (const base::SocketAddress& address : addresses) bound.push_back(BindListeningSocket(address));
+    for (const Binding& binding : bindings) bound.push_back(BindListeningSocket(binding.address));
     std::vector<std::unique_ptr<TcpListener>> started;
     try {
         for (std::size_t i = 0; i < bound.size(); ++i) {
             started.push_back(std::make_unique<TcpListener>(
-                std::move(bound[i]), addresses[i], ListenQueue(),
-                [this](base::UniqueFd accepted, const base::SocketAddress& peer) {
-                    Accept(std::move(accepted), peer);
+                std::move(bound[i]), bindings[i].address, ListenQueue(),
+                [this, implicitTLS = bindings[i].implicitTLS](base::UniqueFd accepted,
+                                                              const base::SocketAddress& peer) {
+                    Accept(std::move(accepted), peer, implicitTLS);
                 },
                 [this](TcpListener& listener, const std::exception& error) {
                     RaiseListenException(listener, error);
@@ -116,14 +123,15 @@ void TIdCustomTCPServer::ReapFinishedConnections()
     for (auto& record : finished) record->thread.join();
 }
 
-void TIdCustomTCPServer::Accept(base::UniqueFd accepted, const base::SocketAddress& peer)
+void TIdCustomTCPServer::Accept(base::UniqueFd accepted, const base::SocketAddress& peer,
+                                bool implicitTLS)
 {
     ReapFinishedConnections();
     ConnectionGate::Admission admission = gate_->Admit(peer, base::SocketAddress::LocalOf(accepted));
     if (admission.refusal != ConnectionGate::Refusal::None) return Refuse(accepted, admission.refusal);
     std::unique_ptr<TIdContext> context = MakeContext(std::move(accepted), peer);
-    context->TakePlace(std::move(admission.place));
-    StartConnection(std::move(context));
+    context->TakePlace(std::move(admission.place), admission.fromThisComputer);
+    StartConnection(std::move(context), implicitTLS);
 }
 
 // A refusal is answered from the listener's thread: the line fits a fresh socket's send buffer, so
@@ -134,7 +142,7 @@ void TIdCustomTCPServer::Refuse(const base::UniqueFd& accepted, ConnectionGate::
     (void)::send(accepted.Get(), reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-void TIdCustomTCPServer::StartConnection(std::unique_ptr<TIdContext> context)
+void TIdCustomTCPServer::StartConnection(std::unique_ptr<TIdContext> context, bool implicitTLS)
 {
     // Held until record.thread is set: the thread marks itself finished under this lock, and a
     // finished record may be joined at once by the other listener.
@@ -145,8 +153,8 @@ void TIdCustomTCPServer::StartConnection(std::unique_ptr<TIdContext> context)
     openConnections_.push_back(opened);
     try {
         record.thread = std::thread(
-            [this, &record](std::unique_ptr<TIdContext> owned) {
-                RunConnection(*owned);
+            [this, &record, implicitTLS](std::unique_ptr<TIdContext> owned) {
+                RunConnection(*owned, implicitTLS);
                 owned.reset();
                 std::lock_guard finishing(connectionsMutex_);
                 record.finished = true;
@@ -166,29 +174,32 @@ void TIdCustomTCPServer::ServeConnection(base::UniqueFd socket)
 {
     PrepareForActivation();
     const base::SocketAddress peer = base::SocketAddress::PeerOf(socket);
+    const bool fromThisComputer = gate_->IsThisComputer(peer, base::SocketAddress::LocalOf(socket));
     const std::unique_ptr<TIdContext> context = MakeContext(std::move(socket), peer);
+    context->TakePlace({}, fromThisComputer);
     OpenConnection(*context);
-    RunConnection(*context);
+    RunConnection(*context, false);
 }
 
 // The connection is among the open connections already, so that deactivation interrupts it
 // however early it comes.
-void TIdCustomTCPServer::RunConnection(TIdContext& context)
+void TIdCustomTCPServer::RunConnection(TIdContext& context, bool implicitTLS)
 {
-    std::exception_ptr error = RunSession(context);
+    std::exception_ptr error = RunSession(context, implicitTLS);
     RaiseDisconnect(context, error);
     CloseConnection(context);
     if (error) RaiseException(context, error);
     context.Connection().Disconnect();
 }
 
-std::exception_ptr TIdCustomTCPServer::RunSession(TIdContext& context)
+std::exception_ptr TIdCustomTCPServer::RunSession(TIdContext& context, bool implicitTLS)
 {
     try {
         TIdTCPConnection& connection = context.Connection();
         connection.SetReadTimeout(idleTimeout_);
         connection.SetWriteTimeout(idleTimeout_);
         if (OnConnect) OnConnect(context);
+        if (implicitTLS && connection.Connected()) connection.StartTLS(*tls_);
         if (connection.Connected()) SendGreeting(context);
         RunCommands(context);
     } catch (...) {
@@ -252,4 +263,4 @@ void TIdCustomTCPServer::CloseConnection(TIdContext& context)
     std::erase(openConnections_, &context);
 }
 
-}  // namespace pop3
+}  // namespace net

@@ -1,8 +1,8 @@
-#include "pop3/text_encoding.h"
+#include "net/text_encoding.h"
 
 #include "base/utf8.h"
 
-namespace pop3 {
+namespace net {
 namespace {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -71,4 +71,4 @@ std::string DecodeAscii7(std::string_view bytes)
     return out;
 }
 
-}  // namespace pop3
+}  // namespace net

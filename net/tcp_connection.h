@@ -1,21 +1,26 @@
 #pragma once
 // TIdTCPConnection: one accepted client socket with its input buffer, the line reader and the
-// writers. Read and write on the connection's own thread only; Interrupt may be called from any
+// writers, reading and writing through its channel: the plain socket, or TLS once started. Read and write on the connection's own thread only; Interrupt may be called from any
 // thread (deactivation uses it to end a blocked read or write).
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "net/channel.h"
 
-namespace pop3 {
+namespace net {
+
+class TlsServerContext;
 
 class TIdTCPConnection {
 public:
@@ -58,9 +63,10 @@ public:
     // Connection thread. length bytes of file from offset, exactly as they stand, handed by the
     // system from the file to the socket without passing through this process; for message
     // content whose lines are the file's own. Returns the bytes sent: fewer only where the file
-    // ends sooner. A write failure closes the socket and throws EIdSocketError (EIdWriteTimeout
-    // when the write timeout passes).
-    std::uint64_t WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length);
+    // ends sooner; nothing when the channel cannot send files, so that the caller sends the bytes
+    // itself. A write failure closes the socket and throws EIdSocketError (EIdWriteTimeout when
+    // the write timeout passes).
+    std::optional<std::uint64_t> WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length);
     // Connection thread. While held, the system sends only full segments, so that a reply made of
     // many writes goes out as if written at once; releasing sends what is left.
     void HoldPartialSegments(bool hold);
@@ -68,6 +74,14 @@ public:
     // Connection thread. A response list: line by line, one more "." before a line that begins with
     // ".", then the line ".".
     void WriteResponse(const std::vector<std::string>& lines);
+
+    // Connection thread. Runs the TLS handshake on the socket and reads and writes through TLS
+    // from then on. Bytes the client sent before the handshake are dropped: they were not
+    // protected. Throws EIdTLSHandshakeFailed (the socket closed), or as ReadLn does when the
+    // client stalls or goes.
+    void StartTLS(const TlsServerContext& context);
+    // Connection thread: TLS is active.
+    bool UsingTLS() const { return channel_->Encrypted(); }
 
     // Connection thread. Closes the socket; reads and writes fail from now on.
     void Disconnect();
@@ -93,7 +107,8 @@ private:
     bool interrupted_ = false;        // guarded by socketMutex_
     std::condition_variable interruptedChanged_;
     std::stop_source interruption_;
+    std::unique_ptr<Channel> channel_;  // connection thread only
     std::string input_;               // connection thread only
 };
 
-}  // namespace pop3
+}  // namespace net

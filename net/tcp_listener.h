@@ -17,9 +17,9 @@
 
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
-#include "pop3/tcp_server.h"
+#include "net/tcp_server.h"
 
-namespace pop3 {
+namespace net {
 
 // A run of failed accepts ends once none has failed for this long, whether clients came meanwhile
 // or not: when sessions end during a burst, accepts that succeed and fail take turns, and each
@@ -85,4 +85,4 @@ private:
     std::thread thread_;    // last member: starts once everything it uses exists
 };
 
-}  // namespace pop3
+}  // namespace net

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pop3 {
+namespace net {
 
 // Appends the 7-bit form of a UTF-8 text to out. A byte that is not part of a well-formed UTF-8
 // sequence counts as one unit and becomes one "?".
@@ -16,4 +16,4 @@ std::string EncodeAscii7(std::string_view utf8);
 // Decodes received command bytes: a byte up to 0x7F stays, any higher byte becomes U+FFFD.
 std::string DecodeAscii7(std::string_view bytes);
 
-}  // namespace pop3
+}  // namespace net

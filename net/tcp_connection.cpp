@@ -1,8 +1,7 @@
-#include "pop3/tcp_connection.h"
+#include "net/tcp_connection.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -10,12 +9,27 @@
 #include <mutex>
 
 #include "base/socket_option.h"
-#include "pop3/errors.h"
-#include "pop3/text_encoding.h"
+#include "net/errors.h"
+#include "net/plain_channel.h"
+#include "net/text_encoding.h"
+#include "net/tls_channel.h"
 
-namespace pop3 {
+namespace net {
+namespace {
 
-TIdTCPConnection::TIdTCPConnection(base::UniqueFd socket) : socket_(std::move(socket))
+// A write to a socket whose client has gone raises SIGPIPE, which send avoids with MSG_NOSIGNAL;
+// sendfile and TLS's writes cannot, so ignored, it becomes the EPIPE failure of that one
+// connection.
+void IgnoreBrokenPipe()
+{
+    static std::once_flag brokenPipeIgnored;
+    std::call_once(brokenPipeIgnored, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+}  // namespace
+
+TIdTCPConnection::TIdTCPConnection(base::UniqueFd socket)
+    : socket_(std::move(socket)), channel_(std::make_unique<PlainChannel>())
 {
     // A large message goes out in several writes; with Nagle's rule the small tail of the last
     // one waited for the client's delayed acknowledgement, stalling every such message.
@@ -124,7 +138,7 @@ void TIdTCPConnection::ReceiveMore()
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
         char chunk[16 * 1024];
-        const ssize_t received = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t received = channel_->Receive(fd, chunk);
         if (received > 0) {
             input_.append(chunk, static_cast<std::size_t>(received));
             return;
@@ -154,11 +168,10 @@ void TIdTCPConnection::ReceiveMore()
 void TIdTCPConnection::SendAll(std::string_view bytes, bool moreFollows)
 {
     const bool more = moreFollows || input_.find('\n') != std::string::npos;
-    const int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
     while (!bytes.empty()) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), flags);
+        const ssize_t sent = channel_->Send(fd, bytes, more);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (errno != EINTR) {
@@ -184,31 +197,49 @@ void TIdTCPConnection::WriteExact(std::string_view bytes, bool moreFollows)
 
 void TIdTCPConnection::HoldPartialSegments(bool hold)
 {
-    std::lock_guard lock(socketMutex_);
-    // A local socket (ServeConnection's) has no such option and sends at once anyway.
-    (void)base::SetSocketOption(socket_, IPPROTO_TCP, TCP_CORK, hold ? 1 : 0);
+    const int fd = Descriptor();
+    if (fd >= 0) channel_->HoldPartialSegments(fd, hold);
 }
 
-std::uint64_t TIdTCPConnection::WriteFileBytes(int file, std::uint64_t offset, std::uint64_t length)
+std::optional<std::uint64_t> TIdTCPConnection::WriteFileBytes(int file, std::uint64_t offset,
+                                                              std::uint64_t length)
 {
-    // A file sent to a socket whose client has gone raises SIGPIPE, which send avoids with
-    // MSG_NOSIGNAL; ignored, it becomes the EPIPE failure of that one connection.
-    static std::once_flag brokenPipeIgnored;
-    std::call_once(brokenPipeIgnored, [] { std::signal(SIGPIPE, SIG_IGN); });
+    IgnoreBrokenPipe();
     std::uint64_t sent = 0;
     while (sent < length) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
-        auto at = static_cast<off_t>(offset + sent);
-        const ssize_t count = ::sendfile(fd, file, &at, static_cast<std::size_t>(length - sent));
-        if (count > 0)
-            sent += static_cast<std::uint64_t>(count);
-        else if (count == 0)
+        const std::optional<ssize_t> count = channel_->SendFileRange(fd, file, offset + sent, length - sent);
+        if (!count) return std::nullopt;
+        if (*count > 0)
+            sent += static_cast<std::uint64_t>(*count);
+        else if (*count == 0)
             break;
         else if (errno != EINTR)
             FailWrite(errno);
     }
     return sent;
+}
+
+void TIdTCPConnection::StartTLS(const TlsServerContext& context)
+{
+    IgnoreBrokenPipe();
+    input_.clear();
+    const int fd = Descriptor();
+    if (fd < 0) throw EIdConnClosedGracefully();
+    std::unique_ptr<TlsChannel> tls;
+    try {
+        tls = TlsChannel::Accept(context, fd);
+    } catch (const EIdTLSHandshakeFailed&) {
+        Disconnect();
+        throw;
+    }
+    if (!tls && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        Disconnect();
+        throw EIdReadTimeout();
+    }
+    if (!tls) FailWithSocketError(errno);
+    channel_ = std::move(tls);
 }
 
 void TIdTCPConnection::WriteResponse(const std::vector<std::string>& lines)
@@ -222,4 +253,4 @@ void TIdTCPConnection::WriteResponse(const std::vector<std::string>& lines)
     SendAll(".\r\n");
 }
 
-}  // namespace pop3
+}  // namespace net

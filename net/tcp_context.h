@@ -7,10 +7,10 @@
 
 #include "base/socket_address.h"
 #include "base/unique_fd.h"
-#include "pop3/connection_gate.h"
-#include "pop3/tcp_connection.h"
+#include "net/connection_gate.h"
+#include "net/tcp_connection.h"
 
-namespace pop3 {
+namespace net {
 
 class TIdContext {
 public:
@@ -29,13 +29,20 @@ public:
     const std::string& PeerAddressText() const { return peerText_; }
     const base::SocketAddress& Peer() const { return peer_; }
 
+    // Whether the client runs on this computer, as the server's gate tells it at admission.
+    bool FromThisComputer() const { return fromThisComputer_; }
+
     // Connection thread: the client has logged in, so the connection no longer counts against its
     // address's limit of connections waiting for a login.
     void MarkAuthenticated() { place_.Authenticated(); }
 
     // The server's: the place the connection holds at its gate, taken before the connection runs
     // and left when it closes.
-    void TakePlace(ConnectionGate::Place place) { place_ = std::move(place); }
+    void TakePlace(ConnectionGate::Place place, bool fromThisComputer)
+    {
+        place_ = std::move(place);
+        fromThisComputer_ = fromThisComputer;
+    }
     void LeavePlace() { place_.Release(); }
 
 private:
@@ -43,6 +50,7 @@ private:
     TIdTCPConnection connection_;
     const base::SocketAddress peer_;
     const std::string peerText_ = peer_.Text();
+    bool fromThisComputer_ = false;
 };
 
-}  // namespace pop3
+}  // namespace net

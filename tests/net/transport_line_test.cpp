@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pop3/text_encoding.h"
-#include "tests/pop3/transport_fixture.h"
+#include "net/text_encoding.h"
+#include "tests/net/transport_fixture.h"
 
 namespace transporttest {
 namespace {
@@ -139,7 +139,7 @@ class Ascii7Writer : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(Ascii7Writer, ReplacesEachUtf16UnitAbove0x7F)
 {
-    EXPECT_EQ(pop3::EncodeAscii7(GetParam().text), GetParam().encoded);
+    EXPECT_EQ(net::EncodeAscii7(GetParam().text), GetParam().encoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Ascii7Reader, KeepsAsciiAndReadsHigherBytesAsReplacement)
 {
-    EXPECT_EQ(pop3::DecodeAscii7(std::string("a\x7F\x80\xFF", 4)),
+    EXPECT_EQ(net::DecodeAscii7(std::string("a\x7F\x80\xFF", 4)),
               "a\x7F" + Replacement + Replacement);
 }
 

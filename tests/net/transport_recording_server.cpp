@@ -1,11 +1,11 @@
-#include "tests/pop3/transport_recording_server.h"
+#include "tests/net/transport_recording_server.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
-#include "pop3/errors.h"
+#include "net/errors.h"
 #include "tests/support/loopback_client.h"
 
 namespace transporttest {
@@ -64,16 +64,16 @@ void Gate::Wait()
 RecordingServer::RecordingServer()
 {
     SetDefaultPort(testsupport::FreePort());
-    OnConnect = [this](pop3::TIdContext& context) {
+    OnConnect = [this](net::TIdContext& context) {
         log.Add("connect");
-        if (failOnConnect) throw pop3::EIdException("connect refused by the handler");
+        if (failOnConnect) throw net::EIdException("connect refused by the handler");
         if (closeOnConnect) context.Connection().Disconnect();
     };
-    OnDisconnect = [this](pop3::TIdContext&) {
+    OnDisconnect = [this](net::TIdContext&) {
         log.Add("disconnect");
-        if (failOnDisconnect) throw pop3::EIdException("disconnect handler failed");
+        if (failOnDisconnect) throw net::EIdException("disconnect handler failed");
     };
-    OnException = [this](pop3::TIdContext& context, const std::exception& error) {
+    OnException = [this](net::TIdContext& context, const std::exception& error) {
         const char* socketState = context.Connection().Connected() ? "|open" : "|closed";
         log.Add(std::string("exception:") + error.what() + socketState);
     };
@@ -81,22 +81,22 @@ RecordingServer::RecordingServer()
 
 RecordingServer::~RecordingServer() { SetActive(false); }
 
-void RecordingServer::SendGreeting(pop3::TIdContext& context)
+void RecordingServer::SendGreeting(net::TIdContext& context)
 {
     context.Connection().WriteReply({"+OK ready"});
     log.Add("greeting");
 }
 
-void RecordingServer::DoCommandLine(pop3::TIdContext& context, const std::string& line)
+void RecordingServer::DoCommandLine(net::TIdContext& context, const std::string& line)
 {
     log.Add("line:" + line);
-    pop3::TIdTCPConnection& connection = context.Connection();
+    net::TIdTCPConnection& connection = context.Connection();
     if (line == "QUIT") {
         connection.WriteReply({"+OK bye"});
         connection.Disconnect();
     } else if (line == "FAIL") {
         connection.WriteReply({"+OK sent"});
-        throw pop3::EIdException("handler failed after its reply");
+        throw net::EIdException("handler failed after its reply");
     } else if (line == "BIG") {
         connection.WriteExact(std::string(BigReplySize, 'x'));
     } else if (line == "WAIT") {

@@ -20,7 +20,7 @@
 
 #include "base/socket_address.h"
 
-namespace pop3 {
+namespace net {
 
 class LoginLimiter {
 public:
@@ -92,4 +92,4 @@ private:
     std::map<std::string, AddressState> states_;  // guarded by mutex_
 };
 
-}  // namespace pop3
+}  // namespace net

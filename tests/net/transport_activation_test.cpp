@@ -16,9 +16,9 @@
 #include "base/socket_address.h"
 #include "base/socket_option.h"
 #include "base/system_error.h"
-#include "pop3/errors.h"
-#include "pop3/tcp_listener.h"
-#include "tests/pop3/transport_fixture.h"
+#include "net/errors.h"
+#include "net/tcp_listener.h"
+#include "tests/net/transport_fixture.h"
 
 namespace transporttest {
 namespace {
@@ -27,7 +27,7 @@ const char* const CouldNotBind = "Could not bind socket. Address and port are al
 
 bool LoopbackIPv6Works()
 {
-    if (!pop3::SystemOffersIPv6()) return false;
+    if (!net::SystemOffersIPv6()) return false;
     const base::UniqueFd probe(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return base::SocketAddress::Loopback(AF_INET6, 0).Bind(probe) == 0;
 }
@@ -98,7 +98,7 @@ TEST_P(PortHeld, ActivationFailsLeavingNothingListeningAndWorksOnceFreed)
         try {
             server.SetActive(true);
             FAIL() << "activation succeeded on a held port";
-        } catch (const pop3::EIdCouldNotBindSocket& error) {
+        } catch (const net::EIdCouldNotBindSocket& error) {
             EXPECT_STREQ(error.what(), CouldNotBind);
             EXPECT_EQ(error.Port(), port);
         }
@@ -190,7 +190,7 @@ TEST(ListenException, AcceptFailureRefusesTheClientIsReportedOnceAndTheListenerC
     RecordingServer server;
     std::mutex reportMutex;
     std::string firstReport;  // guarded by reportMutex
-    server.OnListenException = [&](pop3::TIdListenerThread& listener, const std::exception& error) {
+    server.OnListenException = [&](net::TIdListenerThread& listener, const std::exception& error) {
         std::lock_guard lock(reportMutex);
         if (!firstReport.empty()) return;
         firstReport = listener.BoundAddress() + " " + error.what();

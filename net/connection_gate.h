@@ -15,7 +15,7 @@
 
 #include "base/socket_address.h"
 
-namespace pop3 {
+namespace net {
 
 // Whether a client at peer, connected to the server's socket at local, runs on this computer:
 // a loopback address, the socket's own address, or an address of one of the machine's interfaces.
@@ -57,7 +57,8 @@ public:
 
     struct Admission {
         Refusal refusal = Refusal::None;
-        Place place;  // held only when admitted
+        Place place;                    // held only when admitted
+        bool fromThisComputer = false;  // the own-address test's verdict, when admitted
     };
 
     // Made by std::make_shared only: places keep their gate alive.
@@ -77,6 +78,9 @@ public:
     // The listener's thread: a place for a client, or why there is none.
     Admission Admit(const base::SocketAddress& peer, const base::SocketAddress& local);
 
+    // Any thread: the own-address test's verdict on a client, without admitting it.
+    bool IsThisComputer(const base::SocketAddress& peer, const base::SocketAddress& local) const;
+
     std::size_t HeldCount() const;  // connections admitted and not yet released
 
     // What a refused client is told, without a status word or line end.
@@ -94,4 +98,4 @@ private:
     std::map<std::string, std::size_t> unauthenticated_;                       // guarded by mutex_
 };
 
-}  // namespace pop3
+}  // namespace net
