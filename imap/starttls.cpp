@@ -1,5 +1,5 @@
 // STARTTLS (RFC 3501 6.2.1, RFC 9051 6.2.1) and the capabilities that depend on TLS: STARTTLS
-// while it may be started, LOGINDISABLED (without AUTH=PLAIN) while this client must start it
+// while it may be started (before a login, without TLS), LOGINDISABLED (without AUTH=PLAIN) while this client must start it
 // before it logs in.
 #include <string>
 
@@ -18,7 +18,8 @@ std::string ImapSession::Capabilities() const
 {
     std::string capabilities(kBaseCapabilities);
     const bool offered = server_.TLSContext() && server_.TLSPolicy().Offered;
-    if (offered && !context_.Connection().UsingTLS()) capabilities += " STARTTLS";
+    if (offered && state_ == State::NotAuthenticated && !context_.Connection().UsingTLS())
+        capabilities += " STARTTLS";
     capabilities += LoginDisabled() ? " LOGINDISABLED" : " AUTH=PLAIN";
     return capabilities;
 }
