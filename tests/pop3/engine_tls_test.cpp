@@ -1,15 +1,19 @@
 // TLS in the session engine: who must start it before logging in, STLS and CAPA, real clients over
-// STLS and the implicit-TLS port, and clients that abuse the handshake.
+// STLS and the implicit-TLS port (poplib, curl, openssl, fetchmail and mpop pinning the
+// certificate's fingerprint), and clients that abuse the handshake.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "net/tls_context.h"
 #include "tests/pop3/test_maildrop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tls_certificate.h"
 
 namespace enginetest {
@@ -39,6 +43,12 @@ ProgramResult RunProgram(const std::string& commandLine)
     while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
     const int status = pclose(pipe.release());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class TlsMaildrop : public testing::Test {
@@ -224,6 +234,43 @@ TEST_F(TlsMaildrop, CommandPipelinedBehindStlsIsDropped)
         "t.sendall(b'NOOP\\r\\n')\nsys.stdout.write(t.recv(100).decode())\n\"");
     EXPECT_EQ(result.output, "+OK Begin TLS negotiation\r\n+OK\r\n");
 }
+
+struct PinnedCase {
+    const char* client;
+    const char* digest;  // of the fingerprint the client pins
+};
+
+class PinnedClient : public TlsMaildrop, public testing::WithParamInterface<PinnedCase> {};
+
+// Each message as the client delivers it (LF line ends, as both do), dots unstuffed, the empty
+// line RETR adds after every message kept, over STLS required of every client.
+TEST_P(PinnedClient, DownloadsEveryMessageOverStls)
+{
+    const PinnedCase& c = GetParam();
+    if (std::system(("command -v " + std::string(c.client) + " >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << c.client << " missing";
+    Serve(TIdUseTLS::utUseRequireTLS);
+    const auto download = [&](const std::string& fingerprint, const std::filesystem::path& into) {
+        return RunProgram("bash " PINNED_TLS_CLIENT_SCRIPT " " + std::string(c.client) + " " +
+                          std::to_string(maildrop.port) + " " + kUser + " " + kPassword + " " +
+                          fingerprint + " " + into.string());
+    };
+    // Another certificate's fingerprint: the client gives up before it logs in.
+    const testsupport::TempDir refused;
+    EXPECT_NE(download(testsupport::TlsCertificate().Fingerprint(c.digest), refused.Path()).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(refused.Path()));
+    const testsupport::TempDir out;
+    const ProgramResult result = download(certificate.Fingerprint(c.digest), out.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReadWhole(out.Path() / "1"), "Subject: one\n\nHello\n\n");
+    EXPECT_EQ(ReadWhole(out.Path() / "2"), "Subject: zwei\n\nGr\xC3\xBC\xC3\x9F" "e\n.dot line\n\n");
+    maildrop.Deactivate();
+    EXPECT_EQ(maildrop.EventsStartingWith("retr").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PinnedClient,
+                         testing::Values(PinnedCase{"fetchmail", "md5"}, PinnedCase{"mpop", "sha256"}),
+                         [](const testing::TestParamInfo<PinnedCase>& info) { return info.param.client; });
 
 struct AbuseCase {
     const char* name;
