@@ -316,6 +316,23 @@ INSTANTIATE_TEST_SUITE_P(
                               "Read timed out."}),
     [](const testing::TestParamInfo<AbuseCase>& info) { return info.param.name; });
 
+// TLS 1.2 lets a client ask for a new handshake inside the session; the server refuses it, and the
+// session either ends or goes on under the first handshake's keys, never under new ones.
+TEST_F(TlsMaildrop, RenegotiationIsRefused)
+{
+    Serve(TIdUseTLS::utUseExplicitTLS);
+    const ProgramResult result = RunProgram(
+        "sh -c \"(printf 'USER alice\\r\\n'; sleep 1; printf 'R\\n'; sleep 1; printf 'NOOP\\r\\n'; sleep 1)"
+        " | openssl s_client -tls1_2 -crlf -CAfile " + certificate.CertificateFile() +
+        " -starttls pop3 -connect 127.0.0.1:" + std::to_string(maildrop.port) + " 2>&1\"");
+    EXPECT_NE(result.output.find("+OK Password required"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("RENEGOTIATING"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("no renegotiation"), std::string::npos) << result.output;
+    testsupport::LoopbackClient next = Connect(false);
+    next.Send("NOOP\r\n");
+    EXPECT_EQ(next.ReadLine(), "+OK\r\n");
+}
+
 // A client stalled in the handshake on the implicit port holds a place like any connection.
 TEST_F(TlsMaildrop, ConnectionLimitCountsTlsConnections)
 {
