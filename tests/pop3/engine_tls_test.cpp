@@ -333,6 +333,27 @@ TEST_F(TlsMaildrop, RenegotiationIsRefused)
     EXPECT_EQ(next.ReadLine(), "+OK\r\n");
 }
 
+// Stop Bridge with a client idle inside TLS: deactivation ends its session, as it ends a plain one,
+// long before the client's own time limit would.
+TEST_F(TlsMaildrop, DeactivationEndsAnIdleTlsSession)
+{
+    Serve(TIdUseTLS::utUseExplicitTLS);
+    std::unique_ptr<FILE, PipeClose> client(popen(
+        ("timeout 30 /usr/bin/python3 -u -c \"import poplib,ssl\n"
+         "c=poplib.POP3('127.0.0.1'," + std::to_string(maildrop.port) + ",timeout=20)\n"
+         "c.stls(ssl.create_default_context(cafile='" + certificate.CertificateFile() + "'))\n"
+         "c.user('alice'); c.pass_('secret'); print('ready')\n"
+         "try:\n  print('closed' if c.file.readline()==b'' else 'answered')\n"
+         "except Exception as e: print(type(e).__name__)\n\"").c_str(), "r"));
+    char line[64] = {};
+    ASSERT_NE(fgets(line, sizeof line, client.get()), nullptr);
+    ASSERT_STREQ(line, "ready\n");
+    maildrop.Deactivate();
+    ASSERT_NE(fgets(line, sizeof line, client.get()), nullptr);
+    EXPECT_STREQ(line, "closed\n");
+    EXPECT_EQ(maildrop.server.ConnectionCount(), 0u);
+}
+
 // A client stalled in the handshake on the implicit port holds a place like any connection.
 TEST_F(TlsMaildrop, ConnectionLimitCountsTlsConnections)
 {
