@@ -3,7 +3,9 @@
 // connection's channel (plain: from the file; TLS: sent by the kernel's TLS when it has the keys,
 // else read in pieces): (a) one 256 MiB message; (b) 10,000 messages of 4 KiB, one RETR at a time;
 // (c) STLS handshakes per second with 20 clients at once; with the process's peak memory growth
-// during (a) against the message's size.
+// during (a) against the message's size. Run as root with dovecot-pop3d installed, (a) and (b) are
+// also measured against a private Dovecot with STLS (dovecot_tls_peer.sh) serving the same
+// messages with the same certificate, right after the bridge with the same client.
 //
 // Usage: tls_bench [MiB of the large message] [count of small messages]
 
@@ -11,12 +13,15 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double LargeGoal = 0.6;           // of the plain download's rate
 constexpr double PeakMemoryGoal = 0.05;     // of the large message's size
+constexpr double DovecotGoal = 1.5;         // the bridge's rate over Dovecot's, both over STLS
 constexpr int HandshakeClients = 20;
 constexpr auto HandshakeStretch = std::chrono::seconds(3);
 
@@ -58,10 +64,20 @@ class Bench {
 public:
     Bench(std::size_t largeBytes, int smallCount)
     {
-        files_.push_back(folder_.Write("large.eml", Message(largeBytes)).string());
+        // Dovecot's mail processes run as nobody: the messages must be readable by anyone.
+        std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::group_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+        files_.push_back(folder_.Write("large/cur/1.eml:2,", Message(largeBytes)).string());
         const std::string small = Message(4096);
         for (int i = 0; i < smallCount; ++i)
-            files_.push_back(folder_.Write("small/" + std::to_string(i) + ".eml", small).string());
+            files_.push_back(folder_.Write("small/cur/" + std::to_string(i) + ".eml:2,", small).string());
+        for (const char* maildir : {"large", "small"}) {
+            std::filesystem::create_directories(folder_.Path() / maildir / "new");
+            std::filesystem::create_directories(folder_.Path() / maildir / "tmp");
+        }
         net::TlsSettings settings;
         settings.CertificateFile = certificate_.CertificateFile();
         settings.KeyFile = certificate_.KeyFile();
@@ -78,6 +94,8 @@ public:
 
     int Port() const { return port_; }
     const std::string& CertificateFile() const { return certificate_.CertificateFile(); }
+    const std::string& KeyFile() const { return certificate_.KeyFile(); }
+    std::filesystem::path Maildir(const char* name) const { return folder_.Path() / name; }
     std::size_t SmallCount() const { return files_.size() - 1; }
 
 private:
@@ -185,6 +203,41 @@ struct Rates {
     double tls;
 };
 
+// The rate over STLS of a private Dovecot serving maildir; nothing when it cannot run here.
+template <typename Run>
+std::optional<double> MeasureDovecot(const Bench& bench, const char* maildir, SSL_CTX* tls, Run run)
+{
+    if (::geteuid() != 0 || !std::filesystem::exists("/usr/lib/dovecot/pop3")) return std::nullopt;
+    const int port = testsupport::FreePort();
+    const std::string peer = "bash " MAILFERRY_BENCH_DIR "/dovecot_tls_peer.sh ";
+    const std::string where = bench.Maildir(maildir).string() + " " + std::to_string(port);
+    if (std::system((peer + "start " + where + " " + bench.CertificateFile() + " " + bench.KeyFile()).c_str()) != 0)
+        return std::nullopt;
+    std::optional<double> rate;
+    try {
+        Client client(port, tls);
+        client.Login();
+        const auto start = Clock::now();
+        const double amount = run(client);
+        rate = amount / SecondsSince(start);
+        client.Quit();
+    } catch (const std::exception& error) {
+        std::printf("  Dovecot: %s\n", error.what());
+    }
+    (void)std::system((peer + "stop " + where).c_str());
+    return rate;
+}
+
+void PrintAgainstDovecot(const char* unit, double bridge, std::optional<double> dovecot)
+{
+    if (!dovecot) {
+        std::printf("    Dovecot over STLS: not measured (needs root and dovecot-pop3d)\n");
+        return;
+    }
+    std::printf("    Dovecot over STLS %.0f %s: bridge %.2f x Dovecot (goal >= %.1f) %s\n", *dovecot, unit,
+                bridge / *dovecot, DovecotGoal, bridge / *dovecot >= DovecotGoal ? "met" : "MISSED");
+}
+
 template <typename Run>
 Rates Measure(Bench& bench, SSL_CTX* tls, Run run)
 {
@@ -238,9 +291,10 @@ int main(int argc, char** argv)
     SSL_CTX_set_verify(tls.get(), SSL_VERIFY_PEER, nullptr);
 
     const bench::PeakMemory memory;
-    const Rates large = Measure(bench, tls.get(), [](Client& client) {
+    const auto retrieveLarge = [](Client& client) {
         return static_cast<double>(client.Retrieve(1)) / (1024.0 * 1024.0);
-    });
+    };
+    const Rates large = Measure(bench, tls.get(), retrieveLarge);
     const double grown = static_cast<double>(memory.PeakBytes() - memory.StartBytes());
     const double largeBytes = static_cast<double>(largeMiB) * 1024 * 1024;
     std::printf("(a) 1 x %zu MiB: plain %.0f MiB/s, STLS %.0f MiB/s: %.2f of plain (goal >= %.1f) %s\n",
@@ -249,6 +303,7 @@ int main(int argc, char** argv)
     std::printf("    peak memory growth %.1f MiB: %.3f of the message (goal <= %.2f) %s\n",
                 grown / (1024 * 1024), grown / largeBytes, PeakMemoryGoal,
                 grown / largeBytes <= PeakMemoryGoal ? "met" : "MISSED");
+    PrintAgainstDovecot("MiB/s", large.tls, MeasureDovecot(bench, "large", tls.get(), retrieveLarge));
 
     const Rates small = Measure(bench, tls.get(), [&](Client& client) {
         for (int i = 0; i < static_cast<int>(bench.SmallCount()); ++i) client.Retrieve(i + 2);
@@ -256,6 +311,10 @@ int main(int argc, char** argv)
     });
     std::printf("(b) %zu x 4 KiB: plain %.0f messages/s, STLS %.0f messages/s: %.2f of plain\n",
                 bench.SmallCount(), small.plain, small.tls, small.tls / small.plain);
+    PrintAgainstDovecot("messages/s", small.tls, MeasureDovecot(bench, "small", tls.get(), [&](Client& client) {
+        for (int i = 0; i < static_cast<int>(bench.SmallCount()); ++i) client.Retrieve(i + 1);
+        return static_cast<double>(bench.SmallCount());
+    }));
 
     std::printf("(c) %d clients: %.0f STLS handshakes/s\n", HandshakeClients,
                 HandshakesPerSecond(bench, tls.get()));
