@@ -1,8 +1,9 @@
 #pragma once
-// TIdCustomTCPServer: the threaded TCP server under the POP3 service. Activation binds the IPv4
-// wildcard and, where the system offers IPv6, the IPv6 wildcard (v6-only) on DefaultPort, or with
-// LoopbackOnly 127.0.0.1 and ::1 instead; one listener thread per listening socket; one thread per
-// accepted connection, no pool, at most MaxConnections at once.
+// TIdCustomTCPServer: the threaded TCP server under the POP3 and IMAP services. Activation binds
+// the IPv4 wildcard and, where the system offers IPv6, the IPv6 wildcard (v6-only) on DefaultPort,
+// or with LoopbackOnly 127.0.0.1 and ::1 instead, and the same addresses on ImplicitTLSPort when
+// set; one listener thread per listening socket; one thread per accepted connection, no pool, at
+// most MaxConnections at once.
 //
 // A connection's thread: add it to the open connections, OnConnect, the TLS handshake on the
 // implicit-TLS port, greeting, command loop (each
