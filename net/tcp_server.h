@@ -6,8 +6,8 @@
 // most MaxConnections at once.
 //
 // A connection's thread: add it to the open connections, OnConnect, the TLS handshake on the
-// implicit-TLS port, greeting, command loop (each
-// non-empty line to DoCommandLine) while the connection is open, OnDisconnect, remove it, then
+// implicit-TLS port, greeting, command loop (each non-empty line to DoCommandLine) while the
+// connection is open, OnDisconnect, remove it, then
 // OnException when an error ended any of these (the first such error; an OnDisconnect failure only
 // when nothing else ended the connection). A client that sends nothing for IdleTimeout ends its
 // connection with EIdReadTimeout; one that accepts nothing of a reply for IdleTimeout ends it with
