@@ -2,7 +2,7 @@
 // the same client and the same files, served by the sender that hands file ranges to the
 // connection's channel (plain: from the file; TLS: sent by the kernel's TLS when it has the keys,
 // else read in pieces): (a) one 256 MiB message; (b) 10,000 messages of 4 KiB, one RETR at a time;
-// (c) STLS handshakes per second with 20 clients at once; with the process's peak memory growth
+// (c) STLS handshakes per second with 20 clients at once; (a) and (b) as medians of 5 rounds; with the process's peak memory growth
 // during (a) against the message's size. Run as root with dovecot-pop3d installed, (a) and (b) are
 // also measured against a private Dovecot with STLS (dovecot_tls_peer.sh) serving the same
 // messages with the same certificate, right after the bridge with the same client.
@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double LargeGoal = 0.6;           // of the plain download's rate
 constexpr double PeakMemoryGoal = 0.05;     // of the large message's size
 constexpr double DovecotGoal = 1.5;         // the bridge's rate over Dovecot's, both over STLS
+constexpr int Rounds = 5;
 constexpr int HandshakeClients = 20;
 constexpr auto HandshakeStretch = std::chrono::seconds(3);
 
@@ -198,10 +200,17 @@ private:
     std::string buffer_;
 };
 
+// Medians of Rounds runs, plain and STLS taking turns, as the machine's speed drifts.
 struct Rates {
     double plain;
     double tls;
 };
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // The rate over STLS of a private Dovecot serving maildir; nothing when it cannot run here.
 template <typename Run>
@@ -241,17 +250,19 @@ void PrintAgainstDovecot(const char* unit, double bridge, std::optional<double> 
 template <typename Run>
 Rates Measure(Bench& bench, SSL_CTX* tls, Run run)
 {
-    Rates rates{};
-    for (SSL_CTX* context : {static_cast<SSL_CTX*>(nullptr), tls}) {
-        Client client(bench.Port(), context);
-        client.Login();
-        const auto start = Clock::now();
-        const double amount = run(client);
-        const double rate = amount / SecondsSince(start);
-        (context ? rates.tls : rates.plain) = rate;
-        client.Quit();
+    std::vector<double> plain;
+    std::vector<double> encrypted;
+    for (int round = 0; round < Rounds; ++round) {
+        for (SSL_CTX* context : {static_cast<SSL_CTX*>(nullptr), tls}) {
+            Client client(bench.Port(), context);
+            client.Login();
+            const auto start = Clock::now();
+            const double amount = run(client);
+            (context ? encrypted : plain).push_back(amount / SecondsSince(start));
+            client.Quit();
+        }
     }
-    return rates;
+    return {Median(plain), Median(encrypted)};
 }
 
 double HandshakesPerSecond(Bench& bench, SSL_CTX* tls)
