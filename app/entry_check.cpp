@@ -63,7 +63,7 @@ std::unique_ptr<source::MessageReader> OpenKeepingBuilt(
 // only CR LF breaks and is not small.
 std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::MessageReader& reader,
                                                              std::uint64_t messageBytes,
-                                                             pop3::UnchangedLines lines)
+                                                             source::UnchangedLines lines)
 {
     const std::optional<std::uint64_t> offset = reader.OffsetInFile();
     if (!offset || !lines.Unchanged || messageBytes < source::UnchangedText::kSmallest)
@@ -91,8 +91,8 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
     try {
         const std::unique_ptr<source::MessageReader> reader =
             OpenKeepingBuilt(checked.Entry.Source, checked.Built);
-        pop3::UnchangedLines unchanged;
-        pop3::MessageLineEncoder lines(std::nullopt, true, &unchanged);
+        source::UnchangedLines unchanged;
+        source::MessageLineEncoder lines(std::nullopt, true, &unchanged);
         std::string piece;
         std::string wire;
         std::uint64_t messageBytes = 0;

@@ -62,7 +62,7 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
 bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string wire,
                      std::optional<std::int32_t> bodyLineLimit, std::string_view tail)
 {
-    pop3::MessageLineEncoder lines(bodyLineLimit);
+    source::MessageLineEncoder lines(bodyLineLimit);
     std::string piece;
     bool more = reader.ReadPiece(piece);
     // No piece of input grows to more than twice its size on the wire.
@@ -152,7 +152,7 @@ std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t 
 void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)
 {
     if (context.Username != account_.UserName || !account_.PasswordMatches(context.Password))
-        throw pop3::EIdException("Login failed");
+        throw net::EIdException("Login failed");
     MaildropEffect effect{{Line("- authenticated\r\n")}};
     effect.LoggedIn = true;
     sink_.Post(std::move(effect));
@@ -161,7 +161,7 @@ void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)
 void Maildrop::Apop(const std::string& mailboxId, std::string& password)
 {
     sink_.Post({{Line(">>>")}});
-    if (mailboxId != account_.UserName) throw pop3::EIdException("Login failed");
+    if (mailboxId != account_.UserName) throw net::EIdException("Login failed");
     password = account_.Password;
 }
 
@@ -215,7 +215,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
 {
     retrievalActive_ = true;
     // A stop waits for the download; the client is told why its next message does not come.
-    if (stopRequested_) throw pop3::EIdException("The bridge is stopping");
+    if (stopRequested_) throw net::EIdException("The bridge is stopping");
     const source::MessageEntry entry = EntryOf(list_, number);
     // Logged before anything is sent, so that a download that stalls or breaks off shows too.
     sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +

@@ -1,5 +1,7 @@
 #include "app/unchanged_text_sender.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pop3/message_text.h"
@@ -11,7 +13,8 @@ namespace {
 // A run of the file at least this long between two dots goes from the file itself; a shorter one
 // costs less read and sent with its neighbours than as a transfer of its own.
 constexpr std::uint64_t kLongRun = 64 * 1024;
-// Read parts are sent once they come to about this much.
+// Read parts are sent once they come to about this much, and a run the channel cannot send from
+// the file is read in pieces of this size, so the buffer never grows with the message.
 constexpr std::size_t kSendAt = 1024 * 1024;
 
 constexpr const char* kCutShort = "the file became shorter while it was sent";
@@ -20,7 +23,7 @@ constexpr const char* kCutShort = "the file became shorter while it was sent";
 // segments.
 class HeldSegments {
 public:
-    explicit HeldSegments(pop3::TIdTCPConnection& connection) : connection_(connection)
+    explicit HeldSegments(net::TIdTCPConnection& connection) : connection_(connection)
     {
         connection_.HoldPartialSegments(true);
     }
@@ -29,7 +32,7 @@ public:
     HeldSegments& operator=(const HeldSegments&) = delete;
 
 private:
-    pop3::TIdTCPConnection& connection_;
+    net::TIdTCPConnection& connection_;
 };
 
 // The reply as it is put together: parts read into a buffer, and runs sent from the file.
@@ -44,18 +47,18 @@ public:
     // The message's bytes from at on, length of them.
     void AddPart(std::uint64_t at, std::uint64_t length)
     {
-        if (length >= kLongRun) {
-            SendBuffer(true);
-            if (command_.SendFileBytes(file_, messageOffset_ + at, length) != length)
+        if (length >= kLongRun && !fileRangesDeclined_ && SentFromFile(at, length)) return;
+        while (length > 0) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length, kSendAt));
+            const std::size_t before = buffer_.size();
+            buffer_.resize(before + piece);
+            const std::span<char> into(buffer_.data() + before, piece);
+            if (source::ReadFileAt(file_, messageOffset_ + at, into) != piece)
                 throw source::MessageReadError(kCutShort);
-            return;
+            if (buffer_.size() >= kSendAt) SendBuffer(true);
+            at += piece;
+            length -= piece;
         }
-        const std::size_t before = buffer_.size();
-        buffer_.resize(before + length);
-        const std::span<char> into(buffer_.data() + before, length);
-        if (source::ReadFileAt(file_, messageOffset_ + at, into) != length)
-            throw source::MessageReadError(kCutShort);
-        if (buffer_.size() >= kSendAt) SendBuffer(true);
     }
 
     void AddText(std::string_view text) { buffer_.append(text); }
@@ -63,6 +66,20 @@ public:
     void Finish() { SendBuffer(false); }
 
 private:
+    // False when the connection's channel (TLS without the kernel's) sends no files itself.
+    bool SentFromFile(std::uint64_t at, std::uint64_t length)
+    {
+        SendBuffer(true);
+        const std::optional<std::uint64_t> sent =
+            command_.SendFileBytes(file_, messageOffset_ + at, length);
+        if (!sent) {
+            fileRangesDeclined_ = true;
+            return false;
+        }
+        if (*sent != length) throw source::MessageReadError(kCutShort);
+        return true;
+    }
+
     void SendBuffer(bool moreFollows)
     {
         if (buffer_.empty()) return;
@@ -74,6 +91,7 @@ private:
     const int file_;
     const std::uint64_t messageOffset_;
     std::string buffer_;
+    bool fileRangesDeclined_ = false;
 };
 
 }  // namespace

@@ -99,7 +99,7 @@ private:
 
 // A POP3 server whose login accepts anyone.
 std::unique_ptr<pop3::TIdPOP3Server> MakePop3Server(
-    std::size_t maxConnections = pop3::ConnectionGate::DefaultMaxConnections)
+    std::size_t maxConnections = net::ConnectionGate::DefaultMaxConnections)
 {
     auto server = std::make_unique<pop3::TIdPOP3Server>();
     server->SetDefaultPort(testsupport::FreePort());
@@ -223,7 +223,7 @@ BurstResult TimeBurst(int clients)
             const std::string& line = received[i];
             if (line.starts_with("+OK")) {
                 ++result.greeted;
-            } else if (line == "-ERR " + std::string(pop3::ConnectionGate::TooManyConnectionsText) + "\r\n") {
+            } else if (line == "-ERR " + std::string(net::ConnectionGate::TooManyConnectionsText) + "\r\n") {
                 ++result.refused;
             } else {
                 ++result.other;
@@ -266,7 +266,7 @@ int main(int argc, char** argv)
 
         const BurstResult burst = TimeBurst(BurstClients);
         std::printf("(d) %d clients connecting at once, at most %zu connections\n", BurstClients,
-                    pop3::ConnectionGate::DefaultMaxConnections);
+                    net::ConnectionGate::DefaultMaxConnections);
         std::printf("  %d greeted, %d refused with the limit's reply, %d other\n", burst.greeted,
                     burst.refused, burst.other);
         const bool burstMet = burst.seconds < BurstGoalSeconds && burst.other == 0;

@@ -9,7 +9,9 @@
 #include "base/client_text.h"
 #include "bridge/port_default.h"
 #include "imap/uid_list.h"
-#include "pop3/errors.h"
+#include "net/errors.h"
+#include "net/tls_channel.h"
+#include "net/tls_context.h"
 
 namespace app {
 
@@ -20,8 +22,8 @@ QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
 // The second line of a failed start: the port and the system's reason where there is one.
 QString StartFailureDetail(int port, const std::exception& error)
 {
-    if (const auto* bind = dynamic_cast<const pop3::EIdCouldNotBindSocket*>(&error))
-        return QStringLiteral("Port %1: %2").arg(port).arg(QString::fromStdString(bind->SystemReason()));
+    if (const auto* bind = dynamic_cast<const net::EIdCouldNotBindSocket*>(&error))
+        return QStringLiteral("Port %1: %2").arg(bind->Port()).arg(QString::fromStdString(bind->SystemReason()));
     return QStringLiteral("Port %1: %2").arg(port).arg(QString::fromUtf8(error.what()));
 }
 
@@ -56,14 +58,20 @@ void BridgeController::BindServerEvents()
         PostAddLine("- login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     context.PeerAddressText());
     };
-    server_.OnConnect = [this](pop3::TIdContext& context) { Connected(context); };
-    server_.OnDisconnect = [this](pop3::TIdContext& context) {
+    server_.OnConnect = [this](net::TIdContext& context) { Connected(context); };
+    server_.OnDisconnect = [this](net::TIdContext& context) {
         Disconnected(pop3::TIdPOP3ServerContext::Of(context));
     };
-    server_.OnException = [this](pop3::TIdContext&, const std::exception& error) {
-        ConnectionFailed(error);
+    server_.OnException = [this](net::TIdContext& context, const std::exception& error) {
+        if (dynamic_cast<const net::EIdTLSHandshakeFailed*>(&error))
+            TlsHandshakeFailed(context, error);
+        else
+            ConnectionFailed(error);
     };
-    server_.OnListenException = [this](pop3::TIdListenerThread&, const std::exception& error) {
+    imap_.OnException = [this](net::TIdContext& context, const std::exception& error) {
+        if (dynamic_cast<const net::EIdTLSHandshakeFailed*>(&error)) TlsHandshakeFailed(context, error);
+    };
+    server_.OnListenException = [this](net::TIdListenerThread&, const std::exception& error) {
         ListenFailed(error);
     };
     server_.OnAfterCommandHandler = [](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {};
@@ -107,8 +115,9 @@ QString BridgeController::Start(BridgeSettings settings)
         shownReport_.clear();
         server_.SetDefaultPort(settings.Port);
         server_.SetLoopbackOnly(settings.LoopbackOnly);
+        failure = ApplyTls(settings.Tls);
         try {
-            server_.SetActive(true);
+            if (failure.isEmpty()) server_.SetActive(true);
         } catch (const std::exception& error) {
             failure = StartFailureDetail(server_.DefaultPort(), error);
         }
@@ -126,8 +135,12 @@ QString BridgeController::Start(BridgeSettings settings)
     }
     if (server_.Active()) {
         view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3 at Port:%2").arg(Now()).arg(server_.DefaultPort()));
+        if (server_.TLSContext() && server_.ImplicitTLSPort())
+            view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED POP3S at Port:%2").arg(Now()).arg(*server_.ImplicitTLSPort()));
         if (imap_.Active())
             view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED IMAP at Port:%2").arg(Now()).arg(imap_.DefaultPort()));
+        if (imap_.Active() && imap_.TLSContext() && imap_.ImplicitTLSPort())
+            view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STARTED IMAPS at Port:%2").arg(Now()).arg(*imap_.ImplicitTLSPort()));
         view_.AddLine(QString());
         ShowState(BridgeState::Serving);
         return {};
@@ -282,7 +295,7 @@ void BridgeController::ShowState(BridgeState state)
     view_.ShowBridgeState(state);
 }
 
-void BridgeController::Connected(pop3::TIdContext& context)
+void BridgeController::Connected(net::TIdContext& context)
 {
     PostAddLine("- connected from " + context.PeerAddressText());
 }
@@ -315,6 +328,37 @@ void BridgeController::ShowRunReport()
     const QString summary = QString::fromStdString(shownReport_);
     view_.AddLine(summary);
     view_.ShowRunReport(summary);
+}
+
+// Both services get the same certificate and policy. Without any TLS setting nothing changes:
+// no context, STLS and STARTTLS refused as before.
+QString BridgeController::ApplyTls(const net::TlsSettings& tls)
+{
+    const bool required = tls.RequiredForRemotePeers || tls.RequiredForAll;
+    const bool offered = tls.Offered || required;
+    std::shared_ptr<const net::TlsServerContext> context;
+    if (offered || tls.Pop3sPort || tls.ImapsPort) {
+        try {
+            context = std::make_shared<const net::TlsServerContext>(tls);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    }
+    server_.SetTLSContext(context);
+    server_.UseTLS = required  ? pop3::TIdUseTLS::utUseRequireTLS
+                     : offered ? pop3::TIdUseTLS::utUseExplicitTLS
+                               : pop3::TIdUseTLS::utNoTLSSupport;
+    server_.TLSRequiredForThisComputer = tls.RequiredForAll;
+    server_.SetImplicitTLSPort(tls.Pop3sPort);
+    imap_.SetTLSContext(context);
+    imap_.SetTLSPolicy({offered, tls.RequiredForRemotePeers, tls.RequiredForAll});
+    imap_.SetImplicitTLSPort(tls.ImapsPort);
+    return {};
+}
+
+void BridgeController::TlsHandshakeFailed(const net::TIdContext& context, const std::exception& error)
+{
+    PostAddLine("- " + std::string(error.what()) + " from " + context.PeerAddressText());
 }
 
 void BridgeController::ConnectionFailed(const std::exception& error)

@@ -26,6 +26,7 @@
 #include "app/maildrop.h"
 #include "bridge/effect_queue.h"
 #include "imap/server.h"
+#include "net/tls_settings.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -42,6 +43,7 @@ struct BridgeSettings {
     // POP3 alone.
     std::optional<int> ImapPort;
     std::string SearchedFolder;
+    net::TlsSettings Tls;
 };
 
 // What the bridge shows, called on the controller's thread.
@@ -99,8 +101,8 @@ public:
     pop3::TIdPOP3Server& Server() { return server_; }
     imap::ImapServer& Imap() { return imap_; }
     // Shared by both servers; their settings take effect for the next client or check.
-    pop3::ConnectionGate& Gate() { return *gate_; }
-    pop3::LoginLimiter& Logins() { return *logins_; }
+    net::ConnectionGate& Gate() { return *gate_; }
+    net::LoginLimiter& Logins() { return *logins_; }
     app::Maildrop& Maildrop() { return maildrop_; }
     // Fires a second after the disconnect that ends a download or a requested stop.
     QTimer& DeferredStopTimer() { return deferredStop_; }
@@ -111,7 +113,7 @@ public:
     std::atomic<std::int64_t> RetrievedCount{0};
 
     // The server's events; connection and listener threads. They only post effects.
-    void Connected(pop3::TIdContext& context);
+    void Connected(net::TIdContext& context);
     void Disconnected(pop3::TIdPOP3ServerContext& context);
     void ConnectionFailed(const std::exception& error);
     void ListenFailed(const std::exception& error);
@@ -123,6 +125,8 @@ private:
     void ShowRunReport();
     void StopFromTimer();
     QString StartImap(const BridgeSettings& settings);
+    QString ApplyTls(const net::TlsSettings& tls);
+    void TlsHandshakeFailed(const net::TIdContext& context, const std::exception& error);
     void StopImap();
     void ShowImapFetches();
     // Any thread: hands one effect of the maildrop, a log line or text to this thread.
@@ -145,8 +149,8 @@ private:
     // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then
     // only read.
     std::map<std::string, std::vector<std::int32_t>> imapNumbers_;
-    const std::shared_ptr<pop3::ConnectionGate> gate_ = std::make_shared<pop3::ConnectionGate>();
-    const std::shared_ptr<pop3::LoginLimiter> logins_ = std::make_shared<pop3::LoginLimiter>();
+    const std::shared_ptr<net::ConnectionGate> gate_ = std::make_shared<net::ConnectionGate>();
+    const std::shared_ptr<net::LoginLimiter> logins_ = std::make_shared<net::LoginLimiter>();
     // Last, so that they go first: no connection thread outlives the maildrop or the queue.
     pop3::TIdPOP3Server server_;
     imap::ImapServer imap_;

@@ -113,7 +113,8 @@ private:
                                                    options_.port,
                                                    options_.loopbackOnly,
                                                    options_.imapPort,
-                                                   QFile::encodeName(options_.folder).toStdString()});
+                                                   QFile::encodeName(options_.folder).toStdString(),
+                                                   {}});
         if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
     }
 

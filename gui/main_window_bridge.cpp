@@ -28,7 +28,8 @@ void TForm2::btnStartServerClick()
                                  spnPort->value(),
                                  chbOnlyThisComputer->isChecked(),
                                  std::nullopt,
-                                 searchedFolder_};
+                                 searchedFolder_,
+                                 {}};
     if (chbServeImap->isChecked()) settings.ImapPort = spnImapPort->value();
     const bool complete = settings.Account.IsComplete();
     const bool sendable = settings.Account.IsSendable();

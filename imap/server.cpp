@@ -6,14 +6,14 @@ namespace imap {
 namespace {
 
 // A connection's context holds its IMAP session.
-class ImapContext : public pop3::TIdContext {
+class ImapContext : public net::TIdContext {
 public:
     ImapContext(ImapServer& server, base::UniqueFd socket, const base::SocketAddress& peer)
         : TIdContext(std::move(socket), peer), session(server, *this)
     {
     }
 
-    static ImapSession& SessionOf(pop3::TIdContext& context)
+    static ImapSession& SessionOf(net::TIdContext& context)
     {
         return static_cast<ImapContext&>(context).session;
     }
@@ -46,27 +46,27 @@ std::shared_ptr<MailboxStore> ImapServer::Store() const
     return store_;
 }
 
-std::unique_ptr<pop3::TIdContext> ImapServer::MakeContext(base::UniqueFd socket,
+std::unique_ptr<net::TIdContext> ImapServer::MakeContext(base::UniqueFd socket,
                                                           const base::SocketAddress& peer)
 {
     return std::make_unique<ImapContext>(*this, std::move(socket), peer);
 }
 
-void ImapServer::SendGreeting(pop3::TIdContext& context)
+void ImapServer::SendGreeting(net::TIdContext& context)
 {
     ImapContext::SessionOf(context).Greet();
 }
 
-void ImapServer::DoCommandLine(pop3::TIdContext& context, const std::string& line)
+void ImapServer::DoCommandLine(net::TIdContext& context, const std::string& line)
 {
     ImapContext::SessionOf(context).Receive(line + "\r\n");
 }
 
 // Commands are read as raw bytes: a literal may hold any octet, line ends included.
-void ImapServer::RunCommands(pop3::TIdContext& context)
+void ImapServer::RunCommands(net::TIdContext& context)
 {
     ImapSession& session = ImapContext::SessionOf(context);
-    pop3::TIdTCPConnection& connection = context.Connection();
+    net::TIdTCPConnection& connection = context.Connection();
     std::string bytes;
     while (connection.Connected()) {
         bytes.clear();

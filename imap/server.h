@@ -16,12 +16,12 @@
 
 #include "imap/mailbox.h"
 #include "imap/mailbox_store.h"
-#include "pop3/login_limiter.h"
-#include "pop3/tcp_server.h"
+#include "net/login_limiter.h"
+#include "net/tcp_server.h"
 
 namespace imap {
 
-class ImapServer : public pop3::TIdCustomTCPServer {
+class ImapServer : public net::TIdCustomTCPServer {
 public:
     static constexpr int MaxFailedLogins = 5;
     static constexpr std::chrono::milliseconds DefaultLoginFailureDelay = std::chrono::seconds(2);
@@ -38,8 +38,18 @@ public:
     void SetAuthenticatedIdleTimeout(std::chrono::milliseconds timeout) { authenticatedIdleTimeout_ = timeout; }
     // Every LOGIN and AUTHENTICATE check waits for its turn here; the servers of one bridge share
     // one.
-    const std::shared_ptr<pop3::LoginLimiter>& Logins() const { return logins_; }
-    void SetLogins(std::shared_ptr<pop3::LoginLimiter> logins) { logins_ = std::move(logins); }
+    const std::shared_ptr<net::LoginLimiter>& Logins() const { return logins_; }
+    void SetLogins(std::shared_ptr<net::LoginLimiter> logins) { logins_ = std::move(logins); }
+
+    // Who may start TLS with STARTTLS, and who must before LOGIN and AUTHENTICATE (they are told
+    // LOGINDISABLED). Only with a TLS context; the owning thread, while inactive.
+    struct StartTLSPolicy {
+        bool Offered = false;
+        bool RequiredForOtherComputers = false;
+        bool RequiredForAll = false;
+    };
+    const StartTLSPolicy& TLSPolicy() const { return tlsPolicy_; }
+    void SetTLSPolicy(const StartTLSPolicy& policy) { tlsPolicy_ = policy; }
 
     // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
     // as it was until it is closed. Flags set so far remain only where their UID lists keep them.
@@ -58,17 +68,18 @@ public:
         OnMessageFailed;
 
 protected:
-    std::unique_ptr<pop3::TIdContext> MakeContext(base::UniqueFd socket,
+    std::unique_ptr<net::TIdContext> MakeContext(base::UniqueFd socket,
                                                   const base::SocketAddress& peer) override;
-    void SendGreeting(pop3::TIdContext& context) override;
-    void DoCommandLine(pop3::TIdContext& context, const std::string& line) override;
-    void RunCommands(pop3::TIdContext& context) override;
+    void SendGreeting(net::TIdContext& context) override;
+    void DoCommandLine(net::TIdContext& context, const std::string& line) override;
+    void RunCommands(net::TIdContext& context) override;
     std::string RefusalLine(std::string_view text) const override;
 
 private:
     std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
     std::chrono::milliseconds authenticatedIdleTimeout_ = DefaultAuthenticatedIdleTimeout;
-    std::shared_ptr<pop3::LoginLimiter> logins_ = std::make_shared<pop3::LoginLimiter>();
+    StartTLSPolicy tlsPolicy_;
+    std::shared_ptr<net::LoginLimiter> logins_ = std::make_shared<net::LoginLimiter>();
     mutable std::mutex storeMutex_;
     std::shared_ptr<MailboxStore> store_;  // guarded by storeMutex_
 };

@@ -69,7 +69,7 @@ const ImapSession::CommandEntry* ImapSession::FindCommand(std::string_view name)
     return found == std::end(kCommands) ? nullptr : found;
 }
 
-ImapSession::ImapSession(ImapServer& server, pop3::TIdContext& context)
+ImapSession::ImapSession(ImapServer& server, net::TIdContext& context)
     : server_(server), context_(context)
 {
 }
@@ -99,7 +99,7 @@ void ImapSession::Untagged(std::string_view text)
 
 void ImapSession::Greet()
 {
-    Untagged("OK [CAPABILITY " + std::string(kCapabilities) + "] Mailferry IMAP ready");
+    Untagged("OK [CAPABILITY " + Capabilities() + "] Mailferry IMAP ready");
 }
 
 void ImapSession::Receive(std::string_view bytes)
@@ -189,7 +189,7 @@ void ImapSession::Uid(const Command& command, bool)
 
 void ImapSession::Capability(const Command& command, bool)
 {
-    Untagged("CAPABILITY " + std::string(kCapabilities));
+    Untagged("CAPABILITY " + Capabilities());
     Reply(command.Tag, "OK", "CAPABILITY completed");
 }
 

@@ -19,7 +19,7 @@
 #include "imap/loaded_message.h"
 #include "imap/mailbox_store.h"
 #include "imap/message_text.h"
-#include "pop3/tcp_context.h"
+#include "net/tcp_context.h"
 
 namespace imap {
 
@@ -27,7 +27,7 @@ class ImapServer;
 
 class ImapSession {
 public:
-    ImapSession(ImapServer& server, pop3::TIdContext& context);
+    ImapSession(ImapServer& server, net::TIdContext& context);
     ~ImapSession();
 
     void Greet();
@@ -35,9 +35,6 @@ public:
     void Receive(std::string_view bytes);
 
 private:
-    static constexpr std::string_view kCapabilities =
-        "IMAP4rev1 LITERAL- SASL-IR IDLE ID NAMESPACE ENABLE UNSELECT CHILDREN AUTH=PLAIN";
-
     // One bit each, so that a command's allowed states are a set of them.
     enum class State : unsigned { NotAuthenticated = 1, Authenticated = 2, Selected = 4 };
     // A command's handler; byUid: it came after the UID prefix.
@@ -69,6 +66,11 @@ private:
     void Login(const Command& command, bool byUid);
     void Authenticate(const Command& command, bool byUid);
     void StartTls(const Command& command, bool byUid);
+    // starttls.cpp: STARTTLS and what TLS changes: the capabilities listed, and whether logins
+    // wait for TLS.
+    std::string Capabilities() const;
+    bool LoginDisabled() const;
+    bool RefusedUntilTls(const std::string& tag);
     void FinishPlain(const std::string& tag, std::string_view base64);
     void LoginChecked(const std::string& tag, const std::string& user, const std::string& password);
 
@@ -119,7 +121,7 @@ private:
     void Untagged(std::string_view text);
 
     ImapServer& server_;
-    pop3::TIdContext& context_;
+    net::TIdContext& context_;
     CommandReader reader_;
     State state_ = State::NotAuthenticated;
     int failedLogins_ = 0;

@@ -1,4 +1,4 @@
-// Logging in: LOGIN, AUTHENTICATE PLAIN, and STARTTLS refused.
+// Logging in: LOGIN and AUTHENTICATE PLAIN.
 
 #include "imap/session.h"
 
@@ -6,7 +6,7 @@
 
 #include "base/ascii.h"
 #include "imap/server.h"
-#include "pop3/errors.h"
+#include "net/errors.h"
 
 namespace imap {
 namespace {
@@ -32,6 +32,7 @@ std::optional<std::string> DecodeBase64(std::string_view text)
 
 void ImapSession::Login(const Command& command, bool)
 {
+    if (RefusedUntilTls(command.Tag)) return;
     const auto& arguments = command.Arguments;
     if (arguments.size() != 2 || !arguments[0].IsAString() || !arguments[1].IsAString()) {
         Reply(command.Tag, "BAD", "LOGIN expects a user name and a password");
@@ -42,6 +43,7 @@ void ImapSession::Login(const Command& command, bool)
 
 void ImapSession::Authenticate(const Command& command, bool)
 {
+    if (RefusedUntilTls(command.Tag)) return;
     const auto& arguments = command.Arguments;
     if (arguments.empty() || arguments.size() > 2 ||
         !base::EqualsIgnoringAsciiCase(arguments[0].text, "PLAIN")) {
@@ -55,11 +57,6 @@ void ImapSession::Authenticate(const Command& command, bool)
     authenticateTag_ = command.Tag;
     reader_.ReadNextLineWhole();
     Send("+ \r\n");
-}
-
-void ImapSession::StartTls(const Command& command, bool)
-{
-    Reply(command.Tag, "NO", "TLS is not offered");
 }
 
 void ImapSession::FinishPlain(const std::string& tag, std::string_view base64)
@@ -84,17 +81,17 @@ void ImapSession::FinishPlain(const std::string& tag, std::string_view base64)
 void ImapSession::LoginChecked(const std::string& tag, const std::string& user,
                                const std::string& password)
 {
-    pop3::TIdTCPConnection& connection = context_.Connection();
-    pop3::LoginLimiter::Turn turn =
+    net::TIdTCPConnection& connection = context_.Connection();
+    net::LoginLimiter::Turn turn =
         server_.Logins()->WaitForTurn(context_.Peer(), connection.InterruptToken());
-    if (!turn) throw pop3::EIdConnClosedGracefully();
+    if (!turn) throw net::EIdConnClosedGracefully();
     if (server_.CheckLogin && server_.CheckLogin(user, password)) {
         turn.Succeeded();
         state_ = State::Authenticated;
         context_.MarkAuthenticated();
         connection.SetReadTimeout(server_.AuthenticatedIdleTimeout());
         reader_.SetMaxCommand(kMaxAuthenticatedCommand);
-        Reply(tag, "OK", "[CAPABILITY " + std::string(kCapabilities) + "] Logged in");
+        Reply(tag, "OK", "[CAPABILITY " + Capabilities() + "] Logged in");
         return;
     }
     turn.Failed();

@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <memory>
 
-#include "pop3/errors.h"
-#include "pop3/text_encoding.h"
+#include "net/errors.h"
+#include "net/text_encoding.h"
 
 namespace pop3 {
 namespace {
@@ -52,8 +52,8 @@ std::string MakeAPOPChallenge(std::uint64_t processId, std::uint64_t clockNumber
 
 std::string APOPDigest(std::string_view challenge, std::string_view password)
 {
-    std::string input = EncodeAscii7(challenge);
-    AppendAscii7(input, password);
+    std::string input = net::EncodeAscii7(challenge);
+    net::AppendAscii7(input, password);
 
     const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -61,7 +61,7 @@ std::string APOPDigest(std::string_view challenge, std::string_view password)
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
         EVP_DigestUpdate(context.get(), input.data(), input.size()) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
-        throw EIdException("MD5 digest failed");
+        throw net::EIdException("MD5 digest failed");
     return LowerHex(digest, length);
 }
 

@@ -35,7 +35,7 @@ std::vector<std::string> SplitParams(std::string_view text)
 
 void SendResponse(TIdCommand& command)
 {
-    TIdTCPConnection& connection = command.Context().Connection();
+    net::TIdTCPConnection& connection = command.Context().Connection();
     if (!command.Response.empty() || command.SendEmptyResponse) {
         connection.WriteResponse(command.Response);
     } else if (!command.CommandHandler().Response.empty()) {
@@ -78,19 +78,19 @@ void TIdCommand::SendReplyExact(std::string_view wireText, bool moreFollows)
     context_.Connection().WriteExact(wireText, moreFollows);
 }
 
-std::uint64_t TIdCommand::SendFileBytes(int file, std::uint64_t offset, std::uint64_t length)
+std::optional<std::uint64_t> TIdCommand::SendFileBytes(int file, std::uint64_t offset, std::uint64_t length)
 {
     performReply_ = false;
     return context_.Connection().WriteFileBytes(file, offset, length);
 }
 
-std::unique_ptr<TIdContext> TIdCmdTCPServer::MakeContext(base::UniqueFd socket,
+std::unique_ptr<net::TIdContext> TIdCmdTCPServer::MakeContext(base::UniqueFd socket,
                                                          const base::SocketAddress& peer)
 {
     return std::make_unique<TIdPOP3ServerContext>(std::move(socket), peer);
 }
 
-void TIdCmdTCPServer::DoCommandLine(TIdContext& connectionContext, const std::string& receivedLine)
+void TIdCmdTCPServer::DoCommandLine(net::TIdContext& connectionContext, const std::string& receivedLine)
 {
     TIdPOP3ServerContext& context = TIdPOP3ServerContext::Of(connectionContext);
     if (receivedLine.empty()) return;

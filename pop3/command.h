@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pop3/context.h"
 #include "pop3/reply.h"
-#include "pop3/tcp_server.h"
+#include "net/tcp_server.h"
 
 namespace pop3 {
 
@@ -55,8 +56,9 @@ public:
     // moreFollows: the reply goes on after them.
     void SendReplyExact(std::string_view wireText, bool moreFollows = false);
     // Clears PerformReply, then sends length bytes of file from offset as they stand (see
-    // TIdTCPConnection::WriteFileBytes). Returns the bytes sent, fewer where the file ends sooner.
-    std::uint64_t SendFileBytes(int file, std::uint64_t offset, std::uint64_t length);
+    // TIdTCPConnection::WriteFileBytes). Returns the bytes sent, fewer where the file ends sooner;
+    // nothing when the connection's channel cannot send files (the caller sends the bytes).
+    std::optional<std::uint64_t> SendFileBytes(int file, std::uint64_t offset, std::uint64_t length);
 
 private:
     const TIdCommandHandler& handler_;
@@ -64,7 +66,7 @@ private:
     bool performReply_ = true;
 };
 
-class TIdCmdTCPServer : public TIdCustomTCPServer {
+class TIdCmdTCPServer : public net::TIdCustomTCPServer {
 public:
     // Events of the dispatch, raised on the connection's thread. Set them while inactive.
     std::function<void(TIdCmdTCPServer&, std::string& line, TIdPOP3ServerContext&)>
@@ -79,12 +81,12 @@ public:
 
 protected:
     // Every connection's context is a TIdPOP3ServerContext.
-    std::unique_ptr<TIdContext> MakeContext(base::UniqueFd socket,
+    std::unique_ptr<net::TIdContext> MakeContext(base::UniqueFd socket,
                                             const base::SocketAddress& peer) override;
     // Connection thread. Matches the line in table order, runs the command, replies; an unmatched
     // line gets "-ERR Sorry, Unknown Command: <first word>" after OnAfterCommandHandler, with each
     // control character of the word shown as "?".
-    void DoCommandLine(TIdContext& context, const std::string& line) override;
+    void DoCommandLine(net::TIdContext& context, const std::string& line) override;
 
     std::vector<TIdCommandHandler> commandHandlers_;  // built before the first activation
 

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "pop3/tcp_context.h"
+#include "net/tcp_context.h"
 
 namespace pop3 {
 
-class TIdPOP3ServerContext : public TIdContext {
+class TIdPOP3ServerContext : public net::TIdContext {
 public:
-    using TIdContext::TIdContext;
+    using net::TIdContext::TIdContext;
 
     // The POP3 context of a connection of a POP3 server, whose every context is one.
-    static TIdPOP3ServerContext& Of(TIdContext& context)
+    static TIdPOP3ServerContext& Of(net::TIdContext& context)
     {
         return static_cast<TIdPOP3ServerContext&>(context);
     }

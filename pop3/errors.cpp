@@ -1,38 +1,11 @@
 #include "pop3/errors.h"
 
-#include "base/system_error.h"
+#include <string>
 
 namespace pop3 {
 
-EIdSocketError::EIdSocketError(int systemError) : EIdSocketError(systemError, "") {}
-
-EIdSocketError::EIdSocketError(int systemError, const std::string& detail)
-    : EIdException("Socket Error # " + std::to_string(systemError) + "\r\n" +
-                   base::SystemErrorText(systemError) + detail),
-      lastError_(systemError)
-{
-}
-
-EIdAcceptFailures::EIdAcceptFailures(int systemError, std::size_t refused)
-    : EIdSocketError(systemError, " (" + std::to_string(refused) +
-                                      (refused == 1 ? " connection" : " connections") + " refused)"),
-      refused_(refused)
-{
-}
-
-EIdCouldNotBindSocket::EIdCouldNotBindSocket(int port, int systemError)
-    : EIdException("Could not bind socket. Address and port are already in use."),
-      port_(port),
-      systemError_(systemError)
-{
-}
-
-std::string EIdCouldNotBindSocket::SystemReason() const {
-    return base::SystemErrorText(systemError_);
-}
-
 EListError::EListError(long long index)
-    : EIdException("List index out of bounds (" + std::to_string(index) + ")")
+    : net::EIdException("List index out of bounds (" + std::to_string(index) + ")")
 {
 }
 

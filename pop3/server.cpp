@@ -9,7 +9,7 @@
 #include "base/constant_time.h"
 #include "base/host_name.h"
 #include "pop3/apop.h"
-#include "pop3/errors.h"
+#include "net/errors.h"
 #include "pop3/number.h"
 
 namespace pop3 {
@@ -105,7 +105,7 @@ void TIdPOP3Server::AddHelpEntry()
     help.Response = HelpList(commandHandlers_);
 }
 
-void TIdPOP3Server::SendGreeting(TIdContext& connectionContext)
+void TIdPOP3Server::SendGreeting(net::TIdContext& connectionContext)
 {
     TIdPOP3ServerContext& context = TIdPOP3ServerContext::Of(connectionContext);
     if (!Greeting.ReplyExists()) return;
@@ -135,19 +135,19 @@ bool TIdPOP3Server::LoginChecked(TIdCommand& command, bool eventBound) const
 
 void TIdPOP3Server::CommandUser(TIdCommand& command)
 {
-    if (TLSIsRequired()) return SetMustUseSTLS(command);
+    if (TLSIsRequired(command.Context())) return SetMustUseSTLS(command);
     if (!command.Params.empty()) command.Context().Username = command.Params.front();
     command.Reply.SetReply("+OK", "Password required");
 }
 
 void TIdPOP3Server::CommandPass(TIdCommand& command)
 {
-    if (TLSIsRequired()) return SetMustUseSTLS(command);
+    if (TLSIsRequired(command.Context())) return SetMustUseSTLS(command);
     TIdPOP3ServerContext& session = command.Context();
     if (!command.Params.empty()) session.Password = command.Params.front();
     // Without a check nobody may log in.
     if (!OnCheckUser) return SetNotHandled(command);
-    LoginLimiter::Turn turn = WaitForLoginTurn(session);
+    net::LoginLimiter::Turn turn = WaitForLoginTurn(session);
     try {
         OnCheckUser(session, session);
     } catch (...) {
@@ -165,12 +165,12 @@ void TIdPOP3Server::CommandApop(TIdCommand& command)
 {
     TIdPOP3ServerContext& session = command.Context();
     if (session.Authenticated) return command.Reply.SetReply("-ERR", "Wrong State");
-    if (TLSIsRequired()) return SetMustUseSTLS(command);
+    if (TLSIsRequired(command.Context())) return SetMustUseSTLS(command);
     if (!OnAPOP) return SetNotHandled(command);
 
     const std::string mailbox = ParamWord(command.Params, 0);
     std::string password;
-    LoginLimiter::Turn turn = WaitForLoginTurn(session);
+    net::LoginLimiter::Turn turn = WaitForLoginTurn(session);
     try {
         OnAPOP(command, mailbox, password);
     } catch (...) {
@@ -192,10 +192,10 @@ void TIdPOP3Server::CommandApop(TIdCommand& command)
 }
 
 // A check waits for its address's turn; a deactivation while it waits ends the connection.
-LoginLimiter::Turn TIdPOP3Server::WaitForLoginTurn(TIdPOP3ServerContext& session) const
+net::LoginLimiter::Turn TIdPOP3Server::WaitForLoginTurn(TIdPOP3ServerContext& session) const
 {
-    LoginLimiter::Turn turn = logins_->WaitForTurn(session.Peer(), session.Connection().InterruptToken());
-    if (!turn) throw EIdConnClosedGracefully();
+    net::LoginLimiter::Turn turn = logins_->WaitForTurn(session.Peer(), session.Connection().InterruptToken());
+    if (!turn) throw net::EIdConnClosedGracefully();
     return turn;
 }
 
@@ -264,12 +264,39 @@ void TIdPOP3Server::CommandQuit(TIdCommand& command)
     if (OnQuit) OnQuit(command);
 }
 
-// The transport is plain TCP, never TLS-capable, so explicit TLS is never offered.
-void TIdPOP3Server::CommandStls(TIdCommand& command) { SetNotHandled(command); }
+bool TIdPOP3Server::CanUseExplicitTLS() const
+{
+    return TLSContext() &&
+           (UseTLS == TIdUseTLS::utUseExplicitTLS || UseTLS == TIdUseTLS::utUseRequireTLS);
+}
+
+bool TIdPOP3Server::TLSIsRequired(TIdPOP3ServerContext& session) const
+{
+    if (UseTLS != TIdUseTLS::utUseRequireTLS || session.Connection().UsingTLS()) return false;
+    return TLSRequiredForThisComputer || !session.FromThisComputer();
+}
+
+// The reply goes out before the handshake; what the client said before it is forgotten, as it was
+// not protected.
+void TIdPOP3Server::CommandStls(TIdCommand& command)
+{
+    TIdPOP3ServerContext& session = command.Context();
+    if (!CanUseExplicitTLS()) return SetNotHandled(command);
+    if (session.Connection().UsingTLS())
+        return command.Reply.SetReply("-ERR", "Command not permitted when TLS active");
+    if (session.Authenticated) return command.Reply.SetReply("-ERR", "Command not permitted in this state");
+    command.Reply.SetReply("+OK", "Begin TLS negotiation");
+    command.SendReply();
+    session.Connection().StartTLS(*TLSContext());
+    session.Username.clear();
+    session.Password.clear();
+}
 
 void TIdPOP3Server::CommandCapa(TIdCommand& command)
 {
     std::vector<std::string> capabilities;
+    if (CanUseExplicitTLS() && !command.Context().Connection().UsingTLS())
+        capabilities.emplace_back("STLS");
     if (OnTop) capabilities.emplace_back("TOP");
     if (OnUIDL) capabilities.emplace_back("UIDL");
     capabilities.emplace_back("USER");

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "pop3/command.h"
-#include "pop3/login_limiter.h"
+#include "net/login_limiter.h"
 
 namespace pop3 {
 
-// The transport is plain TCP, never TLS-capable: whatever the setting, no session uses TLS, and
-// utUseRequireTLS only makes USER, PASS and APOP answer "Must use STLS".
+// How the server offers TLS. STLS is offered with utUseExplicitTLS and utUseRequireTLS once the
+// server has a TLS context; utUseRequireTLS makes USER, PASS and APOP answer "Must use STLS" until
+// TLS is active (for clients on this computer only with TLSRequiredForThisComputer). The
+// implicit-TLS port is the transport's setting, ImplicitTLSPort.
 enum class TIdUseTLS { utNoTLSSupport, utUseImplicitTLS, utUseRequireTLS, utUseExplicitTLS };
 
 class TIdPOP3Server : public TIdCmdTCPServer {
@@ -35,12 +37,14 @@ public:
 
     // Every PASS and APOP check waits for its turn here; the servers of one bridge share one.
     // The owning thread, while inactive.
-    const std::shared_ptr<LoginLimiter>& Logins() const { return logins_; }
-    void SetLogins(std::shared_ptr<LoginLimiter> logins) { logins_ = std::move(logins); }
+    const std::shared_ptr<net::LoginLimiter>& Logins() const { return logins_; }
+    void SetLogins(std::shared_ptr<net::LoginLimiter> logins) { logins_ = std::move(logins); }
 
     TIdReplyPOP3 Greeting{"+OK", "POP3 Server Ready"};  // no code: no greeting
     TIdReplyPOP3 HelpReply{"+OK", "Help follows"};      // no code: no Help entry
     TIdUseTLS UseTLS = TIdUseTLS::utNoTLSSupport;
+    // With utUseRequireTLS: clients on this computer must start TLS too.
+    bool TLSRequiredForThisComputer = true;
 
     std::function<void(TIdPOP3ServerContext& aContext, TIdPOP3ServerContext& aServerContext)>
         OnCheckUser;
@@ -62,14 +66,15 @@ public:
 
 protected:
     void PrepareForActivation() override;
-    void SendGreeting(TIdContext& context) override;
+    void SendGreeting(net::TIdContext& context) override;
 
 private:
     void BuildCommandTable();
     void AddHelpEntry();
-    bool TLSIsRequired() const { return UseTLS == TIdUseTLS::utUseRequireTLS; }
+    bool CanUseExplicitTLS() const;
+    bool TLSIsRequired(TIdPOP3ServerContext& session) const;
     bool LoginChecked(TIdCommand& command, bool eventBound) const;
-    LoginLimiter::Turn WaitForLoginTurn(TIdPOP3ServerContext& session) const;
+    net::LoginLimiter::Turn WaitForLoginTurn(TIdPOP3ServerContext& session) const;
     void LoginFailed(TIdCommand& command, const std::string& userName) const;
 
     void CommandUser(TIdCommand& command);
@@ -87,7 +92,7 @@ private:
     void CommandCapa(TIdCommand& command);
 
     std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
-    std::shared_ptr<LoginLimiter> logins_ = std::make_shared<LoginLimiter>();
+    std::shared_ptr<net::LoginLimiter> logins_ = std::make_shared<net::LoginLimiter>();
 };
 
 }  // namespace pop3

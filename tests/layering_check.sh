@@ -14,17 +14,18 @@ qt_headers=${2:-}
 declare -A allowed=(
     [base]=""
     [source]="base"
-    [pop3]="base"
+    [net]="base"
+    [pop3]="base net source"
     [msg]="base"
-    [imap]="base source pop3"
-    [app]="base source pop3 msg"
-    [bridge]="base source pop3 msg imap app"
-    [gui]="base source pop3 msg imap app bridge"
-    [cli]="base source pop3 msg imap app bridge gui"
+    [imap]="base net source"
+    [app]="base source net pop3 msg"
+    [bridge]="base source net pop3 msg imap app"
+    [gui]="base source net pop3 msg imap app bridge"
+    [cli]="base source net pop3 msg imap app bridge gui"
 )
 # The libraries that run without a display.
 qt_core_only=(bridge)
-ours="base|source|pop3|msg|imap|app|bridge|gui|cli|tests|bench"
+ours="base|source|net|pop3|msg|imap|app|bridge|gui|cli|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

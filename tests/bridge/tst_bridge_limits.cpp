@@ -12,6 +12,7 @@
 #include "source/message_list.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tls_certificate.h"
 
 namespace {
 
@@ -44,9 +45,10 @@ public:
     TwoServices() : controller(list, view) {}
     ~TwoServices() { controller.Deactivate(); }
 
-    bool Start()
+    bool Start(const net::TlsSettings& tls = {})
     {
         app::BridgeSettings settings;
+        settings.Tls = tls;
         settings.Account = {kUser, kPassword};
         settings.Port = testsupport::FreePort();
         settings.LoopbackOnly = true;
@@ -92,6 +94,8 @@ private slots:
     void clientBeyondTheSharedLimitIsRefusedOnEitherService();
     void anotherComputersClientsWaitingForALoginAreCountedOverBothServices();
     void failuresOverBothServicesSlowTheAddressAndTheLogSaysSoOnce();
+    void tlsSettingsReachBothServicesAndFailedHandshakesAreLoggedWithThePeer();
+    void unreadableCertificateStopsTheStart();
 };
 
 void BridgeLimitsTest::clientBeyondTheSharedLimitIsRefusedOnEitherService()
@@ -173,6 +177,57 @@ void BridgeLimitsTest::failuresOverBothServicesSlowTheAddressAndTheLogSaysSoOnce
              qPrintable(bridge.view.log));
     QCOMPARE(Ask(pop3, "PASS " + kPassword), "+OK Login OK\r\n");
     QCOMPARE(bridge.view.log.count(slowed), 1);
+}
+
+void BridgeLimitsTest::tlsSettingsReachBothServicesAndFailedHandshakesAreLoggedWithThePeer()
+{
+    const testsupport::TlsCertificate certificate;
+    TwoServices bridge;
+    TreatLoopbackAsAnotherComputer(bridge);
+    net::TlsSettings tls;
+    tls.RequiredForRemotePeers = true;
+    tls.CertificateFile = certificate.CertificateFile();
+    tls.KeyFile = certificate.KeyFile();
+    tls.Pop3sPort = testsupport::FreePort();
+    tls.ImapsPort = testsupport::FreePort();
+    QVERIFY(bridge.Start(tls));
+    QVERIFY(bridge.view.log.contains(QStringLiteral("MAILFERRY STARTED POP3S at Port:%1").arg(*tls.Pop3sPort)));
+    QVERIFY(bridge.view.log.contains(QStringLiteral("MAILFERRY STARTED IMAPS at Port:%1").arg(*tls.ImapsPort)));
+
+    testsupport::LoopbackClient pop3(bridge.Pop3Port());
+    QCOMPARE(Greeted(pop3), "+OK");
+    QCOMPARE(Ask(pop3, "USER " + kUser), "-ERR Must use STLS\r\n");
+    testsupport::LoopbackClient imap(bridge.ImapPort());
+    QVERIFY(imap.ReadLine().find(" STARTTLS LOGINDISABLED]") != std::string::npos);
+
+    testsupport::LoopbackClient garbled(bridge.Pop3Port());
+    QCOMPARE(Greeted(garbled), "+OK");
+    QCOMPARE(Ask(garbled, "STLS"), "+OK Begin TLS negotiation\r\n");
+    garbled.Send("USER " + kUser + "\r\n");
+    QVERIFY(garbled.WaitClosed());
+    testsupport::LoopbackClient garbledImaps(*tls.ImapsPort);
+    garbledImaps.Send("a LOGIN " + kUser + " " + kPassword + "\r\n");
+    QVERIFY(garbledImaps.WaitClosed());
+    const QString failed = QStringLiteral("- TLS handshake failed: ");
+    QVERIFY(QTest::qWaitFor([&] { return bridge.view.log.count(failed) == 2; }, 10000));
+    for (const QString& line : bridge.view.log.split(QLatin1Char('\n'))) {
+        if (line.startsWith(failed))
+            QVERIFY2(line.contains(QLatin1String(" from 127.0.0.1:")), qPrintable(line));
+    }
+    // What the client sent instead of a handshake, its password included, is not logged.
+    QVERIFY(!bridge.view.log.contains(QString::fromStdString(kPassword)));
+}
+
+void BridgeLimitsTest::unreadableCertificateStopsTheStart()
+{
+    TwoServices bridge;
+    net::TlsSettings tls;
+    tls.Offered = true;
+    tls.CertificateFile = (bridge.folder.Path() / "missing.pem").string();
+    tls.KeyFile = tls.CertificateFile;
+    QVERIFY(!bridge.Start(tls));
+    QVERIFY(bridge.view.log.contains(QStringLiteral("The TLS certificate ")));
+    QVERIFY(!bridge.controller.Server().Active());
 }
 
 QTEST_GUILESS_MAIN(BridgeLimitsTest)

@@ -150,7 +150,7 @@ private:
         server_.OnReset = [this](auto&) { maildrop_.Reset(); };
         server_.OnQuit = [this](auto& command) { maildrop_.Quit(command); };
         server_.OnCAPA = [](auto&, auto&) {};
-        server_.OnDisconnect = [this](pop3::TIdContext& context) {
+        server_.OnDisconnect = [this](net::TIdContext& context) {
             maildrop_.TakeSent(pop3::TIdPOP3ServerContext::Of(context));
         };
     }

@@ -13,7 +13,7 @@
 
 #include "base/utf8.h"
 #include "pop3/message_text.h"
-#include "pop3/text_encoding.h"
+#include "net/text_encoding.h"
 #include "source/mail_file.h"
 
 namespace {
@@ -118,7 +118,7 @@ std::size_t StuffedDots(const std::vector<std::string>& lines) {
 }
 
 // The message fed to an encoder in pieces of pieceSize, as the maildrop sends a large message.
-std::string EncodedInPieces(pop3::MessageLineEncoder& encoder, std::string_view message,
+std::string EncodedInPieces(source::MessageLineEncoder& encoder, std::string_view message,
                             std::size_t pieceSize) {
     std::string wire;
     for (std::size_t at = 0; at < message.size() && !encoder.Done(); at += pieceSize)
@@ -154,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same text when the message is fed in pieces, as RETR sends a large message.
     const std::size_t pieceSize = static_cast<std::size_t>(bodyLines % 7) + 1;
-    pop3::UnchangedLines unchanged;
-    pop3::MessageLineEncoder streamed(std::nullopt, true, &unchanged);
+    source::UnchangedLines unchanged;
+    source::MessageLineEncoder streamed(std::nullopt, true, &unchanged);
     const std::string pieces =
         EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
     Require(pieces == retr, "RETR text fed in pieces is the same");
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string top = pop3::TopText(message, bodyLines);
     CheckWireShape(top);
     Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
-    pop3::MessageLineEncoder topLines(bodyLines);
+    source::MessageLineEncoder topLines(bodyLines);
     Require(EncodedInPieces(topLines, message, pieceSize) + ".\r\n" == top,
             "TOP text fed in pieces is the same");
     return 0;

@@ -73,9 +73,9 @@ MailboxContents Expected(const std::vector<imaptest::FixtureFile>& files)
     return expected;
 }
 
-TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
+// The imaplib session over tree, with tlsArguments ("starttls CAFILE", "implicit CAFILE") if any.
+void ExpectImaplibFetchesEveryMessage(imaptest::ServedTree& tree, int port, const std::string& tlsArguments)
 {
-    imaptest::ServedTree tree;
     const std::filesystem::path expected = tree.Folder() / "expected.txt";
     {
         // One line per message: mailbox, tab, the file's path (its IMAP text is the file with
@@ -90,22 +90,41 @@ TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
     }
     int status = -1;
     const std::string output = RunToEnd(std::string("python3 ") + IMAPLIB_SESSION_SCRIPT + " " +
-                                            std::to_string(tree.Port()) + " " + imaptest::kUser +
-                                            " '" + imaptest::kPassword + "' " + expected.string(),
+                                            std::to_string(port) + " " + imaptest::kUser +
+                                            " '" + imaptest::kPassword + "' " + expected.string() +
+                                            " " + tlsArguments,
                                         status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "4 messages in 3 mailboxes match\n");
 }
 
+TEST(ClientPrograms, ImaplibFetchesEveryMessageExactly)
+{
+    imaptest::ServedTree tree;
+    ExpectImaplibFetchesEveryMessage(tree, tree.Port(), "");
+}
+
+// Over STARTTLS, and on the implicit-TLS port, with the certificate pinned: the same bytes.
+TEST(ClientPrograms, ImaplibFetchesEveryMessageExactlyOverTls)
+{
+    const testsupport::TlsCertificate certificate;
+    imaptest::ServedTree tree;
+    const int implicitPort = testsupport::FreePort();
+    tree.OfferTls(certificate, {.Offered = true, .RequiredForOtherComputers = true}, implicitPort);
+    ExpectImaplibFetchesEveryMessage(tree, tree.Port(), "starttls " + certificate.CertificateFile());
+    ExpectImaplibFetchesEveryMessage(tree, implicitPort, "implicit " + certificate.CertificateFile());
+}
+
 // What mbsync pulls of the tree into Maildir folders, each message as the bridge served it; empty
 // (with a failure) when mbsync reports an error.
-MailboxContents PulledByMbsync(imaptest::ServedTree& tree)
+// With caFile, over STARTTLS trusting it alone.
+MailboxContents PulledByMbsync(imaptest::ServedTree& tree, const std::string& caFile = {})
 {
     const testsupport::TempDir target;
     int status = -1;
     const std::string output = RunToEnd(
         std::string("bash ") + MBSYNC_SYNC_SCRIPT + " " + std::to_string(tree.Port()) + " " +
-            imaptest::kUser + " '" + imaptest::kPassword + "' " + target.Path().string(),
+            imaptest::kUser + " '" + imaptest::kPassword + "' " + target.Path().string() + " " + caFile,
         status);
     if (status != 0) {
         ADD_FAILURE() << output;
@@ -121,6 +140,15 @@ TEST(ClientPrograms, MbsyncPullsTheWholeTreeIntoMaildirs)
     if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
     imaptest::ServedTree tree;
     EXPECT_EQ(PulledByMbsync(tree), Expected(imaptest::FixtureFiles()));
+}
+
+TEST(ClientPrograms, MbsyncPullsTheWholeTreeOverStarttls)
+{
+    if (std::system("command -v mbsync >/dev/null") != 0) GTEST_SKIP() << "mbsync (isync) missing";
+    const testsupport::TlsCertificate certificate;
+    imaptest::ServedTree tree;
+    tree.OfferTls(certificate, {.Offered = true, .RequiredForAll = true});
+    EXPECT_EQ(PulledByMbsync(tree, certificate.CertificateFile()), Expected(imaptest::FixtureFiles()));
 }
 
 // An archive whose mail lies in an "Inbox" folder and its sub-folders, nothing at the top: mbsync

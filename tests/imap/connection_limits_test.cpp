@@ -76,7 +76,7 @@ public:
         server.CheckLogin = [](const std::string& user, const std::string& password) {
             return user == imaptest::kUser && password == imaptest::kPassword;
         };
-        server.OnException = [this](pop3::TIdContext&, const std::exception& error) {
+        server.OnException = [this](net::TIdContext&, const std::exception& error) {
             failures.Add(error.what());
         };
         server.SetIdleTimeout(limit);
@@ -171,7 +171,7 @@ TEST(LoginPace, ParallelWrongPasswordsOverBothServicesAreTakenInTurnAtTheLimiter
     constexpr auto slowed = 200ms;
     constexpr std::size_t slowAfter = 10;
     constexpr int guessersPerService = 3;
-    auto logins = std::make_shared<pop3::LoginLimiter>(pop3::LoginLimiter::Pace{
+    auto logins = std::make_shared<net::LoginLimiter>(net::LoginLimiter::Pace{
         .AfterFailure = afterFailure, .Slowed = slowed, .SlowAfter = slowAfter, .Window = 1min});
     std::mutex mutex;
     std::vector<std::string> slowedReports;  // guarded by mutex

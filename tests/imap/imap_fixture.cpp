@@ -2,6 +2,7 @@
 
 #include "imap/message_text.h"
 #include "imap/uid_list.h"
+#include "net/tls_context.h"
 #include "source/mail_file.h"
 
 namespace imaptest {
@@ -114,6 +115,19 @@ ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesy
     server_.SetLoopbackOnly(true);
     port_ = testsupport::FreePort();
     server_.SetDefaultPort(port_);
+    server_.SetActive(true);
+}
+
+void ServedTree::OfferTls(const testsupport::TlsCertificate& certificate,
+                          const imap::ImapServer::StartTLSPolicy& policy, std::optional<int> implicitPort)
+{
+    server_.SetActive(false);
+    net::TlsSettings settings;
+    settings.CertificateFile = certificate.CertificateFile();
+    settings.KeyFile = certificate.KeyFile();
+    server_.SetTLSContext(std::make_shared<const net::TlsServerContext>(settings));
+    server_.SetTLSPolicy(policy);
+    server_.SetImplicitTLSPort(implicitPort);
     server_.SetActive(true);
 }
 

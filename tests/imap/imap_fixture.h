@@ -12,6 +12,7 @@
 #include "imap/server.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tls_certificate.h"
 
 namespace imaptest {
 
@@ -45,6 +46,9 @@ public:
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     imap::ImapServer& Server() { return server_; }
+    // Serves anew with TLS: certificate's, under policy, and on implicitPort when given.
+    void OfferTls(const testsupport::TlsCertificate& certificate,
+                  const imap::ImapServer::StartTLSPolicy& policy, std::optional<int> implicitPort = {});
 
 private:
     void Serve();

@@ -1,11 +1,13 @@
 """imaplib as a mail client would use it: list, select each mailbox, fetch every message.
 
-Usage: imaplib_session.py PORT USER PASSWORD EXPECTED
+Usage: imaplib_session.py PORT USER PASSWORD EXPECTED [starttls|implicit CAFILE]
 EXPECTED holds a line per message: the UTF-8 mailbox name, a tab, the file whose bytes (with CR LF
-line ends) the message must be.
+line ends) the message must be. With starttls the session starts TLS first, with implicit it
+connects with TLS; either way trusting CAFILE alone.
 """
 import imaplib
 import re
+import ssl
 import sys
 
 
@@ -33,7 +35,17 @@ def main():
             mailbox, path = line.rstrip("\n").split("\t")
             with open(path, "rb") as message:
                 expected.setdefault(mailbox, []).append(crlf(message.read()))
-    client = imaplib.IMAP4("127.0.0.1", int(port))
+    tls = sys.argv[5] if len(sys.argv) > 5 else None
+    if tls == "implicit":
+        context = ssl.create_default_context(cafile=sys.argv[6])
+        client = imaplib.IMAP4_SSL("127.0.0.1", int(port), ssl_context=context)
+    else:
+        client = imaplib.IMAP4("127.0.0.1", int(port))
+    if tls == "starttls":
+        assert "STARTTLS" in client.capabilities, client.capabilities
+        status, data = client.starttls(ssl.create_default_context(cafile=sys.argv[6]))
+        assert status == "OK", data
+        assert "STARTTLS" not in client.capabilities, client.capabilities
     client.login(user, password)
     status, listed = client.list()
     assert status == "OK", listed

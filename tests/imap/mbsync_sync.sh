@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# mbsync pulling the whole account into a Maildir tree. Usage: mbsync_sync.sh PORT USER PASSWORD DIR
+# mbsync pulling the whole account into a Maildir tree.
+# Usage: mbsync_sync.sh PORT USER PASSWORD DIR [CAFILE]; with CAFILE over STARTTLS, trusting it alone.
 # Leaves DIR/maildir/<mailbox>/cur/* behind for the caller to compare.
 set -euo pipefail
-port=$1 user=$2 password=$3 dir=$4
+port=$1 user=$2 password=$3 dir=$4 cafile=${5:-}
+host=127.0.0.1 tls="SSLType None"
+# mbsync matches the certificate by host name, not by address.
+[ -n "$cafile" ] && host=localhost tls="SSLType STARTTLS
+CertificateFile $cafile"
 mkdir -p "$dir/maildir"
 cat >"$dir/mbsyncrc" <<CONFIG
 IMAPAccount bridge
-Host 127.0.0.1
+Host $host
 Port $port
 User $user
 Pass "$password"
-SSLType None
+$tls
 AuthMechs PLAIN
 
 IMAPStore remote

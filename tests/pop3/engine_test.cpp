@@ -10,8 +10,8 @@
 #include "base/ascii.h"
 #include "base/host_name.h"
 #include "pop3/apop.h"
-#include "pop3/errors.h"
-#include "pop3/text_encoding.h"
+#include "net/errors.h"
+#include "net/text_encoding.h"
 #include "tests/pop3/test_maildrop.h"
 
 namespace enginetest {
@@ -50,7 +50,7 @@ TEST_F(Engine, GreetingCarriesProcessClockAndHost)
 
     EXPECT_EQ(one.processId, std::to_string(getpid()));
     EXPECT_EQ(two.processId, one.processId);
-    EXPECT_EQ(one.host, pop3::EncodeAscii7(base::LocalHostName()));
+    EXPECT_EQ(one.host, net::EncodeAscii7(base::LocalHostName()));
     EXPECT_EQ(two.host, one.host);
     EXPECT_NE(two.clock, one.clock);
 }
@@ -146,7 +146,7 @@ TEST_F(Engine, CapaWithoutOptionalEventsAndWithAnExtendingHandler)
 TEST_F(Engine, FailingCapaHandlerGetsItsErrorWithoutAList)
 {
     maildrop.server.OnCAPA = [](pop3::TIdPOP3ServerContext&, std::vector<std::string>&) {
-        throw pop3::EIdException("no capabilities");
+        throw net::EIdException("no capabilities");
     };
     LoopbackClient client = maildrop.Connect();
     ExpectExchanges(client, {{"CAPA", "-ERR no capabilities\r\n"}, {"NOOP", "+OK\r\n"}});
@@ -463,11 +463,11 @@ TEST_F(Engine, FailureBeforeTheReplyIsAnsweredAndTheSessionGoesOn)
 {
     maildrop.server.OnDelete = [](TIdCommand& command, std::int32_t) {
         command.Reply.SetReply("+OK", "stored before the failure");
-        throw pop3::EIdException("a\nb");
+        throw net::EIdException("a\nb");
     };
     maildrop.server.OnReset = [](TIdCommand&) { throw std::out_of_range("List index out of bounds (4)"); };
     maildrop.server.OnTop = [](TIdCommand&, std::int32_t, std::int32_t) {
-        throw pop3::EIdException("Nachricht gel\xC3\xB6scht");
+        throw net::EIdException("Nachricht gel\xC3\xB6scht");
     };
     LoopbackClient client = maildrop.ConnectLoggedIn();
     ExpectExchanges(client, {
@@ -482,7 +482,7 @@ TEST_F(Engine, FailureBeforeTheReplyIsAnsweredAndTheSessionGoesOn)
 
 TEST_F(Engine, FailureBeforeTheReplyStillHonoursDisconnect)
 {
-    maildrop.server.OnQuit = [](TIdCommand&) { throw pop3::EIdException("busy"); };
+    maildrop.server.OnQuit = [](TIdCommand&) { throw net::EIdException("busy"); };
     LoopbackClient client = maildrop.Connect();
     EXPECT_EQ(Ask(client, "QUIT"), "-ERR busy\r\n");
     EXPECT_TRUE(client.WaitClosed());

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pop3/errors.h"
+#include "net/errors.h"
 #include "tests/support/loopback_client.h"
 
 namespace enginetest {
@@ -70,9 +70,9 @@ TestMaildrop::~TestMaildrop() { server.SetActive(false); }
 
 void TestMaildrop::BindHandlers()
 {
-    server.OnConnect = [this](pop3::TIdContext&) { Record("connect"); };
-    server.OnDisconnect = [this](pop3::TIdContext&) { Record("disconnect"); };
-    server.OnException = [this](pop3::TIdContext&, const std::exception& error) {
+    server.OnConnect = [this](net::TIdContext&) { Record("connect"); };
+    server.OnDisconnect = [this](net::TIdContext&) { Record("disconnect"); };
+    server.OnException = [this](net::TIdContext&, const std::exception& error) {
         Record(std::string("exception: ") + error.what());
     };
     server.OnAfterCommandHandler = [this](pop3::TIdCmdTCPServer&, pop3::TIdPOP3ServerContext&) {
@@ -81,11 +81,11 @@ void TestMaildrop::BindHandlers()
     server.OnCheckUser = [this](pop3::TIdPOP3ServerContext&, pop3::TIdPOP3ServerContext& session) {
         Record("check " + session.Username + " " + session.Password);
         if (session.Username != kUser || session.Password != kPassword)
-            throw pop3::EIdException("Wrong user or password");
+            throw net::EIdException("Wrong user or password");
     };
     server.OnAPOP = [this](TIdCommand&, const std::string& mailbox, std::string& password) {
         Record("apop " + mailbox + " [" + password + "]");
-        if (mailbox != kUser) throw pop3::EIdException("Unknown mailbox");
+        if (mailbox != kUser) throw net::EIdException("Unknown mailbox");
         password = kPassword;
     };
     server.OnStat = [this](TIdCommand&, std::int32_t& count, std::int32_t& size) {
@@ -96,18 +96,18 @@ void TestMaildrop::BindHandlers()
     server.OnList = [this](TIdCommand& command, std::int32_t number) {
         Record("list " + std::to_string(number));
         if (number == -1) return SendWhole(command, "+OK 2 messages\r\n1 " + Size(1) + "\r\n2 " + Size(2) + "\r\n.");
-        if (!IsMessageNumber(number)) throw pop3::EIdException("No such message");
+        if (!IsMessageNumber(number)) throw net::EIdException("No such message");
         SendWhole(command, "+OK " + std::to_string(number) + " " + Size(number));
     };
     server.OnUIDL = [this](TIdCommand& command, std::int32_t number) {
         Record("uidl " + std::to_string(number));
         if (number == -1) return SendWhole(command, "+OK\r\n1 uid-one\r\n2 uid-two\r\n.");
-        if (!IsMessageNumber(number)) throw pop3::EIdException("No such message");
+        if (!IsMessageNumber(number)) throw net::EIdException("No such message");
         SendWhole(command, "+OK " + std::to_string(number) + " uid-" + (number == 1 ? "one" : "two"));
     };
     server.OnRetrieve = [this](TIdCommand& command, std::int32_t number) {
         Record("retr " + std::to_string(number));
-        if (!IsMessageNumber(number)) throw pop3::EIdException("No such message");
+        if (!IsMessageNumber(number)) throw net::EIdException("No such message");
         command.SendReplyExact(RetrWireText(number));
     };
     server.OnDelete = [this](TIdCommand& command, std::int32_t number) {
@@ -116,7 +116,7 @@ void TestMaildrop::BindHandlers()
     };
     server.OnTop = [this](TIdCommand& command, std::int32_t number, std::int32_t lines) {
         Record("top " + std::to_string(number) + " " + std::to_string(lines));
-        if (!IsMessageNumber(number)) throw pop3::EIdException("No such message");
+        if (!IsMessageNumber(number)) throw net::EIdException("No such message");
         SendWhole(command, "+OK\r\nSubject: one\r\n\r\n.");
     };
     server.OnReset = [this](TIdCommand&) { Record("rset"); };

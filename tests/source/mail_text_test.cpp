@@ -102,8 +102,8 @@ std::string MessageOf(std::string_view fileName, std::string_view bytes) {
 
 // The RETR text of message fed in pieces of pieceSize; unchanged, where given, filled in.
 std::string FedInPieces(std::string_view message, std::size_t pieceSize,
-                        pop3::UnchangedLines* unchanged = nullptr) {
-    pop3::MessageLineEncoder lines(std::nullopt, true, unchanged);
+                        source::UnchangedLines* unchanged = nullptr) {
+    source::MessageLineEncoder lines(std::nullopt, true, unchanged);
     std::string out;
     for (std::size_t at = 0; at < message.size(); at += pieceSize)
         lines.Feed(message.substr(at, pieceSize), out);
@@ -137,7 +137,7 @@ TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
 // The size LIST gives is what a client counts between "+OK" and the final ".".
 TEST_P(RetrTextTest, CountsWhatAClientReceives) {
     const std::string message = MessageOf("a.eml", GetParam().bytes);
-    pop3::MessageLineEncoder lines;
+    source::MessageLineEncoder lines;
     std::string wire;
     lines.Feed(message, wire);
     lines.Finish(wire);
@@ -154,7 +154,7 @@ bool OnlyCrLfBreaks(std::string message) {
 
 // The wire lines rebuilt from the message's own bytes and the record: what RETR sends when it
 // sends the file itself.
-std::string FromTheBytes(std::string_view message, const pop3::UnchangedLines& record) {
+std::string FromTheBytes(std::string_view message, const source::UnchangedLines& record) {
     std::string wire;
     std::size_t at = 0;
     for (const std::uint64_t dot : record.DotsAt) {
@@ -171,7 +171,7 @@ TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
     for (const std::size_t pieceSize :
          {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         SCOPED_TRACE(pieceSize);
-        pop3::UnchangedLines record;
+        source::UnchangedLines record;
         FedInPieces(message, pieceSize, &record);
         ASSERT_EQ(record.Unchanged, OnlyCrLfBreaks(message));
         if (record.Unchanged) {
@@ -187,10 +187,10 @@ TEST(UnchangedLinesTest, TooManyDotsCountAsChanged) {
     std::string dense;
     while (dense.size() < 64 * 1024) dense += ".\r\n";
     std::string sparse;
-    const std::string longLine(2 * pop3::UnchangedLines::kBytesPerDot, 'x');
+    const std::string longLine(2 * source::UnchangedLines::kBytesPerDot, 'x');
     while (sparse.size() < 64 * 1024) sparse += ".\r\n" + longLine + "\r\n";
     for (const auto& [message, unchanged] : {std::pair{dense, false}, std::pair{sparse, true}}) {
-        pop3::UnchangedLines record;
+        source::UnchangedLines record;
         const std::string wire = FedInPieces(message, message.size(), &record);
         EXPECT_EQ(record.Unchanged, unchanged);
         if (unchanged) {

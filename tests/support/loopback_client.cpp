@@ -49,6 +49,17 @@ LoopbackClient::LoopbackClient(int port, bool ipv6, std::chrono::milliseconds ti
         throw base::SystemError("setsockopt", errno);
 }
 
+LoopbackClient::LoopbackClient(int port, const std::string& from)
+    : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    if (base::SocketAddress::FromHost(from, 0).Bind(socket_) != 0) throw base::SystemError("bind", errno);
+    const base::SocketAddress to = base::SocketAddress::Loopback(AF_INET, port);
+    if (::connect(socket_.Get(), to.Data(), to.Size()) != 0) throw base::SystemError("connect", errno);
+    if (!base::SetSocketTimeout(socket_, SO_RCVTIMEO, std::chrono::seconds(10)) ||
+        !base::SetSocketTimeout(socket_, SO_SNDTIMEO, std::chrono::seconds(10)))
+        throw base::SystemError("setsockopt", errno);
+}
+
 void LoopbackClient::Send(std::string_view bytes)
 {
     while (!bytes.empty()) {

@@ -23,6 +23,10 @@ public:
     explicit LoopbackClient(int port, bool ipv6 = false,
                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Connects to 127.0.0.1:port from the loopback address from (such as "127.0.0.2"), which the
+    // server sees as the client's address.
+    LoopbackClient(int port, const std::string& from);
+
     void Send(std::string_view bytes);
     // One line up to and including its CR LF (or LF). Throws on time-out; "" when the server closed
     // without sending a further byte.

@@ -1,0 +1,47 @@
+#include "tests/support/tls_certificate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+struct PipeClose {
+    void operator()(FILE* pipe) const { pclose(pipe); }
+};
+
+std::string Output(const std::string& commandLine)
+{
+    std::unique_ptr<FILE, PipeClose> pipe(popen(commandLine.c_str(), "r"));
+    if (!pipe) throw std::runtime_error("cannot start " + commandLine);
+    std::string output;
+    char chunk[4096];
+    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
+    if (pclose(pipe.release()) != 0) throw std::runtime_error("failed: " + commandLine);
+    return output;
+}
+
+}  // namespace
+
+TlsCertificate::TlsCertificate()
+    : certificate_((folder_.Path() / "certificate.pem").string()),
+      key_((folder_.Path() / "key.pem").string())
+{
+    Output("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 3"
+           " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1"
+           " -keyout '" + key_ + "' -out '" + certificate_ + "' 2>/dev/null");
+}
+
+std::string TlsCertificate::Fingerprint(const std::string& digest) const
+{
+    std::string line = Output("openssl x509 -noout -fingerprint -" + digest + " -in '" + certificate_ + "'");
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) throw std::runtime_error("no fingerprint: " + line);
+    line.erase(0, equals + 1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+}  // namespace testsupport
