@@ -26,6 +26,7 @@
 #include "app/effect_queue.h"
 #include "app/maildrop.h"
 #include "imap/server.h"
+#include "net/tls_settings.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -42,6 +43,7 @@ struct BridgeSettings {
     // POP3 alone.
     std::optional<int> ImapPort;
     std::string SearchedFolder;
+    net::TlsSettings Tls;
 };
 
 // What the bridge shows, called on the controller's thread.

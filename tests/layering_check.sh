@@ -9,11 +9,12 @@ root=$1
 declare -A allowed=(
     [base]=""
     [source]="base"
+    [net]="base"
     [pop3]="base"
     [msg]="base"
     [imap]="base source pop3"
 )
-ours="base|source|pop3|msg|imap|app|tests|bench"
+ours="base|net|source|pop3|msg|imap|app|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do
