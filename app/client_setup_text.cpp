@@ -235,11 +235,14 @@ QString FetchmailConfig(const ClientSetup& setup)
         "# Run: fetchmail. It asks for the bridge password.\n"
         "# It trusts the bridge's certificate file alone and\n"
         "# checks its MD5 fingerprint; on another computer\n"
-        "# save the certificate there and give its path. keep\n"
+        "# save the certificate there and give its path.\n"
+        "# sslcommonname is a name the certificate holds:\n"
+        "# localhost for the bridge's own, which fetchmail\n"
+        "# needs as it does not match addresses. keep\n"
         "# leaves the messages on the bridge, and uidl\n"
         "# remembers them (~/.fetchids), so a second run\n"
         "# downloads nothing twice.\n") + tls + QStringLiteral(
-        "    sslfingerprint \"{md5}\" keep\n"), setup);
+        "    sslcommonname localhost sslfingerprint \"{md5}\" keep\n"), setup);
 }
 
 QString GetmailConfig(const ClientSetup& setup)

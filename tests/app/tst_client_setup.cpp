@@ -18,6 +18,7 @@
 #include "app/client_setup_dialog.h"
 #include "app/client_setup_text.h"
 #include "app/main_window.h"
+#include "net/tls_certificate.h"
 #include "tests/app/message_box_catcher.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,7 @@ private slots:
     void fieldNamesInTheUserNameStay();
     void fetchmailReadsItsConfiguration_data();
     void fetchmailReadsItsConfiguration();
+    void fetchmailTrustsTheGeneratedCertificate();
     void mpopReadsItsConfiguration_data();
     void mpopReadsItsConfiguration();
     void dialogShowsTheWindowsSettings();
@@ -219,6 +221,7 @@ void ClientSetupTest::fetchmailReadsItsConfiguration_data()
     const QString certificate = "\"sslcertfile\":\"" + QString::fromStdString(kCertificateFile) + "\"";
     QTest::newRow("TLS port") << WithTls(kShared, 2995)
         << QStringList{"\"service\":\"2995\"", "'ssl':TRUE", "'sslcertck':TRUE", certificate,
+                       "\"sslcommonname\":\"localhost\"",
                        "\"sslfingerprint\":\"" + kMd5 + "\"", "'uidl':TRUE", "'keep':TRUE"};
     QTest::newRow("STLS") << WithTls(kShared, {})
         << QStringList{"\"service\":\"2110\"", "'ssl':FALSE", "\"sslproto\":\"TLS1.2+\"", "'sslcertck':TRUE",
@@ -246,6 +249,53 @@ void ClientSetupTest::fetchmailReadsItsConfiguration()
     const QString dump = QString::fromUtf8(process.readAllStandardOutput());
     QVERIFY2(process.exitCode() == 0, qPrintable(process.readAllStandardError()));
     for (const QString& part : parts) QVERIFY2(dump.contains(part), qPrintable(part + "\n" + dump));
+}
+
+// fetchmail, set up as shown, trusts the generated certificate and reaches the POP3 greeting of a
+// TLS server presenting it (OpenSSL's own, on loopback): the certificate's names and the
+// configuration's name check, file and fingerprint agree.
+void ClientSetupTest::fetchmailTrustsTheGeneratedCertificate()
+{
+    const QString fetchmail = QStandardPaths::findExecutable(QStringLiteral("fetchmail"));
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (fetchmail.isEmpty() || openssl.isEmpty()) QSKIP("fetchmail or openssl is not installed");
+    testsupport::TempDir home;
+    const std::string data = (home.Path() / "data").string();
+    const net::CertificateIdentity identity = net::EnsureGeneratedCertificate(data, net::MachineCertificateNames());
+    const net::CertificatePair pair = net::GeneratedPairIn(data);
+    const int port = testsupport::FreePort();
+
+    QProcess server;
+    server.start(openssl, {"s_server", "-naccept", "1", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
+                           QString::fromStdString(pair.CertificateFile), "-key", QString::fromStdString(pair.KeyFile)});
+    QVERIFY(server.waitForStarted());
+    QByteArray said;
+    while (!said.contains("ACCEPT") && server.waitForReadyRead(10000)) said += server.readAllStandardOutput();
+    QVERIFY2(said.contains("ACCEPT"), said.constData());
+    // Sent once the handshake is done: the greeting, a refusal of the login and the answer to QUIT.
+    server.write("+OK ready\r\n-ERR no\r\n+OK bye\r\n");
+    QVERIFY(server.waitForBytesWritten(10000));
+
+    app::ClientSetup setup = WithTls(kShared, port);
+    setup.tls.CertificateFile = pair.CertificateFile;
+    setup.md5Fingerprint = QString::fromStdString(identity.Md5Fingerprint);
+    const auto rc = home.Write("fetchmailrc", (app::FetchmailConfig(setup) + "    password \"x\"\n").toStdString());
+    QFile::setPermissions(QString::fromStdString(rc.string()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.Path().string()));
+    environment.insert(QStringLiteral("FETCHMAILHOME"), QString::fromStdString(home.Path().string()));
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(fetchmail, {"-f", QString::fromStdString(rc.string()), "-v", "--nodetach"});
+    const bool finished = client.waitForFinished(20000);
+    if (!finished) client.kill(), client.waitForFinished();
+    const QString output = QString::fromUtf8(client.readAll());
+    QVERIFY2(finished, qPrintable(output + server.readAll()));
+    QVERIFY2(output.contains(QLatin1String("fingerprints match")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("POP3< +OK ready")), qPrintable(output));
+    server.kill();
+    server.waitForFinished();
 }
 
 // mpop reads the configuration as shown, TLS and the certificate's fingerprint with it.
