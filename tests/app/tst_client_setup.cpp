@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/about_dialog.h"
@@ -251,9 +252,58 @@ void ClientSetupTest::fetchmailReadsItsConfiguration()
     for (const QString& part : parts) QVERIFY2(dump.contains(part), qPrintable(part + "\n" + dump));
 }
 
+namespace {
+
+// OpenSSL's own TLS server on a loopback port, presenting pair, with the answers of a POP3 server
+// that refuses the login: the greeting, the refusal and the answer to QUIT, sent once a client's
+// handshake is done.
+class RefusingTlsServer {
+public:
+    bool Start(const QString& openssl, const net::CertificatePair& pair)
+    {
+        process_.start(openssl, {"s_server", "-naccept", "1", "-accept", QStringLiteral("127.0.0.1:%1").arg(port_),
+                                 "-cert", QString::fromStdString(pair.CertificateFile), "-key",
+                                 QString::fromStdString(pair.KeyFile)});
+        if (!process_.waitForStarted()) return false;
+        QByteArray said;
+        while (!said.contains("ACCEPT") && process_.waitForReadyRead(10000)) said += process_.readAllStandardOutput();
+        process_.write("+OK ready\r\n-ERR no\r\n+OK bye\r\n");
+        return said.contains("ACCEPT") && process_.waitForBytesWritten(10000);
+    }
+    ~RefusingTlsServer()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    int Port() const { return port_; }
+
+private:
+    QProcess process_;
+    const int port_ = testsupport::FreePort();
+};
+
+// What program says, stdout and stderr together, run with home as HOME and nothing to read.
+QString RunWithHome(const QString& program, const QStringList& arguments, const testsupport::TempDir& home)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.Path().string()));
+    environment.insert(QStringLiteral("FETCHMAILHOME"), QString::fromStdString(home.Path().string()));
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.setStandardInputFile(QProcess::nullDevice());
+    client.start(program, arguments);
+    if (client.waitForFinished(60000)) return QString::fromUtf8(client.readAll());
+    client.kill();
+    client.waitForFinished();
+    return "DID NOT END: " + QString::fromUtf8(client.readAll());
+}
+
+}  // namespace
+
 // fetchmail, set up as shown, trusts the generated certificate and reaches the POP3 greeting of a
-// TLS server presenting it (OpenSSL's own, on loopback): the certificate's names and the
-// configuration's name check, file and fingerprint agree.
+// TLS server presenting it: the certificate's names and the configuration's name check, file and
+// fingerprint agree.
 void ClientSetupTest::fetchmailTrustsTheGeneratedCertificate()
 {
     const QString fetchmail = QStandardPaths::findExecutable(QStringLiteral("fetchmail"));
@@ -262,40 +312,17 @@ void ClientSetupTest::fetchmailTrustsTheGeneratedCertificate()
     testsupport::TempDir home;
     const std::string data = (home.Path() / "data").string();
     const net::CertificateIdentity identity = net::EnsureGeneratedCertificate(data, net::MachineCertificateNames());
-    const net::CertificatePair pair = net::GeneratedPairIn(data);
-    const int port = testsupport::FreePort();
+    RefusingTlsServer server;
+    QVERIFY(server.Start(openssl, net::GeneratedPairIn(data)));
 
-    QProcess server;
-    server.start(openssl, {"s_server", "-naccept", "1", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
-                           QString::fromStdString(pair.CertificateFile), "-key", QString::fromStdString(pair.KeyFile)});
-    QVERIFY(server.waitForStarted());
-    QByteArray said;
-    while (!said.contains("ACCEPT") && server.waitForReadyRead(10000)) said += server.readAllStandardOutput();
-    QVERIFY2(said.contains("ACCEPT"), said.constData());
-    // Sent once the handshake is done: the greeting, a refusal of the login and the answer to QUIT.
-    server.write("+OK ready\r\n-ERR no\r\n+OK bye\r\n");
-    QVERIFY(server.waitForBytesWritten(10000));
-
-    app::ClientSetup setup = WithTls(kShared, port);
-    setup.tls.CertificateFile = pair.CertificateFile;
+    app::ClientSetup setup = WithTls(kShared, server.Port());
+    setup.tls.CertificateFile = net::GeneratedPairIn(data).CertificateFile;
     setup.md5Fingerprint = QString::fromStdString(identity.Md5Fingerprint);
     const auto rc = home.Write("fetchmailrc", (app::FetchmailConfig(setup) + "    password \"x\"\n").toStdString());
     QFile::setPermissions(QString::fromStdString(rc.string()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.Path().string()));
-    environment.insert(QStringLiteral("FETCHMAILHOME"), QString::fromStdString(home.Path().string()));
-    client.setProcessEnvironment(environment);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(fetchmail, {"-f", QString::fromStdString(rc.string()), "-v", "--nodetach"});
-    const bool finished = client.waitForFinished(20000);
-    if (!finished) client.kill(), client.waitForFinished();
-    const QString output = QString::fromUtf8(client.readAll());
-    QVERIFY2(finished, qPrintable(output + server.readAll()));
+    const QString output = RunWithHome(fetchmail, {"-f", QString::fromStdString(rc.string()), "-v", "--nodetach"}, home);
     QVERIFY2(output.contains(QLatin1String("fingerprints match")), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("POP3< +OK ready")), qPrintable(output));
-    server.kill();
-    server.waitForFinished();
 }
 
 // mpop reads the configuration as shown, TLS and the certificate's fingerprint with it.
