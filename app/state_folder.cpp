@@ -24,4 +24,11 @@ std::string StateFolder()
     return base + "/mailferry";
 }
 
+std::string DataFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string base = data && *data ? std::string(data) : HomeFolder() + "/.local/share";
+    return base + "/mailferry";
+}
+
 }  // namespace app

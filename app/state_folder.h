@@ -8,4 +8,8 @@ namespace app {
 
 std::string StateFolder();
 
+// Where the program keeps what the user may keep or copy (the generated TLS certificate and its
+// key): $XDG_DATA_HOME/mailferry, ~/.local/share/mailferry when that is unset. Any thread.
+std::string DataFolder();
+
 }  // namespace app

@@ -49,6 +49,16 @@ int DefaultImapPort(const PortPrivileges& privileges)
     return MayBindPort(kImapPort, privileges) ? kImapPort : kUnprivilegedImapPort;
 }
 
+int DefaultPop3sPort(const PortPrivileges& privileges)
+{
+    return MayBindPort(kPop3sPort, privileges) ? kPop3sPort : kUnprivilegedPop3sPort;
+}
+
+int DefaultImapsPort(const PortPrivileges& privileges)
+{
+    return MayBindPort(kImapsPort, privileges) ? kImapsPort : kUnprivilegedImapsPort;
+}
+
 std::optional<std::uint64_t> ParseEffectiveCapabilities(std::string_view status)
 {
     constexpr std::string_view key = "CapEff:";

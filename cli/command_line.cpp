@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 
 #include <map>
 
@@ -47,6 +48,23 @@ const std::map<QString, QString>& FileTypes()
     return types;
 }
 
+// The port an option names, from lowest to 65535; nothing when its value is not one.
+std::optional<int> PortNumber(const QCommandLineParser& parser, const QCommandLineOption& option, int lowest)
+{
+    bool isNumber = false;
+    const int number = parser.value(option).toInt(&isNumber);
+    if (!isNumber || number < lowest || number > 65535) return std::nullopt;
+    return number;
+}
+
+QString PortRefusal(const QCommandLineParser& parser, const QCommandLineOption& option, int lowest)
+{
+    return QStringLiteral("--%1 needs a number from %2 to 65535, not '%3'.")
+        .arg(option.names().constFirst())
+        .arg(lowest)
+        .arg(parser.value(option));
+}
+
 CommandLine ReadServeCommandLine(const QStringList& arguments)
 {
     const QString serveHelp = QStringLiteral("mailferry serve --help");
@@ -61,9 +79,16 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
         "The password for the account is read from --password-file (a file only its owner can "
         "read), else from the MAILFERRY_PASSWORD environment variable, else asked on the "
         "terminal; never from the command line.\n"
+        "Serving this computer alone (--listen local) is unencrypted unless --tls is given. "
+        "Serving other computers (--listen all) offers TLS and requires it of them before they "
+        "log in, unless --allow-plain-logins; clients on this computer may still log in without "
+        "it. Unless --tls-cert and --tls-key name your own, a certificate is made on the first "
+        "start that needs one and kept in $XDG_DATA_HOME/mailferry (~/.local/share/mailferry); "
+        "its fingerprints are printed at every start, to compare with what the client shows.\n"
         "Exit status: 0 when every message was sent; 1 when the run failed (no such folder, no "
-        "password or a password file others can read, nothing to serve, a port taken, a stop "
-        "before every message went out); 2 for a wrong command line."));
+        "password or a password file others can read, nothing to serve, a port taken, a "
+        "certificate that cannot be read, a stop before every message went out); 2 for a wrong "
+        "command line."));
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption type(
         QStringLiteral("type"),
@@ -97,9 +122,42 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption keepRunning(QStringLiteral("keep-running"),
                                          QStringLiteral("Keeps serving after a download, until "
                                                         "interrupted (SIGINT or SIGTERM)."));
+    const QCommandLineOption tls(QStringLiteral("tls"),
+                                 QStringLiteral("Offers TLS (POP3 STLS, IMAP STARTTLS and the TLS "
+                                                "ports) on this computer's connections too."));
+    const QCommandLineOption tlsRequired(
+        QStringLiteral("tls-required"),
+        QStringLiteral("Every client must start TLS before it logs in, this computer's too."));
+    const QCommandLineOption tlsCertificate(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Presents the PEM certificate in FILE (with --tls-key) in place of the one made "
+                       "on the first start; offers TLS."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("The PEM private key of --tls-cert, without a pass phrase."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption allowPlainLogins(
+        QStringLiteral("allow-plain-logins"),
+        QStringLiteral("With --listen all: other computers may log in without TLS, their password "
+                       "and the messages unencrypted."));
+    const int defaultPop3sPort = DefaultPop3sPort(ProcessPortPrivileges());
+    const QCommandLineOption pop3sPort(
+        QStringLiteral("pop3s-port"),
+        QStringLiteral("While TLS is offered, also serves POP3 over TLS from the first byte on port N "
+                       "(default %1; 0 for none).")
+            .arg(defaultPop3sPort),
+        QStringLiteral("N"), QString::number(defaultPop3sPort));
+    const int defaultImapsPort = DefaultImapsPort(ProcessPortPrivileges());
+    const QCommandLineOption imapsPort(
+        QStringLiteral("imaps-port"),
+        QStringLiteral("While TLS is offered with --imap-port, also serves IMAP over TLS from the first "
+                       "byte on port N (default %1; 0 for none).")
+            .arg(defaultImapsPort),
+        QStringLiteral("N"), QString::number(defaultImapsPort));
     for (const QCommandLineOption* option :
          {&help, &type, &noSubdirs, &port, &imapPort, &user, &passwordFile, &insecurePasswordFile,
-          &listen, &keepRunning})
+          &listen, &keepRunning, &tls, &tlsRequired, &tlsCertificate, &tlsKey, &allowPlainLogins,
+          &pop3sPort, &imapsPort})
         parser.addOption(*option);
     parser.addPositionalArgument(kServe, QStringLiteral("Serves FOLDER without a window."), kServe);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -119,17 +177,12 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
                        serveHelp);
     serve.fileType = known->second;
     serve.recursive = !parser.isSet(noSubdirs);
-    bool isNumber = false;
-    serve.port = parser.value(port).toInt(&isNumber);
-    if (!isNumber || serve.port < 1 || serve.port > 65535)
-        return Refusal(QStringLiteral("--port needs a number from 1 to 65535, not '%1'.").arg(parser.value(port)),
-                       serveHelp);
+    const std::optional<int> pop3 = PortNumber(parser, port, 1);
+    if (!pop3) return Refusal(PortRefusal(parser, port, 1), serveHelp);
+    serve.port = *pop3;
     if (parser.isSet(imapPort)) {
-        serve.imapPort = parser.value(imapPort).toInt(&isNumber);
-        if (!isNumber || *serve.imapPort < 1 || *serve.imapPort > 65535)
-            return Refusal(QStringLiteral("--imap-port needs a number from 1 to 65535, not '%1'.")
-                               .arg(parser.value(imapPort)),
-                           serveHelp);
+        serve.imapPort = PortNumber(parser, imapPort, 1);
+        if (!serve.imapPort) return Refusal(PortRefusal(parser, imapPort, 1), serveHelp);
     }
     serve.user = parser.value(user);
     serve.passwordFile = parser.value(passwordFile);
@@ -139,6 +192,27 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
                        serveHelp);
     serve.loopbackOnly = parser.value(listen) == QStringLiteral("local");
     serve.keepRunning = parser.isSet(keepRunning);
+
+    if (parser.isSet(tlsCertificate) != parser.isSet(tlsKey))
+        return Refusal(QStringLiteral("--tls-cert and --tls-key go together: give both."), serveHelp);
+    if (parser.isSet(tlsRequired) && parser.isSet(allowPlainLogins))
+        return Refusal(QStringLiteral("--tls-required and --allow-plain-logins contradict each other: give one."),
+                       serveHelp);
+    if (parser.isSet(imapsPort) && !serve.imapPort)
+        return Refusal(QStringLiteral("--imaps-port needs --imap-port."), serveHelp);
+    const std::optional<int> pop3s = PortNumber(parser, pop3sPort, 0);
+    if (!pop3s) return Refusal(PortRefusal(parser, pop3sPort, 0), serveHelp);
+    const std::optional<int> imaps = PortNumber(parser, imapsPort, 0);
+    if (!imaps) return Refusal(PortRefusal(parser, imapsPort, 0), serveHelp);
+    serve.tls.Offered = parser.isSet(tls);
+    serve.tls.RequiredForAll = parser.isSet(tlsRequired);
+    serve.tls.AllowPlainLogins = parser.isSet(allowPlainLogins);
+    if (parser.isSet(tlsCertificate)) {
+        serve.tls.CertificateFile = QFile::encodeName(Absolute(parser.value(tlsCertificate))).toStdString();
+        serve.tls.KeyFile = QFile::encodeName(Absolute(parser.value(tlsKey))).toStdString();
+    }
+    serve.tls.Pop3sPort = *pop3s;
+    serve.tls.ImapsPort = *imaps;
     return {CommandLine::Action::Serve, QString(), QString(), serve};
 }
 

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "bridge/tls_choice.h"
+
 namespace app {
 
 // `mailferry serve`: what to search and how to serve it. Never the password: other users can
@@ -23,6 +25,7 @@ struct ServeOptions {
     bool insecurePasswordFile = false;  // a password file other users can read is taken all the same
     bool loopbackOnly = true;       // --listen local
     bool keepRunning = false;       // no stop after a download
+    TlsChoice tls;                  // the implicit-TLS ports filled in with their defaults
 };
 
 struct CommandLine {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
@@ -12,8 +13,10 @@
 #include "bridge/check_outcome.h"
 #include "bridge/search_job.h"
 #include "bridge/stream_log.h"
+#include "bridge/tls_choice.h"
 #include "cli/password_source.h"
 #include "cli/stop_signals.h"
+#include "app/state_folder.h"
 #include "source/folder_scan.h"
 
 namespace app {
@@ -106,16 +109,45 @@ private:
             Fail(QStringLiteral("nothing to serve: the check left every file out"));
             return;
         }
-        if (!options_.loopbackOnly)
+        BridgeSettings settings{{options_.user.toStdString(), password_},
+                                options_.port,
+                                options_.loopbackOnly,
+                                options_.imapPort,
+                                QFile::encodeName(options_.folder).toStdString(),
+                                TlsSettingsFor(options_.tls, options_.loopbackOnly,
+                                               options_.imapPort.has_value(), DataFolder())};
+        SayHowItListens(settings.Tls);
+        const QString failure = controller_.Start(std::move(settings));
+        if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
+    }
+
+    // Who may connect, whether they must start TLS, and the certificate's fingerprints to
+    // compare with what a client shows; a certificate that cannot be read ends the run here.
+    void SayHowItListens(const net::TlsSettings& tls)
+    {
+        if (!options_.loopbackOnly && !tls.RequiredForRemotePeers)
             Say(QStringLiteral("listening on every network interface: other computers can connect, and "
                                "the password travels unencrypted"));
-        const QString failure = controller_.Start({{options_.user.toStdString(), password_},
-                                                   options_.port,
-                                                   options_.loopbackOnly,
-                                                   options_.imapPort,
-                                                   QFile::encodeName(options_.folder).toStdString(),
-                                                   {}});
-        if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
+        else if (!options_.loopbackOnly)
+            Say(QStringLiteral("listening on every network interface: other computers can connect, and "
+                               "must start TLS before they log in"));
+        if (!tls.Offered) return;
+        const net::CertificateIdentity identity = PrepareCertificate(tls, DataFolder());
+        QStringList ports;
+        if (tls.Pop3sPort) ports << QStringLiteral("POP3 over TLS on port %1").arg(*tls.Pop3sPort);
+        if (tls.ImapsPort) ports << QStringLiteral("IMAP over TLS on port %1").arg(*tls.ImapsPort);
+        const QString required =
+            tls.RequiredForAll ? QStringLiteral("every client must start it before logging in")
+            : !options_.loopbackOnly && tls.RequiredForRemotePeers
+                ? QStringLiteral("clients on this computer may log in without it")
+                : QStringLiteral("clients may log in without it");
+        Say(QStringLiteral("TLS offered (STLS%1)%2; %3")
+                .arg(options_.imapPort ? QStringLiteral(", STARTTLS") : QString(),
+                     ports.isEmpty() ? QString() : QStringLiteral(", ") + ports.join(QStringLiteral(", ")),
+                     required));
+        Say(QStringLiteral("TLS certificate %1\n  SHA-256 fingerprint %2\n  MD5 fingerprint %3")
+                .arg(Shown(tls.CertificateFile), QString::fromStdString(identity.Sha256Fingerprint),
+                     QString::fromStdString(identity.Md5Fingerprint)));
     }
 
     // SIGINT or SIGTERM: the search ends, or the bridge stops as Stop Bridge stops it.

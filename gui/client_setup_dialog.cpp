@@ -45,6 +45,10 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
                    this);
     intro->setWordWrap(true);
     column->addWidget(intro);
+    listening_ = Named(new QLabel(this), QStringLiteral("lblListening"));
+    listening_->setWordWrap(true);
+    listening_->setTextFormat(Qt::PlainText);
+    column->addWidget(listening_);
 
     auto* valueGroup = new QGroupBox(tr("Values to enter"), this);
     values_ = new QGridLayout(valueGroup);
@@ -52,9 +56,11 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
     otherServer_ = AddValue("OtherServer", tr("Server, on other computers:"));
     port_ = AddValue("Port", tr("Port:"));
     user_ = AddValue("User", tr("User name:"));
-    AddValue("Security", tr("Connection security:"))->setText(NoEncryption());
+    security_ = AddValue("Security", tr("Connection security:"));
     AddValue("Authentication", tr("Authentication:"))->setText(NormalPassword());
     imapPort_ = AddValue("ImapPort", tr("IMAP port:"));
+    sha256_ = AddValue("Sha256", tr("Certificate SHA-256 fingerprint:"));
+    md5_ = AddValue("Md5", tr("Certificate MD5 fingerprint:"));
     values_->setColumnStretch(1, 1);
     column->addWidget(valueGroup);
     imapNote_ = Named(new QLabel(this), QStringLiteral("lblImapNote"));
@@ -68,6 +74,7 @@ ClientSetupDialog::ClientSetupDialog(QWidget* parent) : QDialog(parent)
     fetchmail_ = AddText("Fetchmail", QStringLiteral("fetchmail"), true);
     getmail_ = AddText("Getmail", QStringLiteral("getmail"), true);
     mpop_ = AddText("Mpop", QStringLiteral("mpop"), true);
+    mbsync_ = AddText("Mbsync", QStringLiteral("mbsync"), true);
     column->addWidget(clients_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -125,8 +132,15 @@ QPlainTextEdit* ClientSetupDialog::AddText(const char* name, const QString& tab,
     return text;
 }
 
-void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
+void ClientSetupDialog::ShowSetup(const ClientSetup& setup, const QString& certificateProblem)
 {
+    listening_->setText(certificateProblem.isEmpty() ? ListeningSummary(setup)
+                                                     : ListeningSummary(setup) + u'\n' + certificateProblem);
+    security_->setText(ConnectionSecurity(setup));
+    sha256_->setText(setup.sha256Fingerprint);
+    md5_->setText(setup.md5Fingerprint);
+    ShowValueRow(sha256_, setup.tls.Offered);
+    ShowValueRow(md5_, setup.tls.Offered);
     localServer_->setText(kLocalServer);
     localServer_->setToolTip(tr("or localhost"));
     otherServer_->setText(OtherComputersServer(setup));
@@ -145,6 +159,7 @@ void ClientSetupDialog::ShowSetup(const ClientSetup& setup)
     fetchmail_->setPlainText(FetchmailConfig(setup));
     getmail_->setPlainText(GetmailConfig(setup));
     mpop_->setPlainText(MpopConfig(setup));
+    mbsync_->setPlainText(MbsyncConfig(setup));
     // Each value is shown whole, however long it is in the interface's language.
     for (QLineEdit* value : findChildren<QLineEdit*>())
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(value->text()) +

@@ -21,8 +21,9 @@ class ClientSetupDialog : public QDialog {
 public:
     explicit ClientSetupDialog(QWidget* parent);
 
-    // Fills every value and text in from setup, then shows the dialog and brings it forward.
-    void ShowSetup(const ClientSetup& setup);
+    // Fills every value and text in from setup, then shows the dialog and brings it forward;
+    // certificateProblem says why the certificate could not be read, if it could not.
+    void ShowSetup(const ClientSetup& setup, const QString& certificateProblem = QString());
 
 private:
     QLineEdit* AddValue(const char* name, const QString& caption);
@@ -35,7 +36,11 @@ private:
     QLineEdit* otherServer_;
     QLineEdit* port_;
     QLineEdit* user_;
+    QLineEdit* security_;
     QLineEdit* imapPort_;
+    QLineEdit* sha256_;
+    QLineEdit* md5_;
+    QLabel* listening_;
     QLabel* imapNote_;
     QPlainTextEdit* thunderbird_;
     QPlainTextEdit* evolution_;
@@ -43,6 +48,7 @@ private:
     QPlainTextEdit* fetchmail_;
     QPlainTextEdit* getmail_;
     QPlainTextEdit* mpop_;
+    QPlainTextEdit* mbsync_;
 };
 
 }  // namespace app

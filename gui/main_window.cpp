@@ -93,6 +93,12 @@ void TForm2::BindAddedHandlers()
     connect(ClientSetup1, &QAction::triggered, this,
             [this] { RunHandler([this] { ShowClientSetup(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
+    connect(chbTls, &QCheckBox::clicked, this, [this](bool ticked) { RunHandler([&] { SetTlsTicked(ticked); }); });
+    connect(btnTlsSettings, &QPushButton::clicked, this, [this] { RunHandler([this] { ShowTlsSettings(); }); });
+    connect(TlsSettings1, &app::TlsDialog::ChoiceChanged, this, [this] { RunHandler([this] { ShowTlsChoice(); }); });
+    for (QSpinBox* port : {spnPort, spnImapPort})
+        connect(port, &QSpinBox::valueChanged, this, [this] { RunHandler([this] { ShowTlsChoice(); }); });
+    connect(chbServeImap, &QCheckBox::toggled, this, [this] { RunHandler([this] { ShowTlsChoice(); }); });
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { RunHandler([this] { ShowSelectedMessage(); }); });
     connect(messageListModel_, &QAbstractItemModel::modelReset, lblSelectedMessage, &QWidget::hide);

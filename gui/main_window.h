@@ -19,8 +19,10 @@
 #include "app/maildrop.h"
 #include "bridge/bridge_controller.h"
 #include "bridge/search_job.h"
+#include "gui/client_setup_text.h"
 #include "gui/folder_input.h"
 #include "gui/log_file_dialog.h"
+#include "gui/tls_dialog.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -43,6 +45,7 @@ class QTimer;
 namespace app {
 class ClientSetupDialog;
 class MessageListModel;
+class TlsDialog;
 class ProcessLog;
 class TStatusBar;
 }  // namespace app
@@ -114,6 +117,11 @@ public:
     QLabel* LabelImapPort;
     QSpinBox* spnImapPort;
     QLabel* lblNetworkWarning;
+    // TLS: the tick box offering it on this computer's connections too (ticked and locked while
+    // other computers may connect, as they always get it), and the button to the TLS settings.
+    QCheckBox* chbTls;
+    QPushButton* btnTlsSettings;
+    app::TlsDialog* TlsSettings1;
     QMenu* Help1;
     QAction* ClientSetup1;
     QAction* About1;
@@ -181,6 +189,18 @@ public:
     void StopBridge();
     void Timer1Timer();
 
+    // The TLS tick box as the user left it, whatever other computers force on it; kept in the
+    // settings.
+    bool TlsTicked() const { return tlsTicked_; }
+    void SetTlsTicked(bool ticked);
+    // What the services would offer of TLS if the bridge started now.
+    net::TlsSettings CurrentTlsSettings() const;
+    // The set-up values of the window's current settings; with TLS, the certificate is read (made
+    // first if it is the generated one and not there yet) into shown.
+    app::ClientSetup CurrentClientSetup(app::CertificateShown& shown) const;
+    // Opens the TLS settings, filled in, or brings them forward.
+    void ShowTlsSettings();
+
 public slots:
     // Opens "Set up your mail client" filled in with the current settings, or brings it forward.
     void ShowClientSetup();
@@ -197,6 +217,9 @@ private:
     void CreateAccountOptions();
     void CreateListenOptions();
     void CreateImapOptions();
+    void CreateTlsOptions();
+    void ShowTlsChoice();
+    void ShowTlsPlan();
     void CreateSourceFiles();
     void CreateBottomPanel();
     void CreateStatusBar();
@@ -266,4 +289,5 @@ private:
     std::string searchedFolder_;  // the folder of the last search, below which IMAP names mailboxes
     std::unique_ptr<QSettings> settings_;  // none unless RememberSettings was called
     app::ClientSetupDialog* clientSetup_ = nullptr;  // made when first asked for, a child
+    bool tlsTicked_ = false;
 };

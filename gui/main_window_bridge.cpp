@@ -29,8 +29,14 @@ void TForm2::btnStartServerClick()
                                  chbOnlyThisComputer->isChecked(),
                                  std::nullopt,
                                  searchedFolder_,
-                                 {}};
+                                 CurrentTlsSettings()};
     if (chbServeImap->isChecked()) settings.ImapPort = spnImapPort->value();
+    app::CertificateShown certificate;
+    const app::ClientSetup setup = CurrentClientSetup(certificate);
+    if (!certificate.problem.isEmpty()) {
+        ShowRefusal(tr("The bridge did not start: %1").arg(certificate.problem));
+        return;
+    }
     const bool complete = settings.Account.IsComplete();
     const bool sendable = settings.Account.IsSendable();
     const QString failure = controller_.Start(std::move(settings));
@@ -53,8 +59,9 @@ void TForm2::btnStartServerClick()
     const QString messages = served == 1
                                  ? tr("%1 message", nullptr, served).arg(ShownNumber(served))
                                  : tr("%1 messages", nullptr, served).arg(ShownNumber(served));
-    lblOutcome->setText(tr("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>")
-                            .arg(messages, ports));
+    QString serving = tr("Serving %1 at %2. <a href=\"setup\">Set up your mail client…</a>").arg(messages, ports);
+    if (setup.tls.Offered) serving += QStringLiteral("<br>") + app::ListeningSummary(setup).toHtmlEscaped();
+    lblOutcome->setText(serving);
 }
 
 // Above the check's outcome, which still holds; shown until the next start, search or stop.
@@ -120,6 +127,8 @@ void TForm2::ShowState(WindowState state)
                                                             spnPort, chbOnlyThisComputer, chbServeImap})
         setting->setEnabled(controls.settings);
     spnImapPort->setEnabled(controls.settings && chbServeImap->isChecked());
+    TlsSettings1->SetChoicesEnabled(controls.settings);
+    ShowTlsChoice();
     if (state == WindowState::StopRequested)
         StatusBar1->SetPanelText(app::ProgressLabelPanel, tr("  Stopping…"));
 }

@@ -12,15 +12,15 @@
 void TForm2::chbOnlyThisComputerToggled()
 {
     lblNetworkWarning->setHidden(chbOnlyThisComputer->isChecked());
+    ShowTlsChoice();
 }
 
 void TForm2::ShowClientSetup()
 {
     if (!clientSetup_) clientSetup_ = new app::ClientSetupDialog(this);
-    const std::optional<int> imapPort =
-        chbServeImap->isChecked() ? std::optional<int>(spnImapPort->value()) : std::nullopt;
-    clientSetup_->ShowSetup({edtIP->text(), chbOnlyThisComputer->isChecked(), spnPort->value(),
-                             edtUserName->text(), imapPort});
+    app::CertificateShown certificate;
+    const app::ClientSetup setup = CurrentClientSetup(certificate);
+    clientSetup_->ShowSetup(setup, certificate.problem);
 }
 
 void TForm2::About1Click() { app::ShowAbout(this); }

@@ -296,6 +296,22 @@ void TForm2::CreateImapOptions()
     spnImapPort->setValue(app::DefaultImapPort(app::ProcessPortPrivileges()));
     spnImapPort->setEnabled(false);
     LabelImapPort->setBuddy(spnImapPort);
+    CreateTlsOptions();
+}
+
+// Last: TLS, and the way to its settings.
+void TForm2::CreateTlsOptions()
+{
+    chbTls = Described(Named(new QCheckBox(tr("Encrypt with TLS"), GroupBox1), "chbTls"),
+                       tr("Encrypt with TLS"),
+                       tr("Offers TLS to mail clients on this computer too; other computers always "
+                          "get it"));
+    btnTlsSettings = Described(Button(GroupBox1, "btnTlsSettings", tr("TLS…")), tr("TLS settings"),
+                               tr("Requiring TLS, the TLS ports, the certificate and its fingerprint"));
+    btnTlsSettings->setEnabled(true);
+    TlsSettings1 = new app::TlsDialog(this);
+    TlsSettings1->spnPop3sPort->setValue(app::DefaultPop3sPort(app::ProcessPortPrivileges()));
+    TlsSettings1->spnImapsPort->setValue(app::DefaultImapsPort(app::ProcessPortPrivileges()));
 }
 
 void TForm2::CreateSourceFiles()
@@ -399,7 +415,7 @@ void TForm2::SetTabOrder()
         edtSourceDir, btnBrowse, btnStartServer, btnSearch, btnStopServer,
         chbSearchInSubDirs, chbStopOnDisconnect, edtIP, Edit1, Edit2, ComboBox1,
         edtUserName, edtPassword, chbShowPassword, spnPort, chbOnlyThisComputer, chbServeImap,
-        spnImapPort,
+        spnImapPort, chbTls, btnTlsSettings,
         ListBox1, memLog,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -502,6 +518,8 @@ void TForm2::FitOptionsToText()
         {nullptr, lblNetworkWarning, {10, 299, 121, 28}},
         {nullptr, chbServeImap, {10, 330, 121, 30}},
         {LabelImapPort, spnImapPort, {62, 364, 69, 21}},
+        {nullptr, chbTls, {10, 390, 121, 17}},
+        {nullptr, btnTlsSettings, {62, 410, 69, 23}},
     };
     // The field column begins after the longest label; the group ends after the widest control.
     int fieldLeft = kFieldLeft;

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "gui/main_window.h"
+#include "gui/tls_dialog.h"
 
 namespace app {
 namespace {
@@ -20,6 +21,14 @@ const QString kPort = QStringLiteral("port");
 const QString kOnlyThisComputer = QStringLiteral("onlyThisComputer");
 const QString kServeImap = QStringLiteral("serveImap");
 const QString kImapPort = QStringLiteral("imapPort");
+const QString kTls = QStringLiteral("tls/offered");
+const QString kTlsRequired = QStringLiteral("tls/requiredOfEveryClient");
+const QString kAllowPlainLogins = QStringLiteral("tls/allowPlainLoginsFromOtherComputers");
+const QString kOwnCertificate = QStringLiteral("tls/ownCertificate");
+const QString kCertificateFile = QStringLiteral("tls/certificateFile");
+const QString kKeyFile = QStringLiteral("tls/keyFile");
+const QString kPop3sPort = QStringLiteral("tls/pop3sPort");
+const QString kImapsPort = QStringLiteral("tls/imapsPort");
 const QString kGeometry = QStringLiteral("window/geometry");
 
 void LoadTicked(const QSettings& settings, const QString& key, QCheckBox& box)
@@ -54,6 +63,16 @@ void LoadWindowSettings(const QSettings& settings, TForm2& window)
     LoadPort(settings, kPort, *window.spnPort);
     LoadTicked(settings, kServeImap, *window.chbServeImap);
     LoadPort(settings, kImapPort, *window.spnImapPort);
+    const TlsDialog& tls = *window.TlsSettings1;
+    LoadTicked(settings, kTlsRequired, *tls.chbTlsRequired);
+    LoadTicked(settings, kAllowPlainLogins, *tls.chbAllowPlainLogins);
+    LoadTicked(settings, kOwnCertificate, *tls.chbOwnCertificate);
+    if (settings.contains(kCertificateFile))
+        tls.edtCertificateFile->setText(settings.value(kCertificateFile).toString());
+    if (settings.contains(kKeyFile)) tls.edtKeyFile->setText(settings.value(kKeyFile).toString());
+    LoadPort(settings, kPop3sPort, *tls.spnPop3sPort);
+    LoadPort(settings, kImapsPort, *tls.spnImapsPort);
+    window.SetTlsTicked(settings.value(kTls, window.TlsTicked()).toBool());
     window.restoreGeometry(settings.value(kGeometry).toByteArray());
 }
 
@@ -68,6 +87,15 @@ void SaveWindowSettings(QSettings& settings, const TForm2& window)
     settings.setValue(kPort, window.spnPort->value());
     settings.setValue(kServeImap, window.chbServeImap->isChecked());
     settings.setValue(kImapPort, window.spnImapPort->value());
+    const TlsDialog& tls = *window.TlsSettings1;
+    settings.setValue(kTls, window.TlsTicked());
+    settings.setValue(kTlsRequired, tls.chbTlsRequired->isChecked());
+    settings.setValue(kAllowPlainLogins, tls.chbAllowPlainLogins->isChecked());
+    settings.setValue(kOwnCertificate, tls.chbOwnCertificate->isChecked());
+    settings.setValue(kCertificateFile, tls.edtCertificateFile->text());
+    settings.setValue(kKeyFile, tls.edtKeyFile->text());
+    settings.setValue(kPop3sPort, tls.spnPop3sPort->value());
+    settings.setValue(kImapsPort, tls.spnImapsPort->value());
     settings.setValue(kGeometry, window.saveGeometry());
     settings.sync();
 }

@@ -102,6 +102,128 @@
 5. Geben Sie auf Nachfrage den Benutzernamen {user} und das Passwort der Brücke an.
 </translation>
     </message>
+    <message>
+        <source>STARTTLS (or SSL/TLS on port %1)</source>
+        <translation>STARTTLS (oder SSL/TLS auf Port %1)</translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation>STARTTLS</translation>
+    </message>
+    <message>
+        <source>This computer only, at %1</source>
+        <translation>Nur dieser Computer, unter %1</translation>
+    </message>
+    <message>
+        <source>This computer and other computers, at %1 and %2</source>
+        <translation>Dieser und andere Computer, unter %1 und %2</translation>
+    </message>
+    <message>
+        <source>POP3 port %1</source>
+        <translation>POP3-Port %1</translation>
+    </message>
+    <message>
+        <source>IMAP port %1</source>
+        <translation>IMAP-Port %1</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port %1</source>
+        <translation>POP3-über-TLS-Port %1</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port %1</source>
+        <translation>IMAP-über-TLS-Port %1</translation>
+    </message>
+    <message>
+        <source>No TLS.</source>
+        <translation>Kein TLS.</translation>
+    </message>
+    <message>
+        <source>TLS required of every client.</source>
+        <translation>TLS ist für jedes Programm Pflicht.</translation>
+    </message>
+    <message>
+        <source>TLS required of other computers; clients on this computer may log in without it.</source>
+        <translation>TLS ist für andere Computer Pflicht; Programme auf diesem Computer dürfen sich ohne TLS anmelden.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required: other computers may log in unencrypted.</source>
+        <translation>TLS angeboten, nicht Pflicht: andere Computer dürfen sich unverschlüsselt anmelden.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required.</source>
+        <translation>TLS angeboten, nicht Pflicht.</translation>
+    </message>
+    <message>
+        <source>%1: %2. %3</source>
+        <translation>%1: %2. %3</translation>
+    </message>
+    <message>
+        <source>1. Open Account Settings, then Account Actions &gt; Add Mail Account.
+2. Enter your name, any e-mail address and the bridge password, then choose Configure manually.
+3. Incoming server: POP3, hostname {server}, port {port}, connection security STARTTLS, authentication Normal password, username {user}.
+4. Outgoing server: any values; the bridge only hands out mail.
+5. Press Done while the bridge is started. Thunderbird says that it does not trust the bridge&apos;s certificate: choose View Certificate, check that its SHA-256 fingerprint is {sha256}, then keep &quot;Permanently store this exception&quot; ticked and press Confirm Security Exception.
+6. Press Get Messages while the bridge is started.
+</source>
+        <translation>1. Öffnen Sie die Konten-Einstellungen, dann Konten-Aktionen &gt; E-Mail-Konto hinzufügen.
+2. Geben Sie Ihren Namen, eine beliebige E-Mail-Adresse und das Passwort der Brücke ein und wählen Sie dann Manuell einrichten.
+3. Posteingangs-Server: POP3, Server {server}, Port {port}, Verbindungssicherheit STARTTLS, Authentifizierungsmethode Passwort, normal, Benutzername {user}.
+4. Postausgangs-Server: beliebige Werte; die Brücke gibt nur E-Mails heraus.
+5. Klicken Sie auf Fertig, während die Brücke gestartet ist. Thunderbird meldet, dass es dem Zertifikat der Brücke nicht vertraut: Wählen Sie Zertifikat ansehen, prüfen Sie, dass sein SHA-256-Fingerabdruck {sha256} ist, lassen Sie „Diese Ausnahme dauerhaft speichern“ angekreuzt und klicken Sie auf Sicherheits-Ausnahmeregel bestätigen.
+6. Klicken Sie auf Abrufen, während die Brücke gestartet ist.
+</translation>
+    </message>
+    <message>
+        <source>1. Choose Edit &gt; Accounts, then Add &gt; Mail Account.
+2. Identity: your name and any e-mail address; untick looking up the mail server details.
+3. Receiving Email: server type POP, server {server}, port {port}, username {user}, encryption method STARTTLS after connecting, authentication Password.
+4. Sending Email: any values; the bridge only hands out mail. Then Next and Apply.
+5. Press Send / Receive while the bridge is started; Evolution asks for the bridge password.
+6. Evolution says that it cannot trust the bridge&apos;s certificate: view it, check that its SHA-256 fingerprint is {sha256}, then choose Accept Permanently.
+</source>
+        <translation>1. Wählen Sie Bearbeiten &gt; Konten, dann Hinzufügen &gt; E-Mail-Konto.
+2. Identität: Ihr Name und eine beliebige E-Mail-Adresse; entfernen Sie das Häkchen beim Nachschlagen der Mail-Server-Details.
+3. E-Mail empfangen: Server-Typ POP, Server {server}, Port {port}, Benutzername {user}, Verschlüsselungsmethode STARTTLS nach dem Verbinden, Legitimationstyp Passwort.
+4. E-Mail versenden: beliebige Werte; die Brücke gibt nur E-Mails heraus. Dann Weiter und Anwenden.
+5. Klicken Sie auf Senden/Empfangen, während die Brücke gestartet ist; Evolution fragt nach dem Passwort der Brücke.
+6. Evolution meldet, dass es dem Zertifikat der Brücke nicht vertrauen kann: Sehen Sie es an, prüfen Sie, dass sein SHA-256-Fingerabdruck {sha256} ist, und wählen Sie Dauerhaft akzeptieren.
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}; tick &quot;This server requires an encrypted connection (SSL/TLS)&quot;, then enter port {pop3s-port}; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Posteingang: Server {server}; kreuzen Sie „Dieser Server erfordert eine verschlüsselte Verbindung (SSL/TLS)“ an und geben Sie dann Port {pop3s-port} ein; entfernen Sie das Häkchen bei „Anmeldung mithilfe der gesicherten Kennwortauthentifizierung (SPA) erforderlich“.
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}, port {port}, encrypted connection STARTTLS; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Posteingang: Server {server}, Port {port}, verschlüsselte Verbindung STARTTLS; entfernen Sie das Häkchen bei „Anmeldung mithilfe der gesicherten Kennwortauthentifizierung (SPA) erforderlich“.
+</translation>
+    </message>
+    <message>
+        <source>1. Choose File &gt; Add Account, enter any e-mail address, open Advanced options, tick &quot;Let me set up my account manually&quot; and press Connect.
+2. Choose POP.
+</source>
+        <translation>1. Wählen Sie Datei &gt; Konto hinzufügen, geben Sie eine beliebige E-Mail-Adresse ein, öffnen Sie Erweiterte Optionen, kreuzen Sie „Ich möchte mein Konto manuell einrichten“ an und klicken Sie auf Verbinden.
+2. Wählen Sie POP.
+</translation>
+    </message>
+    <message>
+        <source>4. Outgoing mail: any values; the bridge only hands out mail.
+5. When asked, give the user name {user} and the bridge password.
+6. Outlook warns that the bridge&apos;s certificate cannot be verified. Save it with &quot;Save certificate…&quot; in the window&apos;s TLS settings, copy the file to the Outlook computer, open it there and choose Install Certificate, Current User, &quot;Trusted Root Certification Authorities&quot;; then Outlook connects without the warning.
+</source>
+        <translation>4. Postausgang: beliebige Werte; die Brücke gibt nur E-Mails heraus.
+5. Geben Sie auf Nachfrage den Benutzernamen {user} und das Passwort der Brücke an.
+6. Outlook warnt, dass das Zertifikat der Brücke nicht überprüft werden kann. Speichern Sie es mit „Zertifikat speichern…“ in den TLS-Einstellungen des Fensters, kopieren Sie die Datei auf den Outlook-Computer, öffnen Sie sie dort und wählen Sie Zertifikat installieren, Aktueller Benutzer, „Vertrauenswürdige Stammzertifizierungsstellen“; danach verbindet sich Outlook ohne die Warnung.
+</translation>
+    </message>
+    <message>
+        <source>mbsync fetches over IMAP: tick &quot;Also serve IMAP&quot; in the window, then open this again.</source>
+        <translation>mbsync ruft über IMAP ab: Kreuzen Sie im Fenster „Auch IMAP anbieten“ an und öffnen Sie dies dann erneut.</translation>
+    </message>
 </context>
 <context>
     <name>FolderInput</name>
@@ -667,6 +789,26 @@
         <source>&amp;Copy</source>
         <translation>&amp;Kopieren</translation>
     </message>
+    <message>
+        <source>Encrypt with TLS</source>
+        <translation>Mit TLS verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Offers TLS to mail clients on this computer too; other computers always get it</source>
+        <translation>Bietet TLS auch den E-Mail-Programmen auf diesem Computer an; andere Computer erhalten es immer</translation>
+    </message>
+    <message>
+        <source>TLS…</source>
+        <translation>TLS…</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>TLS-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Requiring TLS, the TLS ports, the certificate and its fingerprint</source>
+        <translation>TLS als Pflicht, die TLS-Ports, das Zertifikat und sein Fingerabdruck</translation>
+    </message>
 </context>
 <context>
     <name>app::ClientSetupDialog</name>
@@ -730,6 +872,14 @@
         <source>or localhost</source>
         <translation>oder localhost</translation>
     </message>
+    <message>
+        <source>Certificate SHA-256 fingerprint:</source>
+        <translation>SHA-256-Fingerabdruck des Zertifikats:</translation>
+    </message>
+    <message>
+        <source>Certificate MD5 fingerprint:</source>
+        <translation>MD5-Fingerabdruck des Zertifikats:</translation>
+    </message>
 </context>
 <context>
     <name>app::MessagePreviewDialog</name>
@@ -760,6 +910,133 @@ Date: %3</source>
         <translation>Betreff: %1
 Von: %2
 Datum: %3</translation>
+    </message>
+</context>
+<context>
+    <name>app::TlsDialog</name>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Save certificate</source>
+        <translation>Zertifikat speichern</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt);;All files (*)</source>
+        <translation>PEM-Zertifikate (*.pem *.crt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>PEM files (*.pem *.crt *.key);;All files (*)</source>
+        <translation>PEM-Dateien (*.pem *.crt *.key);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>TLS-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Who may connect</source>
+        <translation>Wer sich verbinden darf</translation>
+    </message>
+    <message>
+        <source>Require TLS of every client, this computer&apos;s too</source>
+        <translation>TLS von jedem Programm verlangen, auch auf diesem Computer</translation>
+    </message>
+    <message>
+        <source>Allow other computers to log in without TLS (the password and the messages travel unencrypted)</source>
+        <translation>Anderen Computern die Anmeldung ohne TLS erlauben (Passwort und Nachrichten gehen unverschlüsselt)</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port</source>
+        <translation>POP3-über-TLS-Port</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port</source>
+        <translation>IMAP-über-TLS-Port</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port:</source>
+        <translation>POP3-über-TLS-Port:</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port (with IMAP):</source>
+        <translation>IMAP-über-TLS-Port (mit IMAP):</translation>
+    </message>
+    <message>
+        <source>Certificate</source>
+        <translation>Zertifikat</translation>
+    </message>
+    <message>
+        <source>Use my own certificate and key (PEM files)</source>
+        <translation>Eigenes Zertifikat mit Schlüssel verwenden (PEM-Dateien)</translation>
+    </message>
+    <message>
+        <source>Certificate file</source>
+        <translation>Zertifikatsdatei</translation>
+    </message>
+    <message>
+        <source>Key file</source>
+        <translation>Schlüsseldatei</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Certificate:</source>
+        <translation>Zertifikat:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Schlüssel:</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256-Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint</source>
+        <translation>MD5-Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint:</source>
+        <translation>SHA-256-Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint (fetchmail):</source>
+        <translation>MD5-Fingerabdruck (fetchmail):</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Copies %1</source>
+        <translation>Kopiert %1</translation>
+    </message>
+    <message>
+        <source>Save certificate…</source>
+        <translation>Zertifikat speichern…</translation>
+    </message>
+    <message>
+        <source>Saves the certificate as a PEM file, for mail clients that trust a certificate file</source>
+        <translation>Speichert das Zertifikat als PEM-Datei, für E-Mail-Programme, die einer Zertifikatsdatei vertrauen</translation>
+    </message>
+    <message>
+        <source>Choose the certificate</source>
+        <translation>Zertifikat wählen</translation>
+    </message>
+    <message>
+        <source>Choose the key</source>
+        <translation>Schlüssel wählen</translation>
+    </message>
+    <message>
+        <source>TLS is off: the certificate is made or read when it is turned on.</source>
+        <translation>TLS ist aus: Das Zertifikat wird erstellt oder gelesen, sobald es eingeschaltet wird.</translation>
+    </message>
+    <message>
+        <source>The certificate was not saved to %1: %2</source>
+        <translation>Das Zertifikat wurde nicht in %1 gespeichert: %2</translation>
     </message>
 </context>
 </TS>

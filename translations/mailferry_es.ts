@@ -102,6 +102,128 @@
 5. Cuando se le pida, indique el nombre de usuario {user} y la contraseña del puente.
 </translation>
     </message>
+    <message>
+        <source>STARTTLS (or SSL/TLS on port %1)</source>
+        <translation>STARTTLS (o SSL/TLS en el puerto %1)</translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation>STARTTLS</translation>
+    </message>
+    <message>
+        <source>This computer only, at %1</source>
+        <translation>Solo este equipo, en %1</translation>
+    </message>
+    <message>
+        <source>This computer and other computers, at %1 and %2</source>
+        <translation>Este equipo y otros, en %1 y %2</translation>
+    </message>
+    <message>
+        <source>POP3 port %1</source>
+        <translation>puerto POP3 %1</translation>
+    </message>
+    <message>
+        <source>IMAP port %1</source>
+        <translation>puerto IMAP %1</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port %1</source>
+        <translation>puerto POP3 sobre TLS %1</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port %1</source>
+        <translation>puerto IMAP sobre TLS %1</translation>
+    </message>
+    <message>
+        <source>No TLS.</source>
+        <translation>Sin TLS.</translation>
+    </message>
+    <message>
+        <source>TLS required of every client.</source>
+        <translation>TLS obligatorio para todos los clientes.</translation>
+    </message>
+    <message>
+        <source>TLS required of other computers; clients on this computer may log in without it.</source>
+        <translation>TLS obligatorio para otros equipos; los clientes de este equipo pueden iniciar sesión sin él.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required: other computers may log in unencrypted.</source>
+        <translation>TLS ofrecido, no obligatorio: otros equipos pueden iniciar sesión sin cifrado.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required.</source>
+        <translation>TLS ofrecido, no obligatorio.</translation>
+    </message>
+    <message>
+        <source>%1: %2. %3</source>
+        <translation>%1: %2. %3</translation>
+    </message>
+    <message>
+        <source>1. Open Account Settings, then Account Actions &gt; Add Mail Account.
+2. Enter your name, any e-mail address and the bridge password, then choose Configure manually.
+3. Incoming server: POP3, hostname {server}, port {port}, connection security STARTTLS, authentication Normal password, username {user}.
+4. Outgoing server: any values; the bridge only hands out mail.
+5. Press Done while the bridge is started. Thunderbird says that it does not trust the bridge&apos;s certificate: choose View Certificate, check that its SHA-256 fingerprint is {sha256}, then keep &quot;Permanently store this exception&quot; ticked and press Confirm Security Exception.
+6. Press Get Messages while the bridge is started.
+</source>
+        <translation>1. Abra Configuración de las cuentas y luego Operaciones sobre la cuenta &gt; Añadir cuenta de correo.
+2. Escriba su nombre, una dirección de correo cualquiera y la contraseña del puente, y elija Configurar manualmente.
+3. Servidor entrante: POP3, nombre del servidor {server}, puerto {port}, seguridad de la conexión STARTTLS, autenticación Contraseña normal, nombre de usuario {user}.
+4. Servidor saliente: valores cualesquiera; el puente solo entrega correo.
+5. Pulse Hecho mientras el puente está iniciado. Thunderbird dice que no confía en el certificado del puente: elija Ver certificado, compruebe que su huella SHA-256 es {sha256}, deje marcado «Guardar esta excepción de manera permanente» y pulse Confirmar excepción de seguridad.
+6. Pulse Recibir mensajes mientras el puente está iniciado.
+</translation>
+    </message>
+    <message>
+        <source>1. Choose Edit &gt; Accounts, then Add &gt; Mail Account.
+2. Identity: your name and any e-mail address; untick looking up the mail server details.
+3. Receiving Email: server type POP, server {server}, port {port}, username {user}, encryption method STARTTLS after connecting, authentication Password.
+4. Sending Email: any values; the bridge only hands out mail. Then Next and Apply.
+5. Press Send / Receive while the bridge is started; Evolution asks for the bridge password.
+6. Evolution says that it cannot trust the bridge&apos;s certificate: view it, check that its SHA-256 fingerprint is {sha256}, then choose Accept Permanently.
+</source>
+        <translation>1. Elija Editar &gt; Cuentas y luego Añadir &gt; Cuenta de correo.
+2. Identidad: su nombre y una dirección de correo cualquiera; desmarque la búsqueda de los detalles del servidor de correo.
+3. Recepción de correo: tipo de servidor POP, servidor {server}, puerto {port}, nombre de usuario {user}, método de cifrado STARTTLS después de conectar, autenticación Contraseña.
+4. Envío de correo: valores cualesquiera; el puente solo entrega correo. Luego Siguiente y Aplicar.
+5. Pulse Enviar / Recibir mientras el puente está iniciado; Evolution pide la contraseña del puente.
+6. Evolution dice que no puede confiar en el certificado del puente: véalo, compruebe que su huella SHA-256 es {sha256} y elija Aceptar permanentemente.
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}; tick &quot;This server requires an encrypted connection (SSL/TLS)&quot;, then enter port {pop3s-port}; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Correo entrante: servidor {server}; marque «Este servidor requiere una conexión cifrada (SSL/TLS)» y escriba el puerto {pop3s-port}; desmarque «Requerir inicio de sesión utilizando Autenticación de contraseña segura (SPA)».
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}, port {port}, encrypted connection STARTTLS; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Correo entrante: servidor {server}, puerto {port}, conexión cifrada STARTTLS; desmarque «Requerir inicio de sesión utilizando Autenticación de contraseña segura (SPA)».
+</translation>
+    </message>
+    <message>
+        <source>1. Choose File &gt; Add Account, enter any e-mail address, open Advanced options, tick &quot;Let me set up my account manually&quot; and press Connect.
+2. Choose POP.
+</source>
+        <translation>1. Elija Archivo &gt; Agregar cuenta, escriba una dirección de correo cualquiera, abra Opciones avanzadas, marque «Permitirme configurar manualmente mi cuenta» y pulse Conectar.
+2. Elija POP.
+</translation>
+    </message>
+    <message>
+        <source>4. Outgoing mail: any values; the bridge only hands out mail.
+5. When asked, give the user name {user} and the bridge password.
+6. Outlook warns that the bridge&apos;s certificate cannot be verified. Save it with &quot;Save certificate…&quot; in the window&apos;s TLS settings, copy the file to the Outlook computer, open it there and choose Install Certificate, Current User, &quot;Trusted Root Certification Authorities&quot;; then Outlook connects without the warning.
+</source>
+        <translation>4. Correo saliente: valores cualesquiera; el puente solo entrega correo.
+5. Cuando se le pida, indique el nombre de usuario {user} y la contraseña del puente.
+6. Outlook avisa de que el certificado del puente no se puede verificar. Guárdelo con «Guardar certificado…» en los ajustes TLS de la ventana, copie el archivo al equipo de Outlook, ábralo allí y elija Instalar certificado, Usuario actual, «Entidades de certificación raíz de confianza»; después Outlook se conecta sin el aviso.
+</translation>
+    </message>
+    <message>
+        <source>mbsync fetches over IMAP: tick &quot;Also serve IMAP&quot; in the window, then open this again.</source>
+        <translation>mbsync recibe por IMAP: marque «Servir también IMAP» en la ventana y vuelva a abrir esto.</translation>
+    </message>
 </context>
 <context>
     <name>FolderInput</name>
@@ -667,6 +789,26 @@
         <source>&amp;Copy</source>
         <translation>&amp;Copiar</translation>
     </message>
+    <message>
+        <source>Encrypt with TLS</source>
+        <translation>Cifrar con TLS</translation>
+    </message>
+    <message>
+        <source>Offers TLS to mail clients on this computer too; other computers always get it</source>
+        <translation>Ofrece TLS también a los clientes de correo de este equipo; los demás equipos siempre lo tienen</translation>
+    </message>
+    <message>
+        <source>TLS…</source>
+        <translation>TLS…</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>Ajustes TLS</translation>
+    </message>
+    <message>
+        <source>Requiring TLS, the TLS ports, the certificate and its fingerprint</source>
+        <translation>TLS obligatorio o no, los puertos TLS, el certificado y su huella</translation>
+    </message>
 </context>
 <context>
     <name>app::ClientSetupDialog</name>
@@ -730,6 +872,14 @@
         <source>or localhost</source>
         <translation>o localhost</translation>
     </message>
+    <message>
+        <source>Certificate SHA-256 fingerprint:</source>
+        <translation>Huella SHA-256 del certificado:</translation>
+    </message>
+    <message>
+        <source>Certificate MD5 fingerprint:</source>
+        <translation>Huella MD5 del certificado:</translation>
+    </message>
 </context>
 <context>
     <name>app::MessagePreviewDialog</name>
@@ -760,6 +910,133 @@ Date: %3</source>
         <translation>Asunto: %1
 De: %2
 Fecha: %3</translation>
+    </message>
+</context>
+<context>
+    <name>app::TlsDialog</name>
+    <message>
+        <source>none</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>Save certificate</source>
+        <translation>Guardar certificado</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Certificados PEM (*.pem *.crt);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>PEM files (*.pem *.crt *.key);;All files (*)</source>
+        <translation>Archivos PEM (*.pem *.crt *.key);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>Ajustes TLS</translation>
+    </message>
+    <message>
+        <source>Who may connect</source>
+        <translation>Quién puede conectarse</translation>
+    </message>
+    <message>
+        <source>Require TLS of every client, this computer&apos;s too</source>
+        <translation>Exigir TLS a todos los clientes, también a los de este equipo</translation>
+    </message>
+    <message>
+        <source>Allow other computers to log in without TLS (the password and the messages travel unencrypted)</source>
+        <translation>Permitir que otros equipos inicien sesión sin TLS (la contraseña y los mensajes viajan sin cifrar)</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port</source>
+        <translation>Puerto POP3 sobre TLS</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port</source>
+        <translation>Puerto IMAP sobre TLS</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port:</source>
+        <translation>Puerto POP3 sobre TLS:</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port (with IMAP):</source>
+        <translation>Puerto IMAP sobre TLS (con IMAP):</translation>
+    </message>
+    <message>
+        <source>Certificate</source>
+        <translation>Certificado</translation>
+    </message>
+    <message>
+        <source>Use my own certificate and key (PEM files)</source>
+        <translation>Usar mi propio certificado y clave (archivos PEM)</translation>
+    </message>
+    <message>
+        <source>Certificate file</source>
+        <translation>Archivo del certificado</translation>
+    </message>
+    <message>
+        <source>Key file</source>
+        <translation>Archivo de la clave</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Examinar…</translation>
+    </message>
+    <message>
+        <source>Certificate:</source>
+        <translation>Certificado:</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Clave:</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>Huella SHA-256</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint</source>
+        <translation>Huella MD5</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint:</source>
+        <translation>Huella SHA-256:</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint (fetchmail):</source>
+        <translation>Huella MD5 (fetchmail):</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Copies %1</source>
+        <translation>Copia %1</translation>
+    </message>
+    <message>
+        <source>Save certificate…</source>
+        <translation>Guardar certificado…</translation>
+    </message>
+    <message>
+        <source>Saves the certificate as a PEM file, for mail clients that trust a certificate file</source>
+        <translation>Guarda el certificado como archivo PEM, para los clientes de correo que confían en un archivo de certificado</translation>
+    </message>
+    <message>
+        <source>Choose the certificate</source>
+        <translation>Elegir el certificado</translation>
+    </message>
+    <message>
+        <source>Choose the key</source>
+        <translation>Elegir la clave</translation>
+    </message>
+    <message>
+        <source>TLS is off: the certificate is made or read when it is turned on.</source>
+        <translation>TLS está desactivado: el certificado se crea o se lee al activarlo.</translation>
+    </message>
+    <message>
+        <source>The certificate was not saved to %1: %2</source>
+        <translation>El certificado no se guardó en %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -102,6 +102,128 @@
 5. Quand on vous le demande, donnez le nom d&apos;utilisateur {user} et le mot de passe du pont.
 </translation>
     </message>
+    <message>
+        <source>STARTTLS (or SSL/TLS on port %1)</source>
+        <translation>STARTTLS (ou SSL/TLS sur le port %1)</translation>
+    </message>
+    <message>
+        <source>STARTTLS</source>
+        <translation>STARTTLS</translation>
+    </message>
+    <message>
+        <source>This computer only, at %1</source>
+        <translation>Cet ordinateur seulement, à l&apos;adresse %1</translation>
+    </message>
+    <message>
+        <source>This computer and other computers, at %1 and %2</source>
+        <translation>Cet ordinateur et d&apos;autres, aux adresses %1 et %2</translation>
+    </message>
+    <message>
+        <source>POP3 port %1</source>
+        <translation>port POP3 %1</translation>
+    </message>
+    <message>
+        <source>IMAP port %1</source>
+        <translation>port IMAP %1</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port %1</source>
+        <translation>port POP3 sur TLS %1</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port %1</source>
+        <translation>port IMAP sur TLS %1</translation>
+    </message>
+    <message>
+        <source>No TLS.</source>
+        <translation>Pas de TLS.</translation>
+    </message>
+    <message>
+        <source>TLS required of every client.</source>
+        <translation>TLS exigé de chaque client.</translation>
+    </message>
+    <message>
+        <source>TLS required of other computers; clients on this computer may log in without it.</source>
+        <translation>TLS exigé des autres ordinateurs ; les clients de cet ordinateur peuvent se connecter sans.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required: other computers may log in unencrypted.</source>
+        <translation>TLS proposé, non exigé : d&apos;autres ordinateurs peuvent se connecter sans chiffrement.</translation>
+    </message>
+    <message>
+        <source>TLS offered, not required.</source>
+        <translation>TLS proposé, non exigé.</translation>
+    </message>
+    <message>
+        <source>%1: %2. %3</source>
+        <translation>%1 : %2. %3</translation>
+    </message>
+    <message>
+        <source>1. Open Account Settings, then Account Actions &gt; Add Mail Account.
+2. Enter your name, any e-mail address and the bridge password, then choose Configure manually.
+3. Incoming server: POP3, hostname {server}, port {port}, connection security STARTTLS, authentication Normal password, username {user}.
+4. Outgoing server: any values; the bridge only hands out mail.
+5. Press Done while the bridge is started. Thunderbird says that it does not trust the bridge&apos;s certificate: choose View Certificate, check that its SHA-256 fingerprint is {sha256}, then keep &quot;Permanently store this exception&quot; ticked and press Confirm Security Exception.
+6. Press Get Messages while the bridge is started.
+</source>
+        <translation>1. Ouvrez Paramètres des comptes, puis Gestion des comptes &gt; Ajouter un compte de messagerie.
+2. Saisissez votre nom, une adresse électronique quelconque et le mot de passe du pont, puis choisissez Configuration manuelle.
+3. Serveur entrant : POP3, nom d&apos;hôte {server}, port {port}, sécurité de la connexion STARTTLS, authentification Mot de passe normal, identifiant {user}.
+4. Serveur sortant : des valeurs quelconques ; le pont ne fait que remettre le courrier.
+5. Cliquez sur Terminé pendant que le pont est démarré. Thunderbird indique qu&apos;il ne fait pas confiance au certificat du pont : choisissez Voir le certificat, vérifiez que son empreinte SHA-256 est {sha256}, laissez « Conserver cette exception de façon permanente » coché et cliquez sur Confirmer l&apos;exception de sécurité.
+6. Cliquez sur Relever pendant que le pont est démarré.
+</translation>
+    </message>
+    <message>
+        <source>1. Choose Edit &gt; Accounts, then Add &gt; Mail Account.
+2. Identity: your name and any e-mail address; untick looking up the mail server details.
+3. Receiving Email: server type POP, server {server}, port {port}, username {user}, encryption method STARTTLS after connecting, authentication Password.
+4. Sending Email: any values; the bridge only hands out mail. Then Next and Apply.
+5. Press Send / Receive while the bridge is started; Evolution asks for the bridge password.
+6. Evolution says that it cannot trust the bridge&apos;s certificate: view it, check that its SHA-256 fingerprint is {sha256}, then choose Accept Permanently.
+</source>
+        <translation>1. Choisissez Édition &gt; Comptes, puis Ajouter &gt; Compte de courriel.
+2. Identité : votre nom et une adresse électronique quelconque ; décochez la recherche des détails du serveur de courriel.
+3. Réception du courriel : type de serveur POP, serveur {server}, port {port}, nom d&apos;utilisateur {user}, méthode de chiffrement STARTTLS après la connexion, authentification Mot de passe.
+4. Envoi du courriel : des valeurs quelconques ; le pont ne fait que remettre le courrier. Puis Suivant et Appliquer.
+5. Cliquez sur Envoyer / Recevoir pendant que le pont est démarré ; Evolution demande le mot de passe du pont.
+6. Evolution indique qu&apos;il ne peut pas faire confiance au certificat du pont : affichez-le, vérifiez que son empreinte SHA-256 est {sha256}, puis choisissez Accepter définitivement.
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}; tick &quot;This server requires an encrypted connection (SSL/TLS)&quot;, then enter port {pop3s-port}; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Courrier entrant : serveur {server} ; cochez « Ce serveur nécessite une connexion chiffrée (SSL/TLS) », puis saisissez le port {pop3s-port} ; décochez « Exiger l&apos;authentification par mot de passe sécurisé (SPA) ».
+</translation>
+    </message>
+    <message>
+        <source>3. Incoming mail: server {server}, port {port}, encrypted connection STARTTLS; untick &quot;Require logon using Secure Password Authentication (SPA)&quot;.
+</source>
+        <translation>3. Courrier entrant : serveur {server}, port {port}, connexion chiffrée STARTTLS ; décochez « Exiger l&apos;authentification par mot de passe sécurisé (SPA) ».
+</translation>
+    </message>
+    <message>
+        <source>1. Choose File &gt; Add Account, enter any e-mail address, open Advanced options, tick &quot;Let me set up my account manually&quot; and press Connect.
+2. Choose POP.
+</source>
+        <translation>1. Choisissez Fichier &gt; Ajouter un compte, saisissez une adresse électronique quelconque, ouvrez Options avancées, cochez « Me laisser configurer mon compte manuellement » et cliquez sur Connexion.
+2. Choisissez POP.
+</translation>
+    </message>
+    <message>
+        <source>4. Outgoing mail: any values; the bridge only hands out mail.
+5. When asked, give the user name {user} and the bridge password.
+6. Outlook warns that the bridge&apos;s certificate cannot be verified. Save it with &quot;Save certificate…&quot; in the window&apos;s TLS settings, copy the file to the Outlook computer, open it there and choose Install Certificate, Current User, &quot;Trusted Root Certification Authorities&quot;; then Outlook connects without the warning.
+</source>
+        <translation>4. Courrier sortant : des valeurs quelconques ; le pont ne fait que remettre le courrier.
+5. Quand on vous le demande, donnez le nom d&apos;utilisateur {user} et le mot de passe du pont.
+6. Outlook avertit que le certificat du pont ne peut pas être vérifié. Enregistrez-le avec « Enregistrer le certificat… » dans les paramètres TLS de la fenêtre, copiez le fichier sur l&apos;ordinateur d&apos;Outlook, ouvrez-le là et choisissez Installer le certificat, Utilisateur actuel, « Autorités de certification racines de confiance » ; Outlook se connecte alors sans l&apos;avertissement.
+</translation>
+    </message>
+    <message>
+        <source>mbsync fetches over IMAP: tick &quot;Also serve IMAP&quot; in the window, then open this again.</source>
+        <translation>mbsync relève par IMAP : cochez « Servir aussi IMAP » dans la fenêtre, puis rouvrez ceci.</translation>
+    </message>
 </context>
 <context>
     <name>FolderInput</name>
@@ -667,6 +789,26 @@
         <source>&amp;Copy</source>
         <translation>&amp;Copier</translation>
     </message>
+    <message>
+        <source>Encrypt with TLS</source>
+        <translation>Chiffrer avec TLS</translation>
+    </message>
+    <message>
+        <source>Offers TLS to mail clients on this computer too; other computers always get it</source>
+        <translation>Propose TLS aussi aux clients de messagerie de cet ordinateur ; les autres ordinateurs l&apos;ont toujours</translation>
+    </message>
+    <message>
+        <source>TLS…</source>
+        <translation>TLS…</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>Paramètres TLS</translation>
+    </message>
+    <message>
+        <source>Requiring TLS, the TLS ports, the certificate and its fingerprint</source>
+        <translation>TLS exigé ou non, les ports TLS, le certificat et son empreinte</translation>
+    </message>
 </context>
 <context>
     <name>app::ClientSetupDialog</name>
@@ -730,6 +872,14 @@
         <source>or localhost</source>
         <translation>ou localhost</translation>
     </message>
+    <message>
+        <source>Certificate SHA-256 fingerprint:</source>
+        <translation>Empreinte SHA-256 du certificat :</translation>
+    </message>
+    <message>
+        <source>Certificate MD5 fingerprint:</source>
+        <translation>Empreinte MD5 du certificat :</translation>
+    </message>
 </context>
 <context>
     <name>app::MessagePreviewDialog</name>
@@ -760,6 +910,133 @@ Date: %3</source>
         <translation>Objet : %1
 De : %2
 Date : %3</translation>
+    </message>
+</context>
+<context>
+    <name>app::TlsDialog</name>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>Save certificate</source>
+        <translation>Enregistrer le certificat</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt);;All files (*)</source>
+        <translation>Certificats PEM (*.pem *.crt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>PEM files (*.pem *.crt *.key);;All files (*)</source>
+        <translation>Fichiers PEM (*.pem *.crt *.key);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>TLS settings</source>
+        <translation>Paramètres TLS</translation>
+    </message>
+    <message>
+        <source>Who may connect</source>
+        <translation>Qui peut se connecter</translation>
+    </message>
+    <message>
+        <source>Require TLS of every client, this computer&apos;s too</source>
+        <translation>Exiger TLS de chaque client, aussi sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Allow other computers to log in without TLS (the password and the messages travel unencrypted)</source>
+        <translation>Permettre aux autres ordinateurs de se connecter sans TLS (le mot de passe et les messages circulent en clair)</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port</source>
+        <translation>Port POP3 sur TLS</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port</source>
+        <translation>Port IMAP sur TLS</translation>
+    </message>
+    <message>
+        <source>POP3 over TLS port:</source>
+        <translation>Port POP3 sur TLS :</translation>
+    </message>
+    <message>
+        <source>IMAP over TLS port (with IMAP):</source>
+        <translation>Port IMAP sur TLS (avec IMAP) :</translation>
+    </message>
+    <message>
+        <source>Certificate</source>
+        <translation>Certificat</translation>
+    </message>
+    <message>
+        <source>Use my own certificate and key (PEM files)</source>
+        <translation>Utiliser mon propre certificat et sa clé (fichiers PEM)</translation>
+    </message>
+    <message>
+        <source>Certificate file</source>
+        <translation>Fichier du certificat</translation>
+    </message>
+    <message>
+        <source>Key file</source>
+        <translation>Fichier de la clé</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Parcourir…</translation>
+    </message>
+    <message>
+        <source>Certificate:</source>
+        <translation>Certificat :</translation>
+    </message>
+    <message>
+        <source>Key:</source>
+        <translation>Clé :</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>Empreinte SHA-256</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint</source>
+        <translation>Empreinte MD5</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint:</source>
+        <translation>Empreinte SHA-256 :</translation>
+    </message>
+    <message>
+        <source>MD5 fingerprint (fetchmail):</source>
+        <translation>Empreinte MD5 (fetchmail) :</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Copies %1</source>
+        <translation>Copie %1</translation>
+    </message>
+    <message>
+        <source>Save certificate…</source>
+        <translation>Enregistrer le certificat…</translation>
+    </message>
+    <message>
+        <source>Saves the certificate as a PEM file, for mail clients that trust a certificate file</source>
+        <translation>Enregistre le certificat dans un fichier PEM, pour les clients de messagerie qui font confiance à un fichier de certificat</translation>
+    </message>
+    <message>
+        <source>Choose the certificate</source>
+        <translation>Choisir le certificat</translation>
+    </message>
+    <message>
+        <source>Choose the key</source>
+        <translation>Choisir la clé</translation>
+    </message>
+    <message>
+        <source>TLS is off: the certificate is made or read when it is turned on.</source>
+        <translation>TLS est désactivé : le certificat est créé ou lu quand il est activé.</translation>
+    </message>
+    <message>
+        <source>The certificate was not saved to %1: %2</source>
+        <translation>Le certificat n&apos;a pas été enregistré dans %1 : %2</translation>
     </message>
 </context>
 </TS>

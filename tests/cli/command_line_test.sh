@@ -38,6 +38,8 @@ expect "-v with a folder" 0 "^mailferry $version\$" '' /tmp -v
 expect "unknown option" 2 '' "^Unknown option 'bogus'\.$" --bogus
 expect "two folders" 2 '' '^Too many arguments' /tmp /var
 expect "serve --help" 0 '^Usage: .*mailferry \[options\] serve FOLDER$' '' serve --help
+expect "serve --help names the TLS options" 0 '^ +--tls-required +Every client must start TLS' '' serve --help
+expect "serve --help names the TLS ports" 0 '^ +--pop3s-port <N> +While TLS is offered' '' serve --help
 expect "serve without a folder" 2 '' '^serve needs one FOLDER\.$' serve
 expect "folder without display" 1 '' '^mailferry needs a desktop session' /tmp
 exit "$failed"

@@ -16,6 +16,8 @@ private slots:
     void usageNamesTheFolderAndBothOptions();
     void serving_data();
     void serving();
+    void servingTls_data();
+    void servingTls();
 };
 
 void CommandLineTest::reading_data()
@@ -117,6 +119,53 @@ void CommandLineTest::serving()
     QTEST(serve.keepRunning, "keepRunning");
     QCOMPARE(serve.passwordFile, arguments.contains("/run/pw") ? QStringLiteral("/run/pw") : QString());
     QCOMPARE(serve.insecurePasswordFile, arguments.contains("--insecure-password-file"));
+}
+
+// What the TLS options choose; the implicit-TLS ports take their defaults unless given.
+void CommandLineTest::servingTls_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("requiredForAll");
+    QTest::addColumn<bool>("allowPlainLogins");
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("pop3sPort");
+    QTest::addColumn<int>("imapsPort");
+
+    const int pop3s = app::DefaultPop3sPort(app::ProcessPortPrivileges());
+    const int imaps = app::DefaultImapsPort(app::ProcessPortPrivileges());
+    const QString here = QDir::currentPath();
+    QTest::newRow("none") << QStringList{} << false << false << false << QString() << QString() << pop3s << imaps;
+    QTest::newRow("tls") << QStringList{"--tls"} << true << false << false << QString() << QString() << pop3s
+                         << imaps;
+    QTest::newRow("required") << QStringList{"--tls-required"} << false << true << false << QString() << QString()
+                              << pop3s << imaps;
+    QTest::newRow("plain logins from other computers")
+        << QStringList{"--listen", "all", "--allow-plain-logins"} << false << false << true << QString() << QString()
+        << pop3s << imaps;
+    QTest::newRow("own pair, relative")
+        << QStringList{"--tls-cert", "tls/cert.pem", "--tls-key=/etc/key.pem"} << false << false << false
+        << here + "/tls/cert.pem" << "/etc/key.pem" << pop3s << imaps;
+    QTest::newRow("ports")
+        << QStringList{"--tls", "--imap-port", "2143", "--pop3s-port", "2995", "--imaps-port", "0"} << true << false
+        << false << QString() << QString() << 2995 << 0;
+}
+
+void CommandLineTest::servingTls()
+{
+    QFETCH(QStringList, arguments);
+    const app::CommandLine commandLine =
+        app::ReadCommandLine(QStringList{"mailferry", "serve", "mail"} + arguments);
+    QCOMPARE(commandLine.action, Action::Serve);
+    const app::TlsChoice& tls = commandLine.serve.tls;
+    QTEST(tls.Offered, "offered");
+    QTEST(tls.RequiredForAll, "requiredForAll");
+    QTEST(tls.AllowPlainLogins, "allowPlainLogins");
+    QTEST(QString::fromStdString(tls.CertificateFile), "certificate");
+    QTEST(QString::fromStdString(tls.KeyFile), "key");
+    QTEST(tls.Pop3sPort, "pop3sPort");
+    QTEST(tls.ImapsPort, "imapsPort");
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -14,6 +14,7 @@ import re
 import select
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -349,6 +350,18 @@ class ServeTest(unittest.TestCase):
             ("password on the command line", [folder, "--password", PASSWORD], {}, usage,
              "Unknown option 'password'."),
             ("no folder", ["--password-file", str(self.password_file)], {}, usage, "serve needs one FOLDER."),
+            ("TLS certificate without its key", [folder, "--tls-cert", "cert.pem"] + pw, {}, usage,
+             "--tls-cert and --tls-key go together: give both."),
+            ("TLS required and plain logins allowed", [folder, "--tls-required", "--allow-plain-logins"] + pw,
+             {}, usage, "--tls-required and --allow-plain-logins contradict each other: give one."),
+            ("IMAP over TLS without IMAP", [folder, "--imaps-port", "2993"] + pw, {}, usage,
+             "--imaps-port needs --imap-port."),
+            ("TLS port out of range", [folder, "--pop3s-port", "70000"] + pw, {}, usage,
+             "--pop3s-port needs a number from 0 to 65535, not '70000'."),
+            ("own certificate missing",
+             [folder, "--tls-cert", str(self.root / "none.pem"), "--tls-key", str(self.root / "none.key"),
+              "--pop3s-port", "0"] + pw, {"XDG_DATA_HOME": str(self.root / "data")}, failed,
+             "Cannot read the TLS certificate %s: No such file or directory" % (self.root / "none.pem")),
         ]
         for name, arguments, variables, status, message in cases:
             with self.subTest(name):
@@ -360,6 +373,52 @@ class ServeTest(unittest.TestCase):
                 lines = run.stderr.decode().splitlines()
                 self.assertIn(message, [line.removeprefix("mailferry: ") for line in lines], run.stderr)
                 self.assertNotIn(PASSWORD.encode(), run.stdout + run.stderr)
+
+    def test_tls_prints_the_fingerprints_of_a_certificate_made_once(self):
+        data = self.root / "data"
+        env = without_display()
+        env["XDG_DATA_HOME"] = str(data)
+        certificate = data / "mailferry" / "tls-certificate.pem"
+        printed = []
+        for _ in range(2):
+            serving = self.serve("--password-file", str(self.password_file), "--tls", "--pop3s-port", "0", env=env)
+            self.started(serving)
+            # A client on this computer still logs in without TLS, as it was set up to.
+            self.assert_every_message(self.poplib_download())
+            status, _, err = serving.finish()
+            self.assertEqual(status, 0, err)
+            said = err.decode()
+            self.assertIn("mailferry: TLS offered (STLS); clients may log in without it\n", said)
+            self.assertIn("mailferry: TLS certificate %s\n" % certificate, said)
+            printed.append(re.search(r"SHA-256 fingerprint ([0-9A-F:]{95})\n  MD5 fingerprint ([0-9A-F:]{47})\n",
+                                     said).groups())
+        self.assertEqual(printed[0], printed[1])
+        self.assertEqual(stat.S_IMODE((data / "mailferry" / "tls-key.pem").stat().st_mode), 0o600)
+        for digest, shown in (("-sha256", printed[0][0]), ("-md5", printed[0][1])):
+            openssl = subprocess.run(["openssl", "x509", "-noout", "-fingerprint", digest, "-in", str(certificate)],
+                                     capture_output=True, check=True)
+            self.assertEqual(openssl.stdout.decode().strip().split("=", 1)[1], shown)
+
+    def test_serving_other_computers_requires_tls_of_them_unless_plain_logins_are_allowed(self):
+        env = without_display()
+        env["XDG_DATA_HOME"] = str(self.root / "data")
+        cases = [
+            ([], "mailferry: listening on every network interface: other computers can connect, and must start "
+                 "TLS before they log in\n", "clients on this computer may log in without it"),
+            (["--allow-plain-logins"], "mailferry: listening on every network interface: other computers can "
+             "connect, and the password travels unencrypted\n", "clients may log in without it"),
+            (["--tls-required"], "must start TLS before they log in", "every client must start it before logging in"),
+        ]
+        for extra, listening, required in cases:
+            with self.subTest(extra):
+                serving = self.serve("--password-file", str(self.password_file), "--listen", "all",
+                                     "--pop3s-port", "0", "--keep-running", *extra, env=env)
+                self.started(serving)
+                serving.process.send_signal(signal.SIGTERM)
+                _, _, err = serving.finish()
+                said = err.decode()
+                self.assertIn(listening, said)
+                self.assertIn("TLS offered (STLS); " + required + "\n", said)
 
     def test_a_password_file_others_can_read_is_taken_when_asked_to(self):
         self.password_file.chmod(0o644)
