@@ -386,6 +386,9 @@ TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
          "\t<key>flags</key>\n\t<integer>8468</integer>\n",  // 0x2114
          kAnswered | kFlagged | kForwarded},
         {"deleted and read", "<key>flags</key><integer>3</integer>", kDeleted | kSeen},
+        {"draft, with the encrypted and recent bits that have no flag",
+         "\t<key>flags</key>\n\t<integer>104</integer>\n",  // 0x68
+         kDraft},
         {"no flags key", "\t<key>remote-id</key>\n\t<integer>7</integer>\n", 0},
         {"not an integer", "\t<key>flags</key>\n\t<string>1</string>\n", 0},
     };
