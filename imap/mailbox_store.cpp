@@ -28,21 +28,33 @@ FlagSet HeaderFlagsOf(const source::MessageEntry& entry)
 
 }  // namespace
 
-void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
+bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool()>& stopping)
 {
-    std::call_once(headersRead_[mailbox], [this, mailbox] {
-        const Mailbox& box = mailboxes_[mailbox];
-        for (std::size_t i = 0; i < box.Entries.size(); ++i) {
-            if (box.Stored[i]) continue;
-            FlagSet flags = 0;
-            if (FlagsInHeader(box.Entries[i]))
-                flags = HeaderFlagsOf(box.Entries[i]);
-            else if (FlagsInPropertyList(box.Entries[i]))
-                flags = PropertyListFlagsOf(box.Entries[i]);
-            std::lock_guard lock(flagsMutex_);
-            flags_[mailbox][i] |= flags;
-        }
-    });
+    // Leaving call_once by an exception leaves the mailbox unread for the next call.
+    struct Stopped {};
+    try {
+        std::call_once(headersRead_[mailbox], [this, mailbox, &stopping] {
+            const Mailbox& box = mailboxes_[mailbox];
+            for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+                if (box.Stored[i]) continue;
+                FlagSet flags = 0;
+                if (FlagsInHeader(box.Entries[i]))
+                    flags = HeaderFlagsOf(box.Entries[i]);
+                else if (FlagsInPropertyList(box.Entries[i]))
+                    flags = PropertyListFlagsOf(box.Entries[i]);
+                else
+                    continue;
+                {
+                    std::lock_guard lock(flagsMutex_);
+                    flags_[mailbox][i] |= flags;
+                }
+                if (stopping()) throw Stopped{};
+            }
+        });
+    } catch (const Stopped&) {
+        return false;
+    }
+    return true;
 }
 
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)

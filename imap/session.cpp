@@ -544,7 +544,7 @@ void ImapSession::Status(const Command& command)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
-    store->ReadHeaderFlags(*mailbox);
+    if (!store->ReadHeaderFlags(*mailbox, [this] { return Stopping(); })) return;
     std::string items;
     for (const Token& item : arguments[1].items) {
         const std::string key = Upper(item.text);
@@ -588,7 +588,7 @@ void ImapSession::Select(const Command& command, bool readOnly)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
-    store->ReadHeaderFlags(*mailbox);
+    if (!store->ReadHeaderFlags(*mailbox, [this] { return Stopping(); })) return;
     store_ = store;
     selected_ = *mailbox;
     readOnly_ = readOnly;
