@@ -33,14 +33,13 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 dovecot_port=$(free_port)
 imap_port=$(free_port)
 pop3_port=$(free_port)
-echo bench >"$scratch/password"
-chmod 600 "$scratch/password"
-
 for tree in "10000 20" "2000 20"; do
     read -r count folders <<<"$tree"
     [ -f "$scratch/tree$count/done" ] || python3 "$here/imap_tree.py" "$scratch/tree$count" "$count" "$folders"
 done
 chmod -R a+rX "$scratch"
+echo bench >"$scratch/password"
+chmod 600 "$scratch/password"  # the bridge refuses a password file others can read
 
 mbsync_config() { # port user local
     cat <<EOF

@@ -33,13 +33,13 @@ figures=$scratch/figures.txt
 : >"$figures"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-echo bench >"$scratch/password"
-chmod 600 "$scratch/password"
 for tree in "10000 20" "100000 1"; do
     read -r count folders <<<"$tree"
     [ -f "$scratch/tree$count/done" ] || python3 "$here/imap_tree.py" "$scratch/tree$count" "$count" "$folders"
 done
 chmod -R a+rX "$scratch"
+echo bench >"$scratch/password"
+chmod 600 "$scratch/password"  # the bridge refuses a password file others can read
 mapfile -t mailboxes < <(cd "$scratch/tree10000/eml" && ls)
 large_mailbox=$(cd "$scratch/tree100000/eml" && ls)
 
@@ -99,7 +99,7 @@ for ((round = 1; round <= rounds; round++)); do
     fi
     echo "round $round done" >&2
 done
-"$client" fetch "${bridge_port[100000]}" mailferry 1 "$large_mailbox" >"$scratch/large-fetch"
+"$client" fetch "${bridge_port[100000]}" mailferry bench 1 "$large_mailbox" >"$scratch/large-fetch"
 peak=$(awk '/^VmHWM:/ {print $2}' "/proc/${bridge_pid[100000]}/status")
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 

@@ -208,7 +208,19 @@ bool ImapSession::Stopping() const
 
 void ImapSession::Send(std::string_view bytes)
 {
-    context_.Connection().WriteExact(bytes);
+    if (!gathering_) {
+        context_.Connection().WriteExact(bytes);
+        return;
+    }
+    gathered_ += bytes;
+    if (gathered_.size() >= kSendThreshold) SendGathered();
+}
+
+void ImapSession::SendGathered()
+{
+    if (gathered_.empty()) return;
+    context_.Connection().WriteExact(gathered_);
+    gathered_.clear();
 }
 
 void ImapSession::Reply(const std::string& tag, std::string_view status, std::string_view text)
@@ -704,10 +716,22 @@ void ImapSession::Fetch(const Command& command, const std::vector<Token>& argume
     if (setsSeen && !hasKind(FetchItem::Kind::Flags))
         items->push_back({FetchItem::Kind::Flags, {}, false, {}});
     bool failed = false;
-    for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
-        if (Stopping()) return;
-        FetchMessage(index, *items, failed);
+    // Many small messages go out in few writes (the client reads the whole response anyway).
+    gathering_ = true;
+    bool stopped = false;
+    try {
+        for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
+            if ((stopped = Stopping())) break;
+            FetchMessage(index, *items, failed);
+        }
+    } catch (...) {
+        gathering_ = false;
+        gathered_.clear();
+        throw;
     }
+    gathering_ = false;
+    SendGathered();
+    if (stopped) return;
     if (setsSeen && !SaveFlags(command.Tag)) return;
     if (failed)
         Reply(command.Tag, "NO", FailureText());

@@ -70,7 +70,10 @@ private:
     bool SetsSeen(const FetchItem& item) const;
 
     bool Stopping() const;
+    // Writes at once, or while gathering_ keeps the bytes for SendGathered (which Send calls
+    // itself once they are many).
     void Send(std::string_view bytes);
+    void SendGathered();
     void Reply(const std::string& tag, std::string_view status, std::string_view text);
     void Untagged(std::string_view text);
 
@@ -87,6 +90,8 @@ private:
     bool readOnly_ = true;
     std::unique_ptr<LoadedMessage> loaded_;  // the last message read, for the next item
     std::string readFailure_;  // why the current command's first unreadable message was not read
+    bool gathering_ = false;   // a FETCH's responses are being gathered
+    std::string gathered_;     // what Send gathered and has not written yet
 };
 
 }  // namespace imap
