@@ -135,7 +135,7 @@ row("UID SEARCH TEXT (no match) over 100,000 messages in one mailbox", "search",
 same_fetch = all({tuple(n[1:]) for n in runs[f"{side}-fetch{s}"].values()} ==
                  {tuple(n[1:]) for n in runs[f"bridge-fetch{s}"].values()}
                  for side in ("dovecot",) for s in (1, 20))
-matches = {side: {n[1] for n in runs[f"{side}-search"].values()} for side in ("bridge", "dovecot")}
+matches = {side: {int(n[1]) for n in runs[f"{side}-search"].values()} for side in ("bridge", "dovecot")}
 print(f"the same messages and bytes fetched from both: {'yes' if same_fetch else 'NO'}; "
       f"SEARCH matches: bridge {sorted(matches['bridge'])}, Dovecot {sorted(matches['dovecot'])}")
 seconds, messages, size = large.split()
