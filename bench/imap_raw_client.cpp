@@ -36,7 +36,8 @@ public:
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (!socket_.IsOpen() ||
-            ::connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+                0)
             throw std::runtime_error("cannot connect to port " + std::to_string(port));
         buffer_.resize(1 << 20);
     }
@@ -45,7 +46,8 @@ public:
     {
         while (!bytes.empty()) {
             const ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) throw std::runtime_error("send failed: " + std::string(std::strerror(errno)));
+            if (sent <= 0)
+                throw std::runtime_error("send failed: " + std::string(std::strerror(errno)));
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
     }
@@ -131,9 +133,13 @@ void ReadUntil(Connection& connection, const std::string& tag, Tally& tally)
     }
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
-void Login(Connection& connection, const std::string& user, const std::string& password, Tally& tally)
+void Login(Connection& connection, const std::string& user, const std::string& password,
+           Tally& tally)
 {
     connection.Line();  // the greeting
     connection.Send("l LOGIN " + Quoted(user) + " " + Quoted(password) + "\r\n");
@@ -169,7 +175,8 @@ int Fetch(int port, const std::string& user, const std::string& password, int se
           const std::vector<std::string>& mailboxes)
 {
     std::vector<std::vector<std::string>> dealt(static_cast<std::size_t>(sessions));
-    for (std::size_t i = 0; i < mailboxes.size(); ++i) dealt[i % dealt.size()].push_back(mailboxes[i]);
+    for (std::size_t i = 0; i < mailboxes.size(); ++i)
+        dealt[i % dealt.size()].push_back(mailboxes[i]);
     std::vector<Tally> tallies(dealt.size());
     std::vector<std::string> failures(dealt.size());
     const auto start = std::chrono::steady_clock::now();

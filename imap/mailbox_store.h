@@ -54,7 +54,7 @@ public:
 private:
     const std::vector<Mailbox> mailboxes_;
     std::unique_ptr<std::mutex[]> headerReading_;  // one per mailbox
-    std::unique_ptr<bool[]> headersRead_;           // each guarded by its headerReading_
+    std::unique_ptr<bool[]> headersRead_;          // each guarded by its headerReading_
     std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
     std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_

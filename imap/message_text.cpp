@@ -20,7 +20,8 @@ void ReplaceNul(std::string& text)
     // memchr skips the long runs without NUL many bytes at a time, where a byte loop was most of
     // a FETCH's time.
     char* const end = text.data() + text.size();
-    for (char* at = text.data(); (at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr;)
+    for (char* at = text.data();
+         (at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr;)
         *at++ = '\x80';
 }
 

@@ -202,7 +202,10 @@ struct SyncClient {
     bool addsEmptyLines = false;
 };
 
-void PrintTo(const SyncClient& client, std::ostream* out) { *out << client.name; }
+void PrintTo(const SyncClient& client, std::ostream* out)
+{
+    *out << client.name;
+}
 
 // A message's text with the client's own changes undone, or made to both sides of a comparison.
 std::string Comparable(std::string text, const SyncClient& client)
@@ -262,13 +265,15 @@ LocalCopy CopyOf(const std::vector<imaptest::FixtureFile>& files,
     return copy;
 }
 
-void StoreFlag(imaptest::ServedTree& tree, const std::string& mailbox, int uid, const std::string& flag)
+void StoreFlag(imaptest::ServedTree& tree, const std::string& mailbox, int uid,
+               const std::string& flag)
 {
     imaptest::Session session(tree.Port());
     session.Login();
     ASSERT_NE(session.Command("s", "SELECT \"" + mailbox + "\"").find("s OK"), std::string::npos);
-    ASSERT_EQ(session.Command("f", "UID STORE " + std::to_string(uid) + " +FLAGS.SILENT (" + flag + ")"),
-              "f OK STORE completed\r\n");
+    ASSERT_EQ(
+        session.Command("f", "UID STORE " + std::to_string(uid) + " +FLAGS.SILENT (" + flag + ")"),
+        "f OK STORE completed\r\n");
 }
 
 class SyncClients : public testing::TestWithParam<SyncClient> {};
@@ -286,7 +291,8 @@ TEST_P(SyncClients, SyncingAgainAfterTheArchiveChangedFetchesOnlyTheNewMessage)
     imaptest::ServedTree tree(state.Path());
     const testsupport::TempDir local;
     std::string command = client.script + " " + std::to_string(tree.Port()) + " " +
-                          imaptest::kUser + " '" + imaptest::kPassword + "' " + local.Path().string();
+                          imaptest::kUser + " '" + imaptest::kPassword + "' " +
+                          local.Path().string();
     if (client.needsMailboxes) {
         for (const imap::Mailbox& mailbox : tree.Server().Store()->Mailboxes())
             command += " '" + mailbox.Name + "'";
@@ -312,10 +318,12 @@ TEST_P(SyncClients, SyncingAgainAfterTheArchiveChangedFetchesOnlyTheNewMessage)
     tree.Remove("Customers/2019/second.eml");
     StoreFlag(tree, "Customers/2019", 1, "\\Flagged");
     sync(true);
-    std::erase_if(files, [](const auto& file) { return file.relativePath == "Customers/2019/second.eml"; });
+    std::erase_if(
+        files, [](const auto& file) { return file.relativePath == "Customers/2019/second.eml"; });
     files.push_back(added);
-    EXPECT_EQ(HeldBy(local.Path() / "maildir", client),
-              CopyOf(files, {{"Entwürfe/draft.eml", "R"}, {"Customers/2019/multi.eml", "F"}}, client));
+    EXPECT_EQ(
+        HeldBy(local.Path() / "maildir", client),
+        CopyOf(files, {{"Entwürfe/draft.eml", "R"}, {"Customers/2019/multi.eml", "F"}}, client));
     const std::map<std::string, int> fetched = tree.WholeFetches();
     for (const auto& file : imaptest::FixtureFiles()) {
         EXPECT_EQ(fetched.count(file.relativePath) ? fetched.at(file.relativePath) : 0, 1)
@@ -327,10 +335,18 @@ TEST_P(SyncClients, SyncingAgainAfterTheArchiveChangedFetchesOnlyTheNewMessage)
 INSTANTIATE_TEST_SUITE_P(
     , SyncClients,
     testing::Values(
-        SyncClient{"mbsync", "mbsync", std::string("bash ") + MBSYNC_SYNC_SCRIPT, false, {"X-TUID"}},
-        SyncClient{"offlineimap", "offlineimap", std::string("bash ") + OFFLINEIMAP_SYNC_SCRIPT,
-                   false, {}, true},
-        SyncClient{"neomutt", "neomutt", std::string("bash ") + NEOMUTT_SYNC_SCRIPT, true,
+        SyncClient{
+            "mbsync", "mbsync", std::string("bash ") + MBSYNC_SYNC_SCRIPT, false, {"X-TUID"}},
+        SyncClient{"offlineimap",
+                   "offlineimap",
+                   std::string("bash ") + OFFLINEIMAP_SYNC_SCRIPT,
+                   false,
+                   {},
+                   true},
+        SyncClient{"neomutt",
+                   "neomutt",
+                   std::string("bash ") + NEOMUTT_SYNC_SCRIPT,
+                   true,
                    {"Content-Length", "Lines"}},
         SyncClient{"curl", "curl", std::string("bash ") + CURL_SYNC_SCRIPT},
         SyncClient{"imaplib", "python3", std::string("python3 ") + IMAPLIB_SYNC_SCRIPT}),

@@ -85,7 +85,9 @@ void ServedTree::Add(const FixtureFile& file)
 
 void ServedTree::Remove(const std::string& relativePath)
 {
-    std::erase_if(files_, [&relativePath](const FixtureFile& file) { return file.relativePath == relativePath; });
+    std::erase_if(files_, [&relativePath](const FixtureFile& file) {
+        return file.relativePath == relativePath;
+    });
     std::filesystem::remove(folder_.Path() / relativePath);
     Serve();
 }

@@ -524,7 +524,8 @@ TEST(Session, SetsOverUidGapsNameEachMessageOnceInOrder)
         {"FETCH 2:7 UID", "* 2 FETCH (UID 3)\r\n* 3 FETCH (UID 4)\r\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(session.Command("f", c.command), std::string(c.responses) + "f OK FETCH completed\r\n")
+        EXPECT_EQ(session.Command("f", c.command),
+                  std::string(c.responses) + "f OK FETCH completed\r\n")
             << c.command;
     }
 }
