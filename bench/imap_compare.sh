@@ -4,7 +4,8 @@
 # each side in alternating order, every pass into an empty local Maildir tree. The bridge is
 # started afresh for each pass (mailferry serve --keep-running); Dovecot runs throughout, its index
 # built by an untimed pass first. Prints the median rates, the median (range) of the rounds'
-# ratios with the goal, and the bridge's peak resident memory for 2,000 against 10,000 messages.
+# ratios with the goal (at least 1.2x Dovecot's rate), and the bridge's peak resident memory for
+# 2,000 against 10,000 messages.
 #
 # Run from the build folder: bench/imap_compare.sh [ROUNDS]
 # SCRATCH: where the trees, the pulled copies and the peer's state go (default: a new temporary
@@ -32,14 +33,13 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 dovecot_port=$(free_port)
 imap_port=$(free_port)
 pop3_port=$(free_port)
-echo bench >"$scratch/password"
-chmod 600 "$scratch/password"
-
 for tree in "10000 20" "2000 20"; do
     read -r count folders <<<"$tree"
     [ -f "$scratch/tree$count/done" ] || python3 "$here/imap_tree.py" "$scratch/tree$count" "$count" "$folders"
 done
 chmod -R a+rX "$scratch"
+echo bench >"$scratch/password"
+chmod 600 "$scratch/password"  # the bridge refuses a password file others can read
 
 mbsync_config() { # port user local
     cat <<EOF
@@ -165,7 +165,7 @@ print("| work | Dovecot | bridge | bridge/Dovecot | goal | |")
 print("| --- | --- | --- | --- | --- | --- |")
 print(f"| pull the whole tree | {statistics.median(rate(p) for p in dovecot.values()):,.0f} msg/s | "
       f"{statistics.median(rate(p) for p in bridge.values()):,.0f} msg/s | {median_ratio:.2f} "
-      f"({min(ratios):.2f}-{max(ratios):.2f}) | >= 1.0 | {'met' if median_ratio >= 1.0 else 'MISSED'} |")
+      f"({min(ratios):.2f}-{max(ratios):.2f}) | >= 1.2 | {'met' if median_ratio >= 1.2 else 'MISSED'} |")
 
 pulled = {side: {(p[1], p[2]) for p in passes[side].values()} for side in ("bridge10000", "dovecot")}
 same = len(pulled["bridge10000"]) == 1 and pulled["bridge10000"] == pulled["dovecot"]

@@ -28,26 +28,35 @@ FlagSet HeaderFlagsOf(const source::MessageEntry& entry)
 
 }  // namespace
 
-void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
+bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool()>& stopping)
 {
-    std::call_once(headersRead_[mailbox], [this, mailbox] {
-        const Mailbox& box = mailboxes_[mailbox];
-        for (std::size_t i = 0; i < box.Entries.size(); ++i) {
-            if (box.Stored[i]) continue;
-            FlagSet flags = 0;
-            if (FlagsInHeader(box.Entries[i]))
-                flags = HeaderFlagsOf(box.Entries[i]);
-            else if (FlagsInPropertyList(box.Entries[i]))
-                flags = PropertyListFlagsOf(box.Entries[i]);
+    // Sessions selecting the mailbox meanwhile wait for the one reading it.
+    std::lock_guard reading(headerReading_[mailbox]);
+    if (headersRead_[mailbox]) return true;
+    const Mailbox& box = mailboxes_[mailbox];
+    for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+        if (box.Stored[i]) continue;
+        FlagSet flags = 0;
+        if (FlagsInHeader(box.Entries[i]))
+            flags = HeaderFlagsOf(box.Entries[i]);
+        else if (FlagsInPropertyList(box.Entries[i]))
+            flags = PropertyListFlagsOf(box.Entries[i]);
+        else
+            continue;
+        {
             std::lock_guard lock(flagsMutex_);
             flags_[mailbox][i] |= flags;
         }
-    });
+        if (stopping()) return false;
+    }
+    headersRead_[mailbox] = true;
+    return true;
 }
 
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
     : mailboxes_(std::move(mailboxes)),
-      headersRead_(std::make_unique<std::once_flag[]>(mailboxes_.size())),
+      headerReading_(std::make_unique<std::mutex[]>(mailboxes_.size())),
+      headersRead_(std::make_unique<bool[]>(mailboxes_.size())),
       unsaved_(mailboxes_.size())
 {
     for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);

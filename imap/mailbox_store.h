@@ -5,6 +5,7 @@
 // the flags change, under a lock.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,8 +38,9 @@ public:
 
     // The first call for a mailbox adds the flags of its messages that keep them in their header
     // (mbox) or property list (.emlx), where a client stored none, reading each once; later calls
-    // return at once.
-    void ReadHeaderFlags(std::size_t mailbox);
+    // return at once. Asked between messages, stopping ends the reading: false then, and the next
+    // call reads the mailbox again.
+    bool ReadHeaderFlags(std::size_t mailbox, const std::function<bool()>& stopping);
     FlagSet Flags(std::size_t mailbox, std::size_t message) const;
     // In memory at once, for every session; kept across runs by Save.
     void SetFlags(std::size_t mailbox, std::size_t message, FlagSet flags);
@@ -51,7 +53,8 @@ public:
 
 private:
     const std::vector<Mailbox> mailboxes_;
-    std::unique_ptr<std::once_flag[]> headersRead_;  // one per mailbox
+    std::unique_ptr<std::mutex[]> headerReading_;  // one per mailbox
+    std::unique_ptr<bool[]> headersRead_;          // each guarded by its headerReading_
     std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
     std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_

@@ -168,6 +168,7 @@ FlagSet FlagsOfPropertyList(std::string_view propertyList)
     if (bits & 0x002) flags |= kDeleted;
     if (bits & 0x004) flags |= kAnswered;
     if (bits & 0x010) flags |= kFlagged;
+    if (bits & 0x040) flags |= kDraft;
     if (bits & 0x100) flags |= kForwarded;
     return flags;
 }

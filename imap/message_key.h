@@ -33,7 +33,7 @@ FlagSet FlagsOfHeader(std::string_view header);
 // Whether the entry is an .emlx file, whose property list after the message keeps its flags.
 bool FlagsInPropertyList(const source::MessageEntry& entry);
 // The flags of an .emlx property list's "flags" integer: bit 0 \Seen, 1 \Deleted, 2 \Answered,
-// 4 \Flagged, 8 $Forwarded.
+// 4 \Flagged, 6 \Draft, 8 $Forwarded.
 FlagSet FlagsOfPropertyList(std::string_view propertyList);
 // The same read from the end of the entry's file, where it is still the file the check read; none
 // otherwise.

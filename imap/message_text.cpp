@@ -1,6 +1,7 @@
 #include "imap/message_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "source/message_lines.h"
 
@@ -16,7 +17,12 @@ source::MessageLineEncoder ImapLines()
 // IMAP text may not hold NUL (CHAR8 excludes it); 0x80 in its place keeps every size.
 void ReplaceNul(std::string& text)
 {
-    std::replace(text.begin(), text.end(), '\0', '\x80');
+    // memchr skips the long runs without NUL many bytes at a time, where a byte loop was most of
+    // a FETCH's time.
+    char* const end = text.data() + text.size();
+    for (char* at = text.data();
+         (at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr;)
+        *at++ = '\x80';
 }
 
 }  // namespace

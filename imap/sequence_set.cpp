@@ -38,11 +38,20 @@ std::optional<SequenceSet> SequenceSet::Parse(std::string_view text)
 
 bool SequenceSet::Contains(std::uint32_t number, std::uint32_t largest) const
 {
-    return std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
+    return std::ranges::any_of(Spans(largest), [number](const auto& span) {
+        return number >= span.first && number <= span.second;
+    });
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> SequenceSet::Spans(std::uint32_t largest) const
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    for (const Range& range : ranges_) {
         const std::uint32_t a = range.first == 0 ? largest : range.first;
         const std::uint32_t b = range.last == 0 ? largest : range.last;
-        return number >= std::min(a, b) && number <= std::max(a, b);
-    });
+        spans.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    return spans;
 }
 
 }  // namespace imap

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace imap {
@@ -18,6 +19,8 @@ public:
     // its UID). An "n:*" with n beyond largest still holds largest, as a range's ends are
     // unordered.
     bool Contains(std::uint32_t number, std::uint32_t largest) const;
+    // The same as inclusive spans (first <= last), one per range as written.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Spans(std::uint32_t largest) const;
 
 private:
     struct Range {

@@ -84,7 +84,19 @@ bool ImapSession::Stopping() const
 
 void ImapSession::Send(std::string_view bytes)
 {
-    context_.Connection().WriteExact(bytes);
+    if (!gathering_) {
+        context_.Connection().WriteExact(bytes);
+        return;
+    }
+    gathered_ += bytes;
+    if (gathered_.size() >= kSendThreshold) SendGathered();
+}
+
+void ImapSession::SendGathered()
+{
+    if (gathered_.empty()) return;
+    context_.Connection().WriteExact(gathered_);
+    gathered_.clear();
 }
 
 void ImapSession::Reply(const std::string& tag, std::string_view status, std::string_view text)

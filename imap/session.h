@@ -116,7 +116,12 @@ private:
     void Store(const Command& command, bool byUid);
 
     bool Stopping() const;
+    // Writes at once, or while gathering_ keeps the bytes for SendGathered (which Send calls
+    // itself once they are many).
     void Send(std::string_view bytes);
+    void SendGathered();
+    // A FETCH response, or what Send gathered, is written whenever this much of it is held.
+    static constexpr std::size_t kSendThreshold = 256 * 1024;
     void Reply(const std::string& tag, std::string_view status, std::string_view text);
     void Untagged(std::string_view text);
 
@@ -133,6 +138,8 @@ private:
     bool readOnly_ = true;
     std::unique_ptr<LoadedMessage> loaded_;  // the last message read, for the next item
     std::string readFailure_;  // why the current command's first unreadable message was not read
+    bool gathering_ = false;   // a FETCH's responses are being gathered
+    std::string gathered_;     // what Send gathered and has not written yet
 };
 
 }  // namespace imap

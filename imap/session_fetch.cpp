@@ -12,9 +12,6 @@
 namespace imap {
 namespace {
 
-// A FETCH response is sent whenever this much of it has been built.
-constexpr std::size_t kSendThreshold = 256 * 1024;
-
 // Whether a section lies in the message's own header, so that reading the header is enough.
 bool HeaderOnly(const Section& section)
 {
@@ -111,10 +108,22 @@ void ImapSession::Fetch(const Command& command, bool byUid)
     if (setsSeen && !HasKind(*items, FetchItem::Kind::Flags))
         items->push_back({FetchItem::Kind::Flags, {}, false, {}});
     bool failed = false;
-    for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
-        if (Stopping()) return;
-        FetchMessage(index, *items, failed);
+    // Many small messages go out in few writes (the client reads the whole response anyway).
+    gathering_ = true;
+    bool stopped = false;
+    try {
+        for (const std::size_t index : Resolve(arguments[0].text, byUid)) {
+            if ((stopped = Stopping())) break;
+            FetchMessage(index, *items, failed);
+        }
+    } catch (...) {
+        gathering_ = false;
+        gathered_.clear();
+        throw;
     }
+    gathering_ = false;
+    SendGathered();
+    if (stopped) return;
     if (setsSeen && !SaveFlags(command.Tag)) return;
     ReplyCompleted(command, failed);
 }

@@ -213,7 +213,7 @@ void ImapSession::Status(const Command& command, bool)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
-    store->ReadHeaderFlags(*mailbox);
+    if (!store->ReadHeaderFlags(*mailbox, [this] { return Stopping(); })) return;
     std::string items;
     for (const Token& item : arguments[1].items) {
         const std::string key = base::AsciiUpperCase(item.text);
@@ -255,7 +255,7 @@ void ImapSession::Open(const Command& command, bool readOnly)
         Reply(command.Tag, "NO", "[NONEXISTENT] No such mailbox");
         return;
     }
-    store->ReadHeaderFlags(*mailbox);
+    if (!store->ReadHeaderFlags(*mailbox, [this] { return Stopping(); })) return;
     store_ = store;
     selected_ = *mailbox;
     readOnly_ = readOnly;

@@ -29,10 +29,23 @@ std::vector<std::size_t> ImapSession::Resolve(const std::string& text, bool byUi
     if (!set) return indices;
     const std::uint32_t last =
         byUid ? store_->LastUid(selected_) : static_cast<std::uint32_t>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t value =
-            byUid ? store_->Uid(selected_, i) : static_cast<std::uint32_t>(i + 1);
-        if (set->Contains(value, last)) indices.push_back(i);
+    // Found by span, as a client fetching message by message would otherwise cost the whole
+    // mailbox each time; overlapping spans merged, so that each message comes once, in order.
+    const std::vector<std::uint32_t>& uids = store_->Mailboxes()[selected_].Uids;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // indices [from, to)
+    for (const auto& [first, end] : set->Spans(last)) {
+        if (byUid) {
+            runs.emplace_back(std::ranges::lower_bound(uids, first) - uids.begin(),
+                              std::ranges::upper_bound(uids, end) - uids.begin());
+        } else {
+            runs.emplace_back(first == 0 ? 0 : first - 1, std::min<std::size_t>(end, count));
+        }
+    }
+    std::ranges::sort(runs);
+    std::size_t done = 0;
+    for (const auto& [from, to] : runs) {
+        for (std::size_t i = std::max(from, done); i < to; ++i) indices.push_back(i);
+        done = std::max(done, to);
     }
     return indices;
 }

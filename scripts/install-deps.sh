@@ -18,7 +18,7 @@ program=(
 tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  curl python3 fetchmail getmail6 isync libsasl2-modules mpop
+  curl python3 fetchmail getmail6 isync libsasl2-modules mpop offlineimap3 neomutt
   openssl
   thunderbird
   xvfb xauth

@@ -1,5 +1,6 @@
 #include "tests/imap/imap_fixture.h"
 
+#include "imap/mailbox_store.h"
 #include "imap/message_text.h"
 #include "imap/uid_list.h"
 #include "net/tls_context.h"
@@ -83,6 +84,21 @@ void ServedTree::Add(const FixtureFile& file)
     Serve();
 }
 
+void ServedTree::Remove(const std::string& relativePath)
+{
+    std::erase_if(files_, [&relativePath](const FixtureFile& file) {
+        return file.relativePath == relativePath;
+    });
+    std::filesystem::remove(folder_.Path() / relativePath);
+    Serve();
+}
+
+std::map<std::string, int> ServedTree::WholeFetches() const
+{
+    std::lock_guard lock(fetchesMutex_);
+    return wholeFetches_;
+}
+
 void ServedTree::Serve()
 {
     std::vector<source::MessageEntry> entries;
@@ -107,6 +123,12 @@ ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesy
     Serve();
     server_.CheckLogin = [](const std::string& user, const std::string& password) {
         return user == kUser && password == kPassword;
+    };
+    server_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
+        const std::shared_ptr<imap::MailboxStore> store = server_.Store();
+        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entries[index].Path();
+        std::lock_guard lock(fetchesMutex_);
+        ++wholeFetches_[std::filesystem::relative(path, folder_.Path()).generic_string()];
     };
     server_.SetLoginFailureDelay(std::chrono::milliseconds(10));
     // The pace of guesses from one address has tests of its own.

@@ -4,7 +4,9 @@
 // an attachment, an attached message), and a folder with a non-ASCII name; or a tree of the
 // caller's own files.
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     ~ServedTree();
     // Writes one more file and serves the tree anew, as a bridge started again would.
     void Add(const FixtureFile& file);
+    // Removes a file and serves the tree anew.
+    void Remove(const std::string& relativePath);
+    // How many times each message was sent whole (BODY[], RFC822), by its file's path below the
+    // folder, over every run. Any thread.
+    std::map<std::string, int> WholeFetches() const;
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     imap::ImapServer& Server() { return server_; }
@@ -53,6 +60,8 @@ public:
 private:
     void Serve();
 
+    mutable std::mutex fetchesMutex_;
+    std::map<std::string, int> wholeFetches_;  // guarded by fetchesMutex_
     std::optional<std::filesystem::path> stateFolder_;
     std::vector<FixtureFile> files_;
     testsupport::TempDir folder_;

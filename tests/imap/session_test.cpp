@@ -497,4 +497,37 @@ TEST(Session, StoredFlagsAndUidsOutliveServingTheTreeAnew)
     EXPECT_EQ(later.Command("i", "UID FETCH 3:* UID"), "* 3 FETCH (UID 3)\r\ni OK FETCH completed\r\n");
 }
 
+// Sets against a mailbox whose UIDs have a gap (1, 3, 4): reversed and overlapping ranges, "*",
+// a UID in the gap, a range beyond the last UID; each message answers once, in mailbox order.
+TEST(Session, SetsOverUidGapsNameEachMessageOnceInOrder)
+{
+    const testsupport::TempDir state;
+    imaptest::ServedTree tree(state.Path());
+    tree.Add({"Customers/2019/0-third.eml", "From: a@b.c\r\nSubject: third\r\n\r\nthird\r\n"});
+    tree.Remove("Customers/2019/second.eml");
+    tree.Add({"Customers/2019/0-fourth.eml", "From: a@b.c\r\nSubject: fourth\r\n\r\nfourth\r\n"});
+    imaptest::Session session(tree.Port());
+    session.Login();
+    session.Command("s", "EXAMINE Customers/2019");
+    const struct {
+        const char* command;
+        const char* responses;  // before the tagged OK
+    } cases[] = {
+        {"UID FETCH 1:* UID", "* 1 FETCH (UID 1)\r\n* 2 FETCH (UID 3)\r\n* 3 FETCH (UID 4)\r\n"},
+        {"UID FETCH 4:2 UID", "* 2 FETCH (UID 3)\r\n* 3 FETCH (UID 4)\r\n"},
+        {"UID FETCH 3,1:3,3 UID", "* 1 FETCH (UID 1)\r\n* 2 FETCH (UID 3)\r\n"},
+        {"UID FETCH 2 UID", ""},
+        {"UID FETCH 9:* UID", "* 3 FETCH (UID 4)\r\n"},
+        {"UID FETCH * UID", "* 3 FETCH (UID 4)\r\n"},
+        {"FETCH 2:* UID", "* 2 FETCH (UID 3)\r\n* 3 FETCH (UID 4)\r\n"},
+        {"FETCH 3,1,1:1 UID", "* 1 FETCH (UID 1)\r\n* 3 FETCH (UID 4)\r\n"},
+        {"FETCH 2:7 UID", "* 2 FETCH (UID 3)\r\n* 3 FETCH (UID 4)\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(session.Command("f", c.command),
+                  std::string(c.responses) + "f OK FETCH completed\r\n")
+            << c.command;
+    }
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::function<bool()> kNeverStop = [] { return false; };
+
 // The entries as the check before serving lists them: each file's unique-id names its path
 // below the folder, its size and its time.
 std::vector<source::MessageEntry> EntriesOf(const fs::path& folder)
@@ -348,7 +350,7 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     ASSERT_EQ(mailboxes[box].Entries.size(), cases.size());
     {
         MailboxStore store(mailboxes);
-        store.ReadHeaderFlags(box);
+        store.ReadHeaderFlags(box, kNeverStop);
         for (std::size_t i = 0; i < cases.size(); ++i)
             EXPECT_EQ(store.Flags(box, i), cases[i].flags) << cases[i].header;
         store.SetFlags(box, 0, kDraft);
@@ -357,9 +359,34 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
     ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
     MailboxStore store(mailboxes);
-    store.ReadHeaderFlags(box);
+    store.ReadHeaderFlags(box, kNeverStop);
     EXPECT_EQ(store.Flags(box, 0), kDraft);
     EXPECT_EQ(store.Flags(box, 3), cases[3].flags);
+}
+
+// A bridge stopping while the first SELECT reads the flags of a large mbox: the reading ends at
+// the next message, and a later SELECT (of a bridge started again) reads them all.
+TEST(KeptUids, ReadingMboxFlagsEndsWhenTheBridgeStops)
+{
+    using namespace imap;
+    std::string mbox;
+    for (int i = 0; i < 50; ++i)
+        mbox += "From someone@example.org Mon Jan  1 00:00:00 2024\nSubject: " + std::to_string(i) +
+                "\nStatus: RO\n\nbody\n\n";
+    const testsupport::TempDir folder;
+    Write(folder.Path() / "box.mbox", mbox);
+    const std::vector<Mailbox> mailboxes =
+        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
+    ASSERT_EQ(mailboxes[box].Entries.size(), 50u);
+    MailboxStore store(mailboxes);
+    int asked = 0;
+    EXPECT_FALSE(store.ReadHeaderFlags(box, [&asked] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3) << "not asked between messages";
+    EXPECT_EQ(store.UnseenCount(box), 47u);
+    EXPECT_TRUE(store.ReadHeaderFlags(box, kNeverStop));
+    EXPECT_EQ(store.UnseenCount(box), 0u);
+    EXPECT_TRUE(store.ReadHeaderFlags(box, [] { return true; })) << "read once only";
 }
 
 std::string Emlx(const std::string& message, const std::string& flags)
@@ -386,6 +413,9 @@ TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
          "\t<key>flags</key>\n\t<integer>8468</integer>\n",  // 0x2114
          kAnswered | kFlagged | kForwarded},
         {"deleted and read", "<key>flags</key><integer>3</integer>", kDeleted | kSeen},
+        {"draft, with the encrypted and recent bits that have no flag",
+         "\t<key>flags</key>\n\t<integer>104</integer>\n",  // 0x68
+         kDraft},
         {"no flags key", "\t<key>remote-id</key>\n\t<integer>7</integer>\n", 0},
         {"not an integer", "\t<key>flags</key>\n\t<string>1</string>\n", 0},
     };
@@ -408,7 +438,7 @@ TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
     entries.back().Identity = entries.back().Source->Open()->Identity();
     Write(changed, Emlx("Subject: c\n\nanother body\n", cases[0].flags));
     MailboxStore store(MailboxesOf(entries, folder.Path().string()));
-    store.ReadHeaderFlags(0);
+    store.ReadHeaderFlags(0, kNeverStop);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(store.Flags(0, i), cases[i].expected) << cases[i].name;
     EXPECT_EQ(store.Flags(0, cases.size()), 0) << "file changed after the check";
