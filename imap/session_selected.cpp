@@ -3,6 +3,8 @@
 
 #include "imap/session.h"
 
+#include <algorithm>
+
 #include "base/system_error.h"
 #include "imap/sequence_set.h"
 #include "imap/server.h"
