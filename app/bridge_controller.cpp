@@ -6,7 +6,7 @@
 #include <malloc.h>
 
 #include "app/port_default.h"
-#include "app/state_folder.h"
+#include "base/state_folder.h"
 #include "base/client_text.h"
 #include "imap/uid_list.h"
 #include "pop3/errors.h"
@@ -53,7 +53,7 @@ void BridgeController::BindServerEvents()
                     " failures");
     };
     server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
-        PostAddLine("- login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+        PostAddLine("- login failed for user \"" + pop3::PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     context.PeerAddressText());
     };
     server_.OnConnect = [this](pop3::TIdContext& context) { Connected(context); };
@@ -167,7 +167,7 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
     std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
     for (const std::string& problem :
-         imap::KeepUids(mailboxes, StateFolder(), settings.SearchedFolder)) {
+         imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
         PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
     }
     imapNumbers_.clear();
@@ -180,7 +180,7 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         return user == account.UserName && account.PasswordMatches(password);
     };
     imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
-        PostAddLine("- IMAP login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+        PostAddLine("- IMAP login failed for user \"" + pop3::PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     peer);
     };
     // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
@@ -196,7 +196,7 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     // is logged all the same, and counted while its run goes on.
     imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
                                    const std::string& path, const std::string& reason) {
-        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
+        PostAddLine("IMAP: cannot open file \"" + pop3::PrintableText(path) + "\". " + reason);
         const auto numbers = imapNumbers_.find(mailbox);
         if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
         const std::int32_t number = numbers->second[index];
@@ -228,7 +228,7 @@ void BridgeController::ShowImapFetches()
     const std::lock_guard lock(imapFetchesMutex_);
     QStringList parts;
     for (const auto& [mailbox, count] : imapFetches_) {
-        const QString number = QString::fromStdString(GroupedNumber(count));
+        const QString number = QString::fromStdString(delivery::GroupedNumber(count));
         const QString name = QString::fromStdString(mailbox);
         if (parts.isEmpty())
             parts << QStringLiteral("%1 %2 fetched whole from %3")
@@ -337,16 +337,16 @@ void BridgeController::PostAppendText(std::string text)
     effects_.Post([this, text = std::move(text)] { view_.AppendText(QString::fromStdString(text)); });
 }
 
-void BridgeController::Post(MaildropEffect effect)
+void BridgeController::Post(pop3::MaildropEffect effect)
 {
     effects_.Post([this, effect = std::move(effect)] { ShowMaildropEffect(effect); });
 }
 
-void BridgeController::ShowMaildropEffect(const MaildropEffect& effect)
+void BridgeController::ShowMaildropEffect(const pop3::MaildropEffect& effect)
 {
-    for (const LogStep& step : effect.Log) {
+    for (const pop3::LogStep& step : effect.Log) {
         const QString text = QString::fromStdString(step.Text);
-        if (step.Op == LogStep::Kind::AddLine) view_.AddLine(text);
+        if (step.Op == pop3::LogStep::Kind::AddLine) view_.AddLine(text);
         else view_.AppendText(text);
     }
     if (effect.LoggedIn) view_.ShowClientLoggedIn();

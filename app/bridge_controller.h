@@ -22,9 +22,9 @@
 #include <optional>
 #include <string>
 
-#include "app/bridge_account.h"
+#include "delivery/bridge_account.h"
 #include "app/effect_queue.h"
-#include "app/maildrop.h"
+#include "pop3/maildrop.h"
 #include "imap/server.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
@@ -35,7 +35,7 @@ enum class BridgeState { Stopped, Serving, StopRequested };
 
 // What a start reads: the account every login is checked against, and where to listen.
 struct BridgeSettings {
-    BridgeAccount Account;
+    delivery::BridgeAccount Account;
     int Port = 0;
     bool LoopbackOnly = false;
     // The IMAP service beside POP3, which keeps the folder tree below SearchedFolder; nothing for
@@ -72,7 +72,7 @@ public:
     virtual void ShowError(const std::exception& error) = 0;
 };
 
-class BridgeController : public QObject, private MaildropSink {
+class BridgeController : public QObject, private pop3::MaildropSink {
     Q_OBJECT
 
 public:
@@ -101,7 +101,7 @@ public:
     // Shared by both servers; their settings take effect for the next client or check.
     pop3::ConnectionGate& Gate() { return *gate_; }
     pop3::LoginLimiter& Logins() { return *logins_; }
-    app::Maildrop& Maildrop() { return maildrop_; }
+    pop3::Maildrop& Maildrop() { return maildrop_; }
     // Fires a second after the disconnect that ends a download or a requested stop.
     QTimer& DeferredStopTimer() { return deferredStop_; }
     // Ends a requested stop whose client never disconnects.
@@ -126,8 +126,8 @@ private:
     void StopImap();
     void ShowImapFetches();
     // Any thread: hands one effect of the maildrop, a log line or text to this thread.
-    void Post(MaildropEffect effect) override;
-    void ShowMaildropEffect(const MaildropEffect& effect);
+    void Post(pop3::MaildropEffect effect) override;
+    void ShowMaildropEffect(const pop3::MaildropEffect& effect);
     void PostAddLine(std::string text);
     void PostAppendText(std::string text);
 
@@ -139,7 +139,7 @@ private:
     QTimer deferredStop_;
     QTimer stopLimit_;
     EffectQueue effects_;     // any thread
-    app::Maildrop maildrop_;  // connection threads, but for what it says of itself
+    pop3::Maildrop maildrop_;  // connection threads, but for what it says of itself
     std::mutex imapFetchesMutex_;
     std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox
     // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then

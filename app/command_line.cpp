@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 #include "app/port_default.h"
 #include "app/version.h"
 
@@ -38,10 +38,10 @@ const std::map<QString, QString>& FileTypes()
     static const std::map<QString, QString> types = [] {
         const QStringList names{QStringLiteral("eml"),  QStringLiteral("emlx"),    QStringLiteral("msg"),
                                 QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("all")};
-        static_assert(kFileTypeNames.size() == 6);
+        static_assert(delivery::kFileTypeNames.size() == 6);
         std::map<QString, QString> byName;
-        for (std::size_t i = 0; i < kFileTypeNames.size(); ++i)
-            byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(kFileTypeNames[i]));
+        for (std::size_t i = 0; i < delivery::kFileTypeNames.size(); ++i)
+            byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(delivery::kFileTypeNames[i]));
         return byName;
     }();
     return types;

@@ -25,7 +25,7 @@ void Say(const QString& text)
     std::fputs(("mailferry: " + text + "\n").toUtf8().constData(), stderr);
 }
 
-QString Shown(const std::string& path) { return QString::fromStdString(PrintableText(path)); }
+QString Shown(const std::string& path) { return QString::fromStdString(pop3::PrintableText(path)); }
 
 // The file type as the things it lists: "*.EML files", "mbox files", "Maildir folders".
 QString WhatIsServed(const QString& fileType)
@@ -130,7 +130,7 @@ private:
 
     void Stopped()
     {
-        const RunReport& report = controller_.Maildrop().Report();
+        const delivery::RunReport& report = controller_.Maildrop().Report();
         if (report.EverythingSent()) {
             QCoreApplication::exit(EXIT_SUCCESS);
             return;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/bridge_controller.h"
-#include "app/maildrop.h"
+#include "pop3/maildrop.h"
 #include "app/search_job.h"
 #include "app/folder_input.h"
 #include "app/log_file_dialog.h"
@@ -139,7 +139,7 @@ public:
     // The listed entries with MaildropSize; the connection threads read it.
     source::MessageList& MessageList() { return messageList_; }
     // The answers to the mail client; the connection threads run them.
-    app::Maildrop& Maildrop() { return controller_.Maildrop(); }
+    pop3::Maildrop& Maildrop() { return controller_.Maildrop(); }
     // What the check before serving found in the last search.
     const std::vector<app::EntryProblem>& CheckProblems() const { return problems_; }
     void ShowCheckProblems();

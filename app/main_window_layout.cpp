@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 #include "app/message_list_model.h"
 #include "app/port_default.h"
 #include "app/process_log.h"
@@ -214,7 +214,7 @@ void TForm2::CreateOptions()
     ComboBox1 = Described(Named(new QComboBox(GroupBox1), "ComboBox1"), tr("File type"),
                           tr("The kind of mail files the search lists"));
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const char* fileType : app::kFileTypeNames) {
+    for (const char* fileType : delivery::kFileTypeNames) {
         const QString shown = tr(fileType);
         ComboBox1->addItem(shown, QString::fromLatin1(fileType));
         ComboBox1->setItemData(ComboBox1->count() - 1, shown, Qt::ToolTipRole);

@@ -23,7 +23,7 @@
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 #include "app/check_outcome.h"
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 
 namespace {
 

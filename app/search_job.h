@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/built_messages.h"
+#include "delivery/built_messages.h"
 #include "app/effect_queue.h"
-#include "app/entry_check.h"
+#include "delivery/entry_check.h"
 
 namespace app {
 
 struct SearchRequest {
     std::string Folder;
-    std::string FileType;  // a name of kFileTypeNames
+    std::string FileType;  // a name of delivery::kFileTypeNames
     bool Recursive = false;
 };
 
@@ -28,7 +28,7 @@ struct EntryProblem {
     std::string Path;
     std::string Reason;
     bool LeftOut = false;
-    Finding Found = Finding::Mail;
+    delivery::Finding Found = delivery::Finding::Mail;
 };
 
 // The entries of one problem beyond those listed of it: counted, so that a folder of millions of
@@ -36,7 +36,7 @@ struct EntryProblem {
 struct UnlistedProblems {
     std::string Reason;
     bool LeftOut = false;
-    Finding Found = Finding::Mail;
+    delivery::Finding Found = delivery::Finding::Mail;
     std::int64_t Total = 0;  // of the entries with this problem, the listed ones included
 };
 
@@ -48,7 +48,7 @@ struct SearchOutcome {
     // In list order, at most kListedPerProblem of each reason; the rest in Unlisted.
     std::vector<EntryProblem> Problems;
     std::vector<UnlistedProblems> Unlisted;
-    // Messages the check built in memory, in list order and within BuiltMessages' default
+    // Messages the check built in memory, in list order and within delivery::BuiltMessages' default
     // budget, for the bridge to serve without building them again.
     std::vector<source::PrebuiltMessage> Built;
 };

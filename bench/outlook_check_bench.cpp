@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/built_messages.h"
+#include "delivery/built_messages.h"
 #include "app/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/peak_memory.h"
@@ -77,7 +77,7 @@ Figures Measure(const fs::path& root, int files)
         "message), of which kept conversions %.1f MiB (budget %.0f MiB); beside them "
         "%.1f KiB per entry (goal <= %.0f KiB) %s\n",
         files, figures.Peak / MiB, figures.Held / MiB, figures.Held / MiB / files,
-        figures.Kept / MiB, app::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
+        figures.Kept / MiB, delivery::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
         kOverheadPerEntryGoal / 1024, overhead <= kOverheadPerEntryGoal ? "MET" : "MISSED");
     return figures;
 }
@@ -130,8 +130,8 @@ int main(int argc, char** argv)
             "%+.1f MiB) %s; kept conversions %.1f MiB (budget %.0f MiB) %s\n",
             kCorpora[0], kCorpora[std::size(kCorpora) - 1], growth / MiB, allowed / MiB,
             growth <= allowed ? "MET" : "MISSED", last.Kept / MiB,
-            app::BuiltMessages::kDefaultBudget / MiB,
-            last.Kept <= app::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
+            delivery::BuiltMessages::kDefaultBudget / MiB,
+            last.Kept <= delivery::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "outlook_check_bench: %s\n", error.what());

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 
 namespace imap {
 namespace {
 
 // The same octets as the lines RETR sends, with no dot-stuffing.
-pop3::MessageLineEncoder ImapLines()
+source::MessageLineEncoder ImapLines()
 {
-    return pop3::MessageLineEncoder(std::nullopt, false);
+    return source::MessageLineEncoder(std::nullopt, false);
 }
 
 // IMAP text may not hold NUL (CHAR8 excludes it); 0x80 in its place keeps every size.
@@ -37,7 +37,7 @@ source::FileStamp ReadMessageText(const source::MessageEntry& entry,
 {
     const std::unique_ptr<source::MessageReader> reader =
         source::OpenAsChecked(entry, [&] { return entry.Source->Open(); });
-    pop3::MessageLineEncoder lines = ImapLines();
+    source::MessageLineEncoder lines = ImapLines();
     std::string piece;
     std::string text;
     while (reader->ReadPiece(piece)) {
@@ -72,7 +72,7 @@ bool MessageStream::SendRange(std::uint64_t offset, std::uint64_t size,
 bool MessageStream::Copy(std::uint64_t offset, std::uint64_t size, bool wholeText,
                          const std::function<void(std::string_view)>& sink)
 {
-    pop3::MessageLineEncoder lines = ImapLines();
+    source::MessageLineEncoder lines = ImapLines();
     std::uint64_t skip = offset;
     std::uint64_t left = size;
     bool exact = true;

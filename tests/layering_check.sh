@@ -9,11 +9,12 @@ root=$1
 declare -A allowed=(
     [base]=""
     [source]="base"
-    [pop3]="base"
     [msg]="base"
-    [imap]="base source pop3"
+    [delivery]="base source msg"
+    [pop3]="base source delivery"
+    [imap]="base source pop3 delivery"
 )
-ours="base|source|pop3|msg|imap|app|tests|bench"
+ours="base|source|msg|delivery|pop3|imap|app|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

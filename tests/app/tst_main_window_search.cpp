@@ -15,7 +15,7 @@
 
 #include "app/main_window.h"
 #include "msg/convert.h"
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 #include "app/status_bar.h"
 #include "source/folder_scan.h"
 #include "tests/app/message_box_catcher.h"
@@ -46,7 +46,7 @@ struct SourceFolder {
                 continue;
             }
             const std::string mime = msg::ConvertMsg(bytes, "e.msg").Mime;
-            size += pop3::RetrMessageSize(mime.size());
+            size += source::RetrMessageSize(mime.size());
         }
         return size;
     }

@@ -110,7 +110,7 @@ TEST_P(BuiltAheadDownload, EveryMessageIsWhatTheConverterGives)
 
 INSTANTIATE_TEST_SUITE_P(
     Budgets, BuiltAheadDownload,
-    testing::Values(BudgetCase{"Default", app::BuiltMessages::kDefaultBudget},
+    testing::Values(BudgetCase{"Default", delivery::BuiltMessages::kDefaultBudget},
                     BudgetCase{"AFewMessages", 100 * 1024},
                     BudgetCase{"SmallerThanOneMessage", 1024}),
     [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,6 @@
 // The text a mail file is sent as: its message (framing, byte-order mark, UTF-16) turned into
 // wire lines, the whole way RETR and TOP take.
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 #include "source/mail_file.h"
 #include "tests/source/crlf_text.h"
 
@@ -102,13 +102,13 @@ std::string MessageOf(std::string_view fileName, std::string_view bytes) {
 
 // The RETR text of message fed in pieces of pieceSize; unchanged, where given, filled in.
 std::string FedInPieces(std::string_view message, std::size_t pieceSize,
-                        pop3::UnchangedLines* unchanged = nullptr) {
-    pop3::MessageLineEncoder lines(std::nullopt, true, unchanged);
+                        source::UnchangedLines* unchanged = nullptr) {
+    source::MessageLineEncoder lines(std::nullopt, true, unchanged);
     std::string out;
     for (std::size_t at = 0; at < message.size(); at += pieceSize)
         lines.Feed(message.substr(at, pieceSize), out);
     lines.Finish(out);
-    return out + std::string(pop3::kRetrEnd);
+    return out + std::string(source::kRetrEnd);
 }
 
 // Dots that dot-stuffing added: every stuffed line begins with "..", and no other line does.
@@ -123,7 +123,7 @@ std::int64_t StuffedDots(const std::string& wire) {
 class RetrTextTest : public ::testing::TestWithParam<RetrCase> {};
 
 TEST_P(RetrTextTest, GivesTheWireLines) {
-    EXPECT_EQ(pop3::RetrText(MessageOf("a.eml", GetParam().bytes)), GetParam().wire);
+    EXPECT_EQ(source::RetrText(MessageOf("a.eml", GetParam().bytes)), GetParam().wire);
 }
 
 TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
@@ -137,13 +137,13 @@ TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
 // The size LIST gives is what a client counts between "+OK" and the final ".".
 TEST_P(RetrTextTest, CountsWhatAClientReceives) {
     const std::string message = MessageOf("a.eml", GetParam().bytes);
-    pop3::MessageLineEncoder lines;
+    source::MessageLineEncoder lines;
     std::string wire;
     lines.Feed(message, wire);
     lines.Finish(wire);
     const std::string& full = GetParam().wire;
     const auto received = static_cast<std::int64_t>(full.size() - 3) - StuffedDots(full);
-    EXPECT_EQ(pop3::RetrMessageSize(lines.UnstuffedOctets()), received);
+    EXPECT_EQ(source::RetrMessageSize(lines.UnstuffedOctets()), received);
 }
 
 // Every break is CR LF: then, and only then, the lines are the bytes as they stand.
@@ -154,7 +154,7 @@ bool OnlyCrLfBreaks(std::string message) {
 
 // The wire lines rebuilt from the message's own bytes and the record: what RETR sends when it
 // sends the file itself.
-std::string FromTheBytes(std::string_view message, const pop3::UnchangedLines& record) {
+std::string FromTheBytes(std::string_view message, const source::UnchangedLines& record) {
     std::string wire;
     std::size_t at = 0;
     for (const std::uint64_t dot : record.DotsAt) {
@@ -163,7 +163,7 @@ std::string FromTheBytes(std::string_view message, const pop3::UnchangedLines& r
     }
     wire.append(message.substr(at));
     if (record.BreakAdded) wire += "\r\n";
-    return wire + std::string(pop3::kRetrEnd);
+    return wire + std::string(source::kRetrEnd);
 }
 
 TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
@@ -171,7 +171,7 @@ TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
     for (const std::size_t pieceSize :
          {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         SCOPED_TRACE(pieceSize);
-        pop3::UnchangedLines record;
+        source::UnchangedLines record;
         FedInPieces(message, pieceSize, &record);
         ASSERT_EQ(record.Unchanged, OnlyCrLfBreaks(message));
         if (record.Unchanged) {
@@ -187,10 +187,10 @@ TEST(UnchangedLinesTest, TooManyDotsCountAsChanged) {
     std::string dense;
     while (dense.size() < 64 * 1024) dense += ".\r\n";
     std::string sparse;
-    const std::string longLine(2 * pop3::UnchangedLines::kBytesPerDot, 'x');
+    const std::string longLine(2 * source::UnchangedLines::kBytesPerDot, 'x');
     while (sparse.size() < 64 * 1024) sparse += ".\r\n" + longLine + "\r\n";
     for (const auto& [message, unchanged] : {std::pair{dense, false}, std::pair{sparse, true}}) {
-        pop3::UnchangedLines record;
+        source::UnchangedLines record;
         const std::string wire = FedInPieces(message, message.size(), &record);
         EXPECT_EQ(record.Unchanged, unchanged);
         if (unchanged) {
@@ -242,7 +242,7 @@ void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
 class TopTextTest : public ::testing::TestWithParam<TopCase> {};
 
 TEST_P(TopTextTest, GivesHeaderAndBodyLines) {
-    EXPECT_EQ(pop3::TopText(MessageOf("a.eml", GetParam().bytes), GetParam().bodyLines), GetParam().wire);
+    EXPECT_EQ(source::TopText(MessageOf("a.eml", GetParam().bytes), GetParam().bodyLines), GetParam().wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, TopTextTest, ::testing::ValuesIn(TopCases()),

@@ -13,7 +13,7 @@
 #include "source/folder_root.h"
 #include "source/message_source.h"
 
-namespace app {
+namespace delivery {
 
 // The file types of the window's list, in its order: the three masks, then the archives.
 inline constexpr std::array<const char*, 6> kFileTypeNames{
@@ -30,4 +30,4 @@ std::vector<std::shared_ptr<const source::MessageSource>> ListEntries(const std:
                                                                       bool recursive,
                                                                       std::stop_token stop = {});
 
-}  // namespace app
+}  // namespace delivery

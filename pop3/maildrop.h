@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge_account.h"
-#include "app/built_messages.h"
-#include "app/download_tracker.h"
-#include "app/run_report.h"
+#include "delivery/bridge_account.h"
+#include "delivery/built_messages.h"
+#include "pop3/download_tracker.h"
+#include "delivery/run_report.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
-namespace app {
+namespace pop3 {
 
 // One change to the process log: a line of its own, or text appended as it stands.
 struct LogStep {
@@ -44,13 +44,13 @@ public:
     Maildrop(const source::MessageList& list, MaildropSink& sink);
 
     // Window thread, while the server is inactive: a new run with this account.
-    void StartRun(BridgeAccount account);
+    void StartRun(delivery::BridgeAccount account);
 
     // Window thread, once the server has stopped: the builders of messages built ahead end and
     // what they built is dropped.
     void EndRun() { built_.Clear(); }
     // The messages built ahead of the client; its budget is set while no connection runs.
-    BuiltMessages& Built() { return built_; }
+    delivery::BuiltMessages& Built() { return built_; }
 
     // Window thread: a stop waits for the download; RETR is then refused.
     void RequestStop() { stopRequested_ = true; }
@@ -62,11 +62,11 @@ public:
 
     // Any thread: whether the connection sent a message; forgets it.
     bool TakeSent(const pop3::TIdPOP3ServerContext& connection) { return downloads_.TakeSent(connection); }
-    const RunReport& Report() const { return report_; }
+    const delivery::RunReport& Report() const { return report_; }
     // Any thread: message number went out whole by another service (IMAP).
     void MarkSentElsewhere(std::int32_t number) { report_.MarkSent(number); }
     // Any thread: message number could not be read for another service.
-    void MarkFailedElsewhere(std::int32_t number, RunReport::Failure failure)
+    void MarkFailedElsewhere(std::int32_t number, delivery::RunReport::Failure failure)
     {
         report_.MarkFailed(number, std::move(failure));
     }
@@ -98,10 +98,10 @@ private:
 
     const source::MessageList& list_;
     MaildropSink& sink_;
-    BridgeAccount account_;  // changed only while no connection runs
+    delivery::BridgeAccount account_;  // changed only while no connection runs
     DownloadTracker downloads_;
-    RunReport report_;
-    BuiltMessages built_;
+    delivery::RunReport report_;
+    delivery::BuiltMessages built_;
     std::atomic<bool> retrievalActive_{false};
     std::atomic<bool> stopRequested_{false};
 };
@@ -110,4 +110,4 @@ private:
 // "\x0D"), for the log.
 std::string PrintableText(const std::string& text);
 
-}  // namespace app
+}  // namespace pop3

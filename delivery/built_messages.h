@@ -23,7 +23,7 @@
 #include "source/held_message.h"
 #include "source/message_entry.h"
 
-namespace app {
+namespace delivery {
 
 class BuiltMessages {
 public:
@@ -95,4 +95,4 @@ private:
     std::vector<std::jthread> builders_;   // guarded by mutex_
 };
 
-}  // namespace app
+}  // namespace delivery

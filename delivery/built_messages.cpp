@@ -1,9 +1,9 @@
-#include "app/built_messages.h"
+#include "delivery/built_messages.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace app {
+namespace delivery {
 namespace {
 
 std::shared_ptr<const source::HeldMessageSource> HeldKind(
@@ -182,4 +182,4 @@ void BuiltMessages::Forget(Key key)
     slots_.erase(slot);
 }
 
-}  // namespace app
+}  // namespace delivery

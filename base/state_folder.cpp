@@ -1,11 +1,11 @@
-#include "app/state_folder.h"
+#include "base/state_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace app {
+namespace base {
 namespace {
 
 std::string HomeFolder()
@@ -24,4 +24,4 @@ std::string StateFolder()
     return base + "/mailferry";
 }
 
-}  // namespace app
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "app/maildrop.h"
+#include "pop3/maildrop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/unchanged_text_sender.h"
+#include "pop3/unchanged_text_sender.h"
 #include "pop3/errors.h"
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 
-namespace app {
+namespace pop3 {
 namespace {
 
 LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)}; }
@@ -62,7 +62,7 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
 bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string wire,
                      std::optional<std::int32_t> bodyLineLimit, std::string_view tail)
 {
-    pop3::MessageLineEncoder lines(bodyLineLimit);
+    source::MessageLineEncoder lines(bodyLineLimit);
     std::string piece;
     bool more = reader.ReadPiece(piece);
     // No piece of input grows to more than twice its size on the wire.
@@ -109,7 +109,7 @@ std::string PrintableText(const std::string& text)
 
 Maildrop::Maildrop(const source::MessageList& list, MaildropSink& sink) : list_(list), sink_(sink) {}
 
-void Maildrop::StartRun(BridgeAccount account)
+void Maildrop::StartRun(delivery::BridgeAccount account)
 {
     account_ = std::move(account);
     retrievalActive_ = false;
@@ -227,7 +227,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
         if (SendsFileItself(entry, *reader))
             SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
         else
-            SendMessageText(command, *reader, std::move(head), std::nullopt, pop3::kRetrEnd);
+            SendMessageText(command, *reader, std::move(head), std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
@@ -275,4 +275,4 @@ void Maildrop::Quit(pop3::TIdCommand& command)
     Reply(command, TextOf("+OK OL POP3 bridge signing off (maildrop empty)"), {}, LogStep::Kind::AddLine, {});
 }
 
-}  // namespace app
+}  // namespace pop3

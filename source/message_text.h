@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pop3 {
+namespace source {
 
 // How a message's wire lines stand to its bytes, learned while they are encoded: whether every
 // break came in as CR LF, so that the lines are the bytes as they stand but for the dots that
@@ -75,4 +75,4 @@ std::string RetrText(std::string_view messageBytes, std::string head = {});
 // to head like RetrText.
 std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::string head = {});
 
-}  // namespace pop3
+}  // namespace source

@@ -1,9 +1,9 @@
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace pop3 {
+namespace source {
 namespace {
 
 // No input byte yields more than two output bytes (a break becomes CR LF, a leading "." doubles),
@@ -174,4 +174,4 @@ std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::
     return out;
 }
 
-}  // namespace pop3
+}  // namespace source

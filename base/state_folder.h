@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace app {
+namespace base {
 
 std::string StateFolder();
 
-}  // namespace app
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 
 #include <filesystem>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/outlook_message.h"
+#include "delivery/outlook_message.h"
 #include "base/ascii.h"
 #include "base/unique_fd.h"
 #include "source/folder_scan.h"
@@ -18,7 +18,7 @@
 #include "source/partial_emlx.h"
 #include "source/partial_message.h"
 
-namespace app {
+namespace delivery {
 namespace {
 
 using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
@@ -191,4 +191,4 @@ Sources ListEntries(const std::string& folder, const std::string& fileType, bool
     return sources;
 }
 
-}  // namespace app
+}  // namespace delivery
