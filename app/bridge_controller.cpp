@@ -27,8 +27,7 @@ QString StartFailureDetail(int port, const std::exception& error)
 
 }  // namespace
 
-BridgeController::BridgeController(const source::MessageList& list, BridgeView& view)
-    : list_(list), view_(view), maildrop_(list, *this)
+BridgeController::BridgeController(BridgeView& view) : view_(view), maildrop_(delivery_, *this)
 {
     deferredStop_.setObjectName(QStringLiteral("Timer1"));
     deferredStop_.setInterval(1000);
@@ -42,11 +41,20 @@ BridgeController::BridgeController(const source::MessageList& list, BridgeView& 
 
 BridgeController::~BridgeController() = default;
 
+void BridgeController::LoadSearch(std::vector<source::MessageEntry> served,
+                                  std::vector<source::PrebuiltMessage> built)
+{
+    delivery_.Load(std::move(served), std::move(built));
+}
+
+void BridgeController::ClearSearch() { delivery_.Clear(); }
+
 void BridgeController::BindServerEvents()
 {
     server_.SetAdmissionGate(gate_);
     imap_.SetAdmissionGate(gate_);
     server_.SetLogins(logins_);
+    imap_.SetOpener(delivery_);
     imap_.SetLogins(logins_);
     logins_->OnSlowed = [this](const std::string& address, std::size_t failures) {
         PostAddLine("- logins from " + address + " slowed after " + std::to_string(failures) +
@@ -95,7 +103,7 @@ QString BridgeController::Start(BridgeSettings settings)
         return reason;
     }
     RetrievedCount = 0;
-    view_.ShowRunStarted(list_.Count());
+    view_.ShowRunStarted(delivery_.Listed().Count());
     // A deferred stop still pending from the last run would end this one.
     deferredStop_.stop();
     stopLimit_.stop();
@@ -104,6 +112,7 @@ QString BridgeController::Start(BridgeSettings settings)
     if (!server_.Active()) {
         // Connection threads read the account; it changes only while none runs.
         maildrop_.StartRun(settings.Account);
+        delivery_.StartRun();
         shownReport_.clear();
         server_.SetDefaultPort(settings.Port);
         server_.SetLoopbackOnly(settings.LoopbackOnly);
@@ -111,12 +120,14 @@ QString BridgeController::Start(BridgeSettings settings)
             server_.SetActive(true);
         } catch (const std::exception& error) {
             failure = StartFailureDetail(server_.DefaultPort(), error);
+            delivery_.StopServing();
         }
     }
     if (server_.Active() && settings.ImapPort) {
         failure = StartImap(settings);
         if (!failure.isEmpty()) {
             server_.SetActive(false);
+            delivery_.StopServing();
             effects_.Drain();
             view_.AddLine(QStringLiteral("ERROR! IMAP can not be started."));
             view_.AddLine(failure);
@@ -161,7 +172,7 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     }
     imap_.SetDefaultPort(*settings.ImapPort);
     imap_.SetLoopbackOnly(settings.LoopbackOnly);
-    const source::MessageList::Snapshot listed = list_.Read();
+    const source::MessageList::Snapshot listed = delivery_.Listed().Read();
     std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
     for (std::size_t i = 0; i < listed->Entries.size(); ++i)
         numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
@@ -187,13 +198,13 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
         const auto numbers = imapNumbers_.find(mailbox);
         if (numbers != imapNumbers_.end() && index < numbers->second.size())
-            maildrop_.MarkSentElsewhere(numbers->second[index]);
+            delivery_.Report().MarkSent(numbers->second[index]);
         const std::lock_guard lock(imapFetchesMutex_);
         ++imapFetches_[mailbox];
     };
     // One that cannot be read is logged and counts as failed, as over POP3.
-    // IMAP keeps serving its mailboxes after a POP3 download has emptied the list: such a failure
-    // is logged all the same, and counted while its run goes on.
+    // IMAP keeps serving every mailbox after a POP3 download has emptied the POP3 view: such a
+    // failure counts as one over POP3 does.
     imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
                                    const std::string& path, const std::string& reason) {
         PostAddLine("IMAP: cannot open file \"" + pop3::PrintableText(path) + "\". " + reason);
@@ -201,10 +212,10 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
         const std::int32_t number = numbers->second[index];
         try {
-            if (list_.Entry(number - 1).Path() == path)
-                maildrop_.MarkFailedElsewhere(number, {path, reason});
+            if (delivery_.Listed().Entry(number - 1).Path() == path)
+                delivery_.Report().MarkFailed(number, {path, reason});
         } catch (const std::out_of_range&) {
-            // The list was emptied meanwhile; the run it belonged to has ended.
+            // A new search emptied the list; the run it belonged to has ended.
         }
     };
     try {
@@ -245,15 +256,15 @@ void BridgeController::StopNow()
     stopLimit_.stop();
     if (!server_.Active()) return;
     server_.SetActive(false);
-    maildrop_.EndRun();
     StopImap();
+    delivery_.EndRun();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
     // Each connection thread's allocator kept the pages its replies used; a stopped bridge gives
     // them back instead of holding them until the next run.
     ::malloc_trim(0);
     // The stop tells what went out unless the last disconnect just told it.
-    if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
+    if (delivery_.Report().AnythingWentOut() && delivery_.Report().Summary() != shownReport_)
         ShowRunReport();
     view_.AddLine(QString());
     view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
@@ -263,8 +274,8 @@ void BridgeController::StopNow()
 void BridgeController::Deactivate()
 {
     if (server_.Active()) server_.SetActive(false);
-    maildrop_.EndRun();
     if (imap_.Active()) imap_.SetActive(false);
+    delivery_.EndRun();
 }
 
 void BridgeController::StopFromTimer()
@@ -301,6 +312,7 @@ void BridgeController::DisconnectEffect(bool sentMessage)
     // in and quits must leave the folder for the import that follows.
     if (sentMessage) {
         ShowRunReport();
+        delivery_.EmptyPop3View();
         view_.EmptyMaildrop();
     }
     view_.ShowClientGone();
@@ -311,7 +323,7 @@ void BridgeController::DisconnectEffect(bool sentMessage)
 
 void BridgeController::ShowRunReport()
 {
-    shownReport_ = maildrop_.Report().Summary();
+    shownReport_ = delivery_.Report().Summary();
     const QString summary = QString::fromStdString(shownReport_);
     view_.AddLine(summary);
     view_.ShowRunReport(summary);

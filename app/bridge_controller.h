@@ -24,10 +24,10 @@
 
 #include "delivery/bridge_account.h"
 #include "app/effect_queue.h"
-#include "pop3/maildrop.h"
+#include "delivery/delivery.h"
 #include "imap/server.h"
+#include "pop3/maildrop.h"
 #include "pop3/server.h"
-#include "source/message_list.h"
 
 namespace app {
 
@@ -63,8 +63,8 @@ public:
     virtual void ShowRetrieved(std::int64_t retrieved) = 0;
     // A client disconnected; the progress hides.
     virtual void ShowClientGone() = 0;
-    // A client that downloaded disconnected: the message list must now be emptied, so that the
-    // next client finds nothing left to fetch.
+    // A client that downloaded disconnected: POP3 now serves nothing, so that the next client
+    // finds nothing left to fetch; the shown list empties with it.
     virtual void EmptyMaildrop() = 0;
     // "Sent 3 of 4 messages; 1 failed (see log)", also written to the log.
     virtual void ShowRunReport(const QString& summary) = 0;
@@ -76,9 +76,15 @@ class BridgeController : public QObject, private pop3::MaildropSink {
     Q_OBJECT
 
 public:
-    // list and view must outlive the controller; the list changes only on this thread.
-    BridgeController(const source::MessageList& list, BridgeView& view);
+    // view must outlive the controller.
+    explicit BridgeController(BridgeView& view);
     ~BridgeController() override;
+
+    // While the bridge is stopped: the search's checked entries, in list order, and the messages
+    // the check built become what the bridge serves (no more than BuiltBudget of them kept).
+    void LoadSearch(std::vector<source::MessageEntry> served, std::vector<source::PrebuiltMessage> built);
+    // While the bridge is stopped: nothing to serve, nothing kept; a search begins.
+    void ClearSearch();
 
     // Starts serving the list with settings, replacing the log; returns why it did not start
     // ("Port 110: Permission denied"), empty when it serves.
@@ -102,6 +108,9 @@ public:
     pop3::ConnectionGate& Gate() { return *gate_; }
     pop3::LoginLimiter& Logins() { return *logins_; }
     pop3::Maildrop& Maildrop() { return maildrop_; }
+    // The list served, what is built for it and the report; for the controller's thread but for
+    // what it says of itself.
+    delivery::Delivery& Delivery() { return delivery_; }
     // Fires a second after the disconnect that ends a download or a requested stop.
     QTimer& DeferredStopTimer() { return deferredStop_; }
     // Ends a requested stop whose client never disconnects.
@@ -131,7 +140,6 @@ private:
     void PostAddLine(std::string text);
     void PostAppendText(std::string text);
 
-    const source::MessageList& list_;
     BridgeView& view_;
     BridgeState state_ = BridgeState::Stopped;
     bool stopOnDisconnect_ = false;
@@ -139,6 +147,7 @@ private:
     QTimer deferredStop_;
     QTimer stopLimit_;
     EffectQueue effects_;     // any thread
+    delivery::Delivery delivery_;
     pop3::Maildrop maildrop_;  // connection threads, but for what it says of itself
     std::mutex imapFetchesMutex_;
     std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox

@@ -45,7 +45,7 @@ void RequireFolder(const QString& folder)
 class HeadlessBridge : public QObject, private BridgeView {
 public:
     HeadlessBridge(const ServeOptions& options, std::string password)
-        : options_(options), password_(std::move(password)), controller_(list_, *this),
+        : options_(options), password_(std::move(password)), controller_(*this),
           signals_([this] { Guarded([this] { Interrupted(); }); })
     {
         controller_.SetStopOnDisconnect(!options_.keepRunning);
@@ -61,7 +61,7 @@ public:
         search_ = std::make_unique<SearchJob>(
             searchDeliveries_,
             SearchRequest{QFile::encodeName(options_.folder).toStdString(), options_.fileType.toStdString(),
-                          options_.recursive},
+                          options_.recursive, controller_.Delivery().BuiltBudget()},
             std::move(callbacks));
         return QCoreApplication::exec();
     }
@@ -94,14 +94,13 @@ private:
         for (const UnlistedProblems& unlisted : outcome.Unlisted)
             Say(UnlistedProblemsText(unlisted));
         const int ready = static_cast<int>(outcome.Served.size());
-        list_.Assign(std::move(outcome.Served));
-        controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
+        controller_.LoadSearch(std::move(outcome.Served), std::move(outcome.Built));
         if (ready == 0 && outcome.Problems.empty()) {
             Fail(QStringLiteral("no %1 in %2")
                      .arg(WhatIsServed(options_.fileType), options_.folder));
             return;
         }
-        Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems, outcome.Unlisted));
+        Say(CheckOutcomeText(ready, controller_.Delivery().Listed().MaildropSize(), outcome.Problems, outcome.Unlisted));
         if (ready == 0) {
             Fail(QStringLiteral("nothing to serve: the check left every file out"));
             return;
@@ -130,7 +129,7 @@ private:
 
     void Stopped()
     {
-        const delivery::RunReport& report = controller_.Maildrop().Report();
+        const delivery::RunReport& report = controller_.Delivery().Report();
         if (report.EverythingSent()) {
             QCoreApplication::exit(EXIT_SUCCESS);
             return;
@@ -156,14 +155,13 @@ private:
     void ShowClientLoggedIn() override {}
     void ShowRetrieved(std::int64_t) override {}
     void ShowClientGone() override {}
-    void EmptyMaildrop() override { list_.Clear(); }
+    void EmptyMaildrop() override {}
     void ShowRunReport(const QString&) override {}  // the log has it
     void ShowError(const std::exception& error) override { Fail(QString::fromUtf8(error.what())); }
 
     const ServeOptions options_;
     const std::string password_;
     StreamLog log_{stdout};
-    source::MessageList list_;
     BridgeController controller_;
     EffectQueue searchDeliveries_;  // made before the job that posts to it
     std::unique_ptr<SearchJob> search_;

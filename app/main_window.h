@@ -140,6 +140,7 @@ public:
     source::MessageList& MessageList() { return messageList_; }
     // The answers to the mail client; the connection threads run them.
     pop3::Maildrop& Maildrop() { return controller_.Maildrop(); }
+    delivery::Delivery& Delivery() { return controller_.Delivery(); }
     // What the check before serving found in the last search.
     const std::vector<app::EntryProblem>& CheckProblems() const { return problems_; }
     void ShowCheckProblems();

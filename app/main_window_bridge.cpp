@@ -67,7 +67,7 @@ void TForm2::ShowRefusal(const QString& text)
 // language.
 QString TForm2::RunReportSentence()
 {
-    const delivery::RunReport::Tally counts = Maildrop().Report().Counts();
+    const delivery::RunReport::Tally counts = Delivery().Report().Counts();
     const QString sent = tr("Sent %1 of %2 messages", nullptr, counts.Total)
                              .arg(ShownNumber(counts.Sent), ShownNumber(counts.Total));
     if (counts.Failed == 0) return sent;

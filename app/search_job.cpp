@@ -32,7 +32,7 @@ std::size_t CheckThreadCount(std::size_t entries)
 // The check of every path, in list order, made on a few threads; nothing once stop is requested.
 // progress(checked) runs on the calling thread at most every kProgressInterval.
 std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
-    const Sources& paths, const std::string& folder, std::stop_token stop,
+    const Sources& paths, const std::string& folder, std::size_t builtBudget, std::stop_token stop,
     const std::function<void(int)>& progress)
 {
     // Each slot is written by the one thread that took its index, and read after the join.
@@ -53,7 +53,7 @@ std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
         const std::lock_guard lock(mutex);
         if (entry.Built.Message) {
             const std::uint64_t size = entry.Built.Message->Text.Size();
-            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= delivery::BuiltMessages::kDefaultBudget) {
+            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= builtBudget) {
                 builtBytes += size;
             } else {
                 entry.Built = {};
@@ -150,7 +150,7 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
 {
     const int total = static_cast<int>(sources.size());
     std::optional<std::vector<delivery::CheckedEntry>> checked =
-        CheckInOrder(sources, request_.Folder, stop, [&](int done) {
+        CheckInOrder(sources, request_.Folder, request_.BuiltBudget, stop, [&](int done) {
             Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
         });
     if (!checked) return;

@@ -21,6 +21,9 @@ struct SearchRequest {
     std::string Folder;
     std::string FileType;  // a name of delivery::kFileTypeNames
     bool Recursive = false;
+    // The most the check keeps of what it built, for the bridge to serve: the bridge's budget
+    // of built messages (delivery::Delivery::BuiltBudget).
+    std::size_t BuiltBudget = 0;
 };
 
 // One entry that the check found something wrong with.

@@ -69,7 +69,7 @@ Figures Measure(const fs::path& root, int files)
     figures.Peak = memory.PeakBytes() - memory.StartBytes();
     const std::size_t now = bench::ResidentBytes();
     figures.Held = now > memory.StartBytes() ? now - memory.StartBytes() : 0;
-    figures.Kept = window.Maildrop().Built().KeptBytes();
+    figures.Kept = window.Delivery().KeptBytes();
     const double overhead =
         (static_cast<double>(figures.Held) - static_cast<double>(figures.Kept)) / files;
     std::printf(

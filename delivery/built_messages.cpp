@@ -69,6 +69,7 @@ std::unique_ptr<source::MessageReader> BuiltMessages::OpenHeld(
 {
     std::shared_ptr<const source::BuiltMessage> message = Awaited(held.get());
     if (!message || !held->IsCurrent(*message)) {
+        ++builds_;
         message = held->Build(Budget());
         const std::lock_guard lock(mutex_);
         // A builder that took it up meanwhile keeps its own.
@@ -146,6 +147,7 @@ void BuiltMessages::BuildQueued(std::stop_token stop)
         lock.unlock();
         std::shared_ptr<const source::BuiltMessage> message;
         try {
+            ++builds_;
             message = held->Build(Budget());
         } catch (...) {
             // Left to the RETR, which builds it again and answers why it cannot be read.

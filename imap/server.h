@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delivery/entry_opener.h"
 #include "imap/mailbox.h"
 #include "imap/mailbox_store.h"
 #include "pop3/login_limiter.h"
@@ -41,6 +42,9 @@ public:
     const std::shared_ptr<pop3::LoginLimiter>& Logins() const { return logins_; }
     void SetLogins(std::shared_ptr<pop3::LoginLimiter> logins) { logins_ = std::move(logins); }
 
+    // The owning thread, while inactive: how the mailboxes set from now on open their messages;
+    // it must outlive the server. Without it each message is opened from its source.
+    void SetOpener(delivery::EntryOpener& opener) { opener_ = &opener; }
     // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
     // as it was until it is closed. Flags set so far remain only where their UID lists keep them.
     void SetMailboxes(std::vector<Mailbox> mailboxes);
@@ -69,6 +73,7 @@ private:
     std::chrono::milliseconds loginFailureDelay_ = DefaultLoginFailureDelay;
     std::chrono::milliseconds authenticatedIdleTimeout_ = DefaultAuthenticatedIdleTimeout;
     std::shared_ptr<pop3::LoginLimiter> logins_ = std::make_shared<pop3::LoginLimiter>();
+    delivery::EntryOpener* opener_ = &delivery::OpenerWithoutCache();
     mutable std::mutex storeMutex_;
     std::shared_ptr<MailboxStore> store_;  // guarded by storeMutex_
 };

@@ -164,7 +164,7 @@ public:
     }
     std::uint32_t LastUid() const override { return session_.store_->LastUid(session_.selected_); }
     FlagSet Flags() const override { return session_.store_->Flags(session_.selected_, index_); }
-    std::uint64_t Size() const override { return ImapSize(Entry()); }
+    std::uint64_t Size() const override { return ImapSize(session_.store_->Opener(), Entry()); }
     std::string_view Header() override
     {
         const LoadedMessage& message = session_.Load(index_, false);
@@ -178,7 +178,7 @@ public:
                                 [&](std::uint64_t start, std::uint64_t size, const PieceSink& sink) {
                                     if (const auto held = message.Held(top, start, size))
                                         return sink(*held);
-                                    MessageStream(Entry()).SendRange(start, size, sink);
+                                    MessageStream(session_.store_->Opener(), Entry()).SendRange(start, size, sink);
                                 });
     }
     DateTime InternalDate() override { return session_.Load(index_, false).InternalDate(); }
@@ -642,7 +642,7 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     std::string text;
     bool keep = whole;
     MessageStructure& structure = message->structure;
-    message->stamp = ReadMessageText(entry, [&](std::string_view piece) {
+    message->stamp = ReadMessageText(store_->Opener(), entry, [&](std::string_view piece) {
         structure.Feed(piece);
         if (keep && text.size() + piece.size() > kKeptText) {
             keep = false;
@@ -750,7 +750,7 @@ void ImapSession::PrepareFetch(std::size_t index, const std::vector<FetchItem>& 
     for (const FetchItem& item : items) {
         if (item.kind == Kind::InternalDate || item.kind == Kind::Envelope) header = true;
         if (item.kind == Kind::BodyStructure || item.kind == Kind::Body) whole = true;
-        if (item.kind == Kind::Size) ImapSize(store_->Mailboxes()[selected_].Entries[index]);
+        if (item.kind == Kind::Size) ImapSize(store_->Opener(), store_->Mailboxes()[selected_].Entries[index]);
         const bool section = item.kind == Kind::BodySection || item.kind == Kind::Rfc822Header ||
                              item.kind == Kind::Rfc822Text;
         if (section && !item.IsWholeMessage()) {
@@ -777,7 +777,7 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
             out += std::to_string(store_->Uid(selected_, index));
             return;
         case FetchItem::Kind::Size:
-            out += std::to_string(ImapSize(entry));
+            out += std::to_string(ImapSize(store_->Opener(), entry));
             return;
         case FetchItem::Kind::InternalDate:
             AppendDateTime(out, Load(index, false).InternalDate());
@@ -814,8 +814,8 @@ void ImapSession::StreamWhole(std::string& out, std::size_t index, bool& failed)
     std::optional<MessageStream> stream;
     std::uint64_t size = 0;
     try {
-        size = ImapSize(entry);
-        stream.emplace(entry);
+        size = ImapSize(store_->Opener(), entry);
+        stream.emplace(store_->Opener(), entry);
     } catch (const source::MessageReadError& error) {
         ReadFailed(index, error);
         failed = true;
@@ -897,7 +897,7 @@ void ImapSession::SendSection(std::string& out, std::size_t index, const FetchIt
     const source::MessageEntry& entry = store_->Mailboxes()[selected_].Entries[index];
     std::optional<MessageStream> stream;
     try {
-        stream.emplace(entry);
+        stream.emplace(store_->Opener(), entry);
     } catch (const source::MessageReadError& error) {
         ReadFailed(index, error);
         failed = true;

@@ -41,7 +41,7 @@ public:
 // A controller serving an empty folder over POP3 and IMAP on free loopback ports.
 class TwoServices {
 public:
-    TwoServices() : controller(list, view) {}
+    TwoServices() : controller(view) {}
     ~TwoServices() { controller.Deactivate(); }
 
     bool Start()
@@ -58,7 +58,6 @@ public:
     int ImapPort() { return controller.Imap().DefaultPort(); }
 
     testsupport::TempDir folder;
-    source::MessageList list;
     LogView view;
     app::BridgeController controller;
 };

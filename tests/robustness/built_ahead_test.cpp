@@ -86,7 +86,7 @@ TEST_P(BuiltAheadDownload, EveryMessageIsWhatTheConverterGives)
     const OutlookFolder folder(kFiles, 20 * 1024);
     BridgeWindow bridge;
     SearchOutlookFiles(bridge, folder);
-    bridge.Window().Maildrop().Built().SetBudget(GetParam().budget);
+    bridge.Window().Delivery().SetBudget(GetParam().budget);
     bridge.ClickStart();
     ASSERT_TRUE(bridge.Serving());
     Pop3Session session(bridge.Port());
@@ -96,7 +96,7 @@ TEST_P(BuiltAheadDownload, EveryMessageIsWhatTheConverterGives)
     for (int number = kFiles; number >= 1; --number) order.push_back(number);
     for (const int number : order) {
         ASSERT_EQ(session.Retrieve(number), folder.Reply(bridge, number)) << "RETR " << number;
-        EXPECT_LE(bridge.Window().Maildrop().Built().KeptBytes(), GetParam().budget);
+        EXPECT_LE(bridge.Window().Delivery().KeptBytes(), GetParam().budget);
     }
     const std::string top = session.MultiLine("TOP 3 0");
     EXPECT_TRUE(top.starts_with("+OK\r\n")) << top;
@@ -105,7 +105,7 @@ TEST_P(BuiltAheadDownload, EveryMessageIsWhatTheConverterGives)
     if (bridge.Serving()) bridge.ClickStop();
     ASSERT_FALSE(bridge.Serving());
     // What the run built goes with it.
-    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+    EXPECT_EQ(bridge.Window().Delivery().KeptBytes(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,11 +122,11 @@ TEST(BuiltAhead, TheCheckKeepsWhatItConvertedUntilTheNextSearch)
     SearchOutlookFiles(bridge, folder);
     std::size_t converted = 0;
     for (const auto& [name, mime] : folder.Converted) converted += mime.size();
-    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), converted);
+    EXPECT_EQ(bridge.Window().Delivery().KeptBytes(), converted);
 
     const testsupport::TempDir empty;
     bridge.Search(empty.Path(), QStringLiteral("*.MSG"));
-    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+    EXPECT_EQ(bridge.Window().Delivery().KeptBytes(), 0u);
 }
 
 TEST(BuiltAhead, AFileChangedAfterItsBuildIsRefused)
@@ -142,7 +142,7 @@ TEST(BuiltAhead, AFileChangedAfterItsBuildIsRefused)
     // RETR 1 queued message 2; once both are kept, the file of message 2 is changed.
     const std::size_t bothBuilt =
         folder.Converted.at(FileName(1)).size() + folder.Converted.at(FileName(2)).size();
-    ASSERT_TRUE(WaitUntil([&] { return bridge.Window().Maildrop().Built().KeptBytes() == bothBuilt; }));
+    ASSERT_TRUE(WaitUntil([&] { return bridge.Window().Delivery().KeptBytes() == bothBuilt; }));
     const fs::path file = bridge.PathOf(2);
     const std::string changed = msgfixture::WriteMsg(msgfixture::TypicalMessage(7, 4 * 1024));
     const fs::file_time_type builtTime = fs::last_write_time(file);
@@ -180,7 +180,7 @@ TEST(BuiltAhead, StopDuringADownloadLeavesNoBuilderNorDescriptor)
         EXPECT_FALSE(bridge.Serving());
         EXPECT_TRUE(session.Client().WaitClosed());
     }
-    EXPECT_EQ(bridge.Window().Maildrop().Built().KeptBytes(), 0u);
+    EXPECT_EQ(bridge.Window().Delivery().KeptBytes(), 0u);
     EXPECT_EQ(CountThreads(), threadsBefore) << DescribeThreads();
     EXPECT_EQ(CountOpenFiles() - ListDescriptors(bridge), filesBefore - listDescriptors) << DescribeOpenFiles();
 }
