@@ -103,7 +103,7 @@ QString BridgeController::Start(BridgeSettings settings)
         return reason;
     }
     RetrievedCount = 0;
-    view_.ShowRunStarted(delivery_.Listed().Count());
+    view_.ShowRunStarted(delivery_.Pop3View().Count());
     // A deferred stop still pending from the last run would end this one.
     deferredStop_.stop();
     stopLimit_.stop();

@@ -33,6 +33,8 @@ void Delivery::SetBudget(std::size_t bytes)
 void Delivery::StartRun()
 {
     AssertNoConnection();
+    // A run serves what POP3 would serve at its start: nothing more once a download emptied it.
+    listed_.Assign(pop3View_.Read()->Entries);
     report_.Start(listed_.Count());
     serving_ = true;
 }

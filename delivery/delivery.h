@@ -37,7 +37,8 @@ public:
     std::size_t BuiltBudget() const { return built_.Budget(); }  // any thread
     std::size_t KeptBytes() const { return built_.KeptBytes(); }  // any thread
 
-    // Owner's thread: a run begins with connections to come; its report counts from nothing.
+    // Owner's thread: a run begins with connections to come, over what the POP3 view holds (the
+    // whole list, or nothing after a download); its report counts from nothing.
     void StartRun();
     // Owner's thread: no connection runs any more (a start that failed), what is kept stays.
     void StopServing();
