@@ -176,7 +176,7 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
     for (std::size_t i = 0; i < listed->Entries.size(); ++i)
         numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
-    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries);
     for (const std::string& problem :
          imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
         PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");

@@ -4,7 +4,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "delivery/entry_kinds.h"
 #include "app/port_default.h"
@@ -32,19 +34,14 @@ QCommandLineOption HelpOption()
     return {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits.")};
 }
 
-// --type's names for the window's file types, in the list's order.
-const std::map<QString, QString>& FileTypes()
+// "eml, emlx, msg, mbox, maildir or all": every file type's key.
+QString FileTypeKeys()
 {
-    static const std::map<QString, QString> types = [] {
-        const QStringList names{QStringLiteral("eml"),  QStringLiteral("emlx"),    QStringLiteral("msg"),
-                                QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("all")};
-        static_assert(delivery::kFileTypeNames.size() == 6);
-        std::map<QString, QString> byName;
-        for (std::size_t i = 0; i < delivery::kFileTypeNames.size(); ++i)
-            byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(delivery::kFileTypeNames[i]));
-        return byName;
-    }();
-    return types;
+    const std::vector<delivery::FileType> types = delivery::FileTypes();
+    QStringList keys;
+    for (const delivery::FileType& fileType : types) keys << QString::fromStdString(fileType.Key);
+    const QString last = keys.takeLast();
+    return keys.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 CommandLine ReadServeCommandLine(const QStringList& arguments)
@@ -112,12 +109,12 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
 
     ServeOptions serve;
     serve.folder = Absolute(positional.at(1));
-    const auto known = FileTypes().find(parser.value(type));
-    if (known == FileTypes().end())
-        return Refusal(QStringLiteral("Unknown --type '%1': use eml, emlx, msg, mbox, maildir or all.")
-                           .arg(parser.value(type)),
+    const std::optional<std::string> known = delivery::FileTypeKey(parser.value(type).toStdString());
+    // Keys alone: a caption ("*.EML") is the window's, not the command line's.
+    if (!known || QString::fromStdString(*known) != parser.value(type))
+        return Refusal(QStringLiteral("Unknown --type '%1': use %2.").arg(parser.value(type), FileTypeKeys()),
                        serveHelp);
-    serve.fileType = known->second;
+    serve.fileType = QString::fromStdString(*known);
     serve.recursive = !parser.isSet(noSubdirs);
     bool isNumber = false;
     serve.port = parser.value(port).toInt(&isNumber);

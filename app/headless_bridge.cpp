@@ -14,6 +14,7 @@
 #include "app/search_job.h"
 #include "app/stop_signals.h"
 #include "app/stream_log.h"
+#include "delivery/entry_kinds.h"
 #include "source/folder_scan.h"
 
 namespace app {
@@ -27,12 +28,17 @@ void Say(const QString& text)
 
 QString Shown(const std::string& path) { return QString::fromStdString(pop3::PrintableText(path)); }
 
-// The file type as the things it lists: "*.EML files", "mbox files", "Maildir folders".
+// The file type of that key as the things it lists: "*.EML files", "mbox files", "Maildir
+// folders".
 QString WhatIsServed(const QString& fileType)
 {
-    if (fileType.startsWith(u'*')) return fileType + QStringLiteral(" files");
-    if (fileType == QLatin1String("All mail files")) return QStringLiteral("mail files");
-    return fileType;
+    if (fileType == QLatin1String(delivery::kAllKindsKey)) return QStringLiteral("mail files");
+    QString label = fileType;
+    for (const delivery::FileType& type : delivery::FileTypes()) {
+        if (QString::fromStdString(type.Key) == fileType) label = QString::fromStdString(type.Label);
+    }
+    if (label.startsWith(u'*')) return label + QStringLiteral(" files");
+    return label;
 }
 
 void RequireFolder(const QString& folder)

@@ -19,7 +19,7 @@ namespace app {
 
 struct SearchRequest {
     std::string Folder;
-    std::string FileType;  // a name of delivery::kFileTypeNames
+    std::string FileType;  // a key of delivery::FileTypes
     bool Recursive = false;
     // The most the check keeps of what it built, for the bridge to serve: the bridge's budget
     // of built messages (delivery::Delivery::BuiltBudget).

@@ -1,14 +1,12 @@
 #include "delivery/entry_kinds.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <map>
-#include <span>
 #include <string_view>
 
-#include "delivery/outlook_message.h"
 #include "base/ascii.h"
-#include "base/unique_fd.h"
+#include "delivery/outlook_message.h"
 #include "source/folder_scan.h"
 #include "source/mail_file.h"
 #include "source/maildir.h"
@@ -20,8 +18,6 @@
 
 namespace delivery {
 namespace {
-
-using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
 constexpr std::size_t kMboxSniffBytes = 4096;
 
@@ -48,19 +44,6 @@ private:
     std::string path_;
     std::string reason_;
 };
-
-struct Wanted {
-    bool mailFiles = false;  // .eml, .emlx and .msg
-    bool mbox = false;
-    bool maildir = false;
-};
-
-Wanted WantedBy(const std::string& fileType)
-{
-    if (fileType == "mbox files") return {false, true, false};
-    if (fileType == "Maildir folders") return {false, false, true};
-    return {true, true, true};
-}
 
 bool IsMboxFile(const std::string& path, const source::FilePlace& place)
 {
@@ -129,7 +112,77 @@ std::shared_ptr<const source::FolderRoot> RootOf(const std::string& folder)
     return std::make_shared<const source::FolderRoot>(folder);
 }
 
-Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool recursive, std::stop_token stop)
+bool HasExtension(const FoundFile& file, std::string_view extension)
+{
+    return !file.InMaildir && EndsWithIgnoringCase(file.Path, extension);
+}
+
+// A mail file, or an Apple Mail partial message with its attachments put back.
+void AddMailFile(const FoundFile& file, Sources& sources)
+{
+    if (EndsWithIgnoringCase(file.Path, ".partial.emlx")) {
+        if (auto attachments = source::PartialEmlxAttachmentsFolder(file.Place)) {
+            sources.push_back(
+                std::make_shared<source::PartialMessageSource>(file.Path, file.Place, std::move(*attachments)));
+            return;
+        }
+    }
+    sources.push_back(std::make_shared<source::MailFileSource>(file.Path, file.Place));
+}
+
+std::vector<EntryKind> BuiltInKinds()
+{
+    const auto mailFile = [](std::string key, std::string label, std::string extension) {
+        return EntryKind{std::move(key), label, label,
+                         [extension](const FoundFile& file) { return HasExtension(file, extension); },
+                         AddMailFile};
+    };
+    std::vector<EntryKind> kinds;
+    kinds.push_back(mailFile("eml", "*.EML", ".eml"));
+    kinds.push_back(mailFile("emlx", "*.EMLX", ".emlx"));
+    kinds.push_back({"msg", "*.MSG", "*.MSG",
+                     [](const FoundFile& file) { return HasExtension(file, ".msg"); },
+                     [](const FoundFile& file, Sources& sources) {
+                         sources.push_back(std::make_shared<OutlookMessageSource>(file.Path, file.Place));
+                     }});
+    kinds.push_back({"mbox", "mbox files", "",
+                     [](const FoundFile& file) {
+                         if (file.InMaildir) return false;
+                         if (file.LinksOutside)
+                             return source::IsMboxName(std::filesystem::path(file.Path).filename().string());
+                         return IsMboxFile(file.Path, file.Place);
+                     },
+                     [](const FoundFile& file, Sources& sources) { AddMboxMessages(file.Path, file.Place, sources); }});
+    kinds.push_back({"maildir", "Maildir folders", "",
+                     [](const FoundFile& file) {
+                         return file.InMaildir &&
+                                !std::filesystem::path(file.Path).filename().string().starts_with('.');
+                     },
+                     [](const FoundFile& file, Sources& sources) {
+                         sources.push_back(std::make_shared<source::MaildirMessageSource>(file.Path, file.Place));
+                     }});
+    return kinds;
+}
+
+std::vector<EntryKind>& Registry()
+{
+    static std::vector<EntryKind> kinds = BuiltInKinds();
+    return kinds;
+}
+
+// The kinds a file type takes.
+std::vector<const EntryKind*> KindsOf(const std::string& key)
+{
+    std::vector<const EntryKind*> chosen;
+    for (const EntryKind& kind : EntryKinds()) {
+        if (key == kAllKindsKey || kind.Key == key) chosen.push_back(&kind);
+    }
+    return chosen;
+}
+
+// Every file of the tree tested against the chosen kinds.
+Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind*>& chosen, bool recursive,
+                    std::stop_token stop)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -143,52 +196,66 @@ Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool rec
     Sources sources;
     MaildirPlaces places;
     for (const auto& [path, inside, linksOutside] : files) {
-        const source::FilePlace file{root, inside};
         if (stop.stop_requested()) break;
         const MaildirPlaces::Place place = places.Of(path);
         if (place == MaildirPlaces::Place::Unfinished) continue;
-        std::shared_ptr<const source::MessageSource> taken;
-        if (place == MaildirPlaces::Place::Message) {
-            const bool hidden = std::filesystem::path(path).filename().string().starts_with('.');
-            if (wanted.maildir && !hidden) taken = std::make_shared<source::MailFileSource>(path, file);
-        } else if (!linksOutside && IsMboxFile(path, file)) {
-            if (wanted.mbox) AddMboxMessages(path, file, sources);
-        } else if (linksOutside && source::IsMboxName(std::filesystem::path(path).filename().string())) {
-            if (wanted.mbox) taken = RefusedLink(path);
-        } else if (wanted.mailFiles && (EndsWithIgnoringCase(path, ".eml") ||
-                                        EndsWithIgnoringCase(path, ".emlx") ||
-                                        EndsWithIgnoringCase(path, ".msg"))) {
-            taken = SourceFor(path, file);
-        }
-        if (taken) sources.push_back(linksOutside ? RefusedLink(path) : std::move(taken));
+        const source::FilePlace filePlace{root, inside};
+        const FoundFile file{path, filePlace, place == MaildirPlaces::Place::Message, linksOutside};
+        // Every kind is tested, the chosen or not: a file of a kind not chosen is no other kind.
+        const auto holding = std::find_if(EntryKinds().begin(), EntryKinds().end(),
+                                          [&](const EntryKind& kind) { return kind.Holds(file); });
+        if (holding == EntryKinds().end()) continue;
+        if (std::find(chosen.begin(), chosen.end(), &*holding) == chosen.end()) continue;
+        if (linksOutside) sources.push_back(RefusedLink(path));
+        else holding->AddEntries(file, sources);
+    }
+    return sources;
+}
+
+// The files that match the mask of the one kind chosen, each taken as that kind.
+Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive, std::stop_token stop)
+{
+    const std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
+    const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
+    Sources sources;
+    for (const auto& [path, inside, linksOutside] : files) {
+        const source::FilePlace place{root, inside};
+        if (linksOutside) sources.push_back(RefusedLink(path));
+        else kind.AddEntries({path, place, false, false}, sources);
     }
     return sources;
 }
 
 }  // namespace
 
-std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path, const source::FilePlace& place)
+const std::vector<EntryKind>& EntryKinds() { return Registry(); }
+
+void RegisterEntryKind(EntryKind kind) { Registry().push_back(std::move(kind)); }
+
+std::vector<FileType> FileTypes()
 {
-    if (EndsWithIgnoringCase(path, ".msg")) return std::make_shared<OutlookMessageSource>(path, place);
-    if (EndsWithIgnoringCase(path, ".partial.emlx")) {
-        if (auto attachments = source::PartialEmlxAttachmentsFolder(place))
-            return std::make_shared<source::PartialMessageSource>(path, place, std::move(*attachments));
-    }
-    return std::make_shared<source::MailFileSource>(path, place);
+    std::vector<FileType> types;
+    for (const EntryKind& kind : EntryKinds()) types.push_back({kind.Key, kind.Label});
+    types.push_back({std::string(kAllKindsKey), std::string(kAllKindsLabel)});
+    return types;
 }
 
-Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
-                    std::stop_token stop)
+std::optional<std::string> FileTypeKey(std::string_view keyOrLabel)
 {
-    const auto masks = std::span(kFileTypeNames).first(3);
-    if (std::find(masks.begin(), masks.end(), std::string_view(fileType)) == masks.end())
-        return ArchiveEntries(folder, WantedBy(fileType), recursive, std::move(stop));
-    const std::vector<source::ListedFile> files = source::ListFolder(folder, fileType, recursive, stop);
-    const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
-    Sources sources;
-    for (const auto& [path, place, linksOutside] : files)
-        sources.push_back(linksOutside ? RefusedLink(path) : SourceFor(path, {root, place}));
-    return sources;
+    for (const FileType& type : FileTypes()) {
+        if (type.Key == keyOrLabel || type.Label == keyOrLabel) return type.Key;
+    }
+    return std::nullopt;
+}
+
+Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive, std::stop_token stop)
+{
+    const std::optional<std::string> key = FileTypeKey(fileType);
+    if (!key) throw source::EScanError("Unknown file type: " + fileType);
+    const std::vector<const EntryKind*> chosen = KindsOf(*key);
+    if (chosen.size() == 1 && !chosen.front()->Mask.empty())
+        return MaskedEntries(folder, *chosen.front(), recursive, std::move(stop));
+    return WalkEntries(folder, chosen, recursive, std::move(stop));
 }
 
 }  // namespace delivery
