@@ -44,10 +44,15 @@ BridgeController::~BridgeController() = default;
 void BridgeController::LoadSearch(std::vector<source::MessageEntry> served,
                                   std::vector<source::PrebuiltMessage> built)
 {
+    owner_.AssertOwnerThread();
     delivery_.Load(std::move(served), std::move(built));
 }
 
-void BridgeController::ClearSearch() { delivery_.Clear(); }
+void BridgeController::ClearSearch()
+{
+    owner_.AssertOwnerThread();
+    delivery_.Clear();
+}
 
 void BridgeController::BindServerEvents()
 {
@@ -90,6 +95,7 @@ void BridgeController::BindServerEvents()
 
 QString BridgeController::Start(BridgeSettings settings)
 {
+    owner_.AssertOwnerThread();
     view_.ReplaceLog(QString());
     if (!settings.Account.IsComplete()) {
         const QString reason = QStringLiteral("Bridge account needs a user name and a password.");
@@ -153,6 +159,7 @@ QString BridgeController::Start(BridgeSettings settings)
 
 void BridgeController::Stop()
 {
+    owner_.AssertOwnerThread();
     if (!maildrop_.RetrievalActive() || state_ == BridgeState::StopRequested) {
         StopNow();
     } else if (server_.Active()) {
@@ -252,6 +259,7 @@ void BridgeController::ShowImapFetches()
 
 void BridgeController::StopNow()
 {
+    owner_.AssertOwnerThread();
     deferredStop_.stop();
     stopLimit_.stop();
     if (!server_.Active()) return;
@@ -273,6 +281,7 @@ void BridgeController::StopNow()
 
 void BridgeController::Deactivate()
 {
+    owner_.AssertOwnerThread();
     if (server_.Active()) server_.SetActive(false);
     if (imap_.Active()) imap_.SetActive(false);
     delivery_.EndRun();
@@ -306,6 +315,7 @@ void BridgeController::Disconnected(pop3::TIdPOP3ServerContext& context)
 
 void BridgeController::DisconnectEffect(bool sentMessage)
 {
+    owner_.AssertOwnerThread();
     view_.AddLine(QStringLiteral("- disconnected"));
     view_.AddLine(QString());
     // Only a connection that downloaded empties the maildrop: a client's account test that logs
@@ -356,6 +366,7 @@ void BridgeController::Post(pop3::MaildropEffect effect)
 
 void BridgeController::ShowMaildropEffect(const pop3::MaildropEffect& effect)
 {
+    owner_.AssertOwnerThread();
     for (const pop3::LogStep& step : effect.Log) {
         const QString text = QString::fromStdString(step.Text);
         if (step.Op == pop3::LogStep::Kind::AddLine) view_.AddLine(text);

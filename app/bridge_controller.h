@@ -24,6 +24,7 @@
 
 #include "delivery/bridge_account.h"
 #include "app/effect_queue.h"
+#include "base/thread_owner.h"
 #include "delivery/delivery.h"
 #include "imap/server.h"
 #include "pop3/maildrop.h"
@@ -140,6 +141,7 @@ private:
     void PostAddLine(std::string text);
     void PostAppendText(std::string text);
 
+    base::ThreadOwner owner_;  // the controller's thread
     BridgeView& view_;
     BridgeState state_ = BridgeState::Stopped;
     bool stopOnDisconnect_ = false;

@@ -21,6 +21,7 @@
 #include "app/search_job.h"
 #include "app/folder_input.h"
 #include "app/log_file_dialog.h"
+#include "base/thread_owner.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
 
@@ -50,9 +51,10 @@ class TStatusBar;
 class TForm2 : public QMainWindow, private app::BridgeView {
     Q_OBJECT
 
-    // First, so that the references below name what exists: the message list, then the bridge,
-    // whose connection threads end before the list goes.
+    // First, so that the references below name what exists: the list the window shows, the
+    // window's thread, then the bridge.
     source::MessageList messageList_;
+    base::ThreadOwner windowThread_;  // the window's members are for its thread alone
     app::BridgeController controller_;
 
 public:
