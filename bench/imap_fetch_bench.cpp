@@ -52,7 +52,8 @@ std::size_t ReadImapReply(testsupport::LoopbackClient& client, const std::string
             if (!line.starts_with(tag + " OK")) throw std::runtime_error("IMAP: " + line);
             return literalBytes;
         }
-        if (const std::size_t open = line.rfind('{'); open != std::string::npos && line.ends_with("}\r\n")) {
+        if (const std::size_t open = line.rfind('{');
+            open != std::string::npos && line.ends_with("}\r\n")) {
             const std::size_t size = std::stoul(line.substr(open + 1));
             literalBytes += client.ReadBytes(size).size();
         }
@@ -69,7 +70,8 @@ void Run(int messages)
     testsupport::BridgeWindow bridge;
     bridge.Window().chbStopOnDisconnect->setChecked(false);
     bridge.Search(folder.Path(), QStringLiteral("*.MSG"));
-    if (static_cast<int>(bridge.Listed().size()) != messages) throw std::runtime_error("not every file was listed");
+    if (static_cast<int>(bridge.Listed().size()) != messages)
+        throw std::runtime_error("not every file was listed");
     bridge.Window().chbServeImap->setChecked(true);
     const int imapPort = testsupport::FreePort();
     bridge.Window().spnImapPort->setValue(imapPort);
@@ -82,7 +84,8 @@ void Run(int messages)
     if (!pop3.LogInWithTheTestAccount()) throw std::runtime_error("POP3 login failed");
     testsupport::LoopbackClient imap(imapPort);
     imap.ReadLine();
-    imap.Send("l LOGIN " + testsupport::kUser.toStdString() + " " + testsupport::kPassword.toStdString() + "\r\n");
+    imap.Send("l LOGIN " + testsupport::kUser.toStdString() + " " +
+              testsupport::kPassword.toStdString() + "\r\n");
     ReadImapReply(imap, "l");
     imap.Send("s EXAMINE INBOX\r\n");
     ReadImapReply(imap, "s");
@@ -112,11 +115,14 @@ void Run(int messages)
     imap.Send("o LOGOUT\r\n");
     pop3.Command("QUIT");
 
-    std::printf("%d Outlook messages after the check (%.1f KiB each on the wire), one client for each "
-                "service, fastest of %d rounds\n",
-                messages, static_cast<double>(fetchBytes) / messages / 1024, kRounds);
-    std::printf("  POP3 RETR        %8.0f messages/s  (%.3f s)\n", messages / retrSeconds, retrSeconds);
-    std::printf("  IMAP FETCH BODY[] %7.0f messages/s  (%.3f s)\n", messages / fetchSeconds, fetchSeconds);
+    std::printf(
+        "%d Outlook messages after the check (%.1f KiB each on the wire), one client for each "
+        "service, fastest of %d rounds\n",
+        messages, static_cast<double>(fetchBytes) / messages / 1024, kRounds);
+    std::printf("  POP3 RETR        %8.0f messages/s  (%.3f s)\n", messages / retrSeconds,
+                retrSeconds);
+    std::printf("  IMAP FETCH BODY[] %7.0f messages/s  (%.3f s)\n", messages / fetchSeconds,
+                fetchSeconds);
     std::printf("  conversions while serving: %llu\n", static_cast<unsigned long long>(builds));
     const double ratio = fetchSeconds / retrSeconds;
     std::printf("  ratio IMAP time / POP3 time %.2f (goal <= %.1f: %s)\n", ratio, kRatioGoal,

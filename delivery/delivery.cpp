@@ -8,7 +8,8 @@ void Delivery::AssertNoConnection() const
     base::ThreadOwner::AssertRule(!serving_);
 }
 
-void Delivery::Load(std::vector<source::MessageEntry> served, std::vector<source::PrebuiltMessage> built)
+void Delivery::Load(std::vector<source::MessageEntry> served,
+                    std::vector<source::PrebuiltMessage> built)
 {
     AssertNoConnection();
     pop3View_.Assign(served);

@@ -34,7 +34,7 @@ public:
     // Owner's thread, while no connection runs: the most that kept built messages take, the check's
     // included (BuiltBudget is what a search keeps of what it built).
     void SetBudget(std::size_t bytes);
-    std::size_t BuiltBudget() const { return built_.Budget(); }  // any thread
+    std::size_t BuiltBudget() const { return built_.Budget(); }   // any thread
     std::size_t KeptBytes() const { return built_.KeptBytes(); }  // any thread
 
     // Owner's thread: a run begins with connections to come, over what the POP3 view holds (the

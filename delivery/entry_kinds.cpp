@@ -122,8 +122,8 @@ void AddMailFile(const FoundFile& file, Sources& sources)
 {
     if (EndsWithIgnoringCase(file.Path, ".partial.emlx")) {
         if (auto attachments = source::PartialEmlxAttachmentsFolder(file.Place)) {
-            sources.push_back(
-                std::make_shared<source::PartialMessageSource>(file.Path, file.Place, std::move(*attachments)));
+            sources.push_back(std::make_shared<source::PartialMessageSource>(
+                file.Path, file.Place, std::move(*attachments)));
             return;
         }
     }
@@ -133,33 +133,39 @@ void AddMailFile(const FoundFile& file, Sources& sources)
 std::vector<EntryKind> BuiltInKinds()
 {
     const auto mailFile = [](std::string key, std::string label, std::string extension) {
-        return EntryKind{std::move(key), label, label,
-                         [extension](const FoundFile& file) { return HasExtension(file, extension); },
-                         AddMailFile};
+        return EntryKind{
+            std::move(key), label, label,
+            [extension](const FoundFile& file) { return HasExtension(file, extension); },
+            AddMailFile};
     };
     std::vector<EntryKind> kinds;
     kinds.push_back(mailFile("eml", "*.EML", ".eml"));
     kinds.push_back(mailFile("emlx", "*.EMLX", ".emlx"));
-    kinds.push_back({"msg", "*.MSG", "*.MSG",
-                     [](const FoundFile& file) { return HasExtension(file, ".msg"); },
-                     [](const FoundFile& file, Sources& sources) {
-                         sources.push_back(std::make_shared<OutlookMessageSource>(file.Path, file.Place));
-                     }});
+    kinds.push_back(
+        {"msg", "*.MSG", "*.MSG", [](const FoundFile& file) { return HasExtension(file, ".msg"); },
+         [](const FoundFile& file, Sources& sources) {
+             sources.push_back(std::make_shared<OutlookMessageSource>(file.Path, file.Place));
+         }});
     kinds.push_back({"mbox", "mbox files", "",
                      [](const FoundFile& file) {
                          if (file.InMaildir) return false;
                          if (file.LinksOutside)
-                             return source::IsMboxName(std::filesystem::path(file.Path).filename().string());
+                             return source::IsMboxName(
+                                 std::filesystem::path(file.Path).filename().string());
                          return IsMboxFile(file.Path, file.Place);
                      },
-                     [](const FoundFile& file, Sources& sources) { AddMboxMessages(file.Path, file.Place, sources); }});
+                     [](const FoundFile& file, Sources& sources) {
+                         AddMboxMessages(file.Path, file.Place, sources);
+                     }});
     kinds.push_back({"maildir", "Maildir folders", "",
                      [](const FoundFile& file) {
                          return file.InMaildir &&
-                                !std::filesystem::path(file.Path).filename().string().starts_with('.');
+                                !std::filesystem::path(file.Path).filename().string().starts_with(
+                                    '.');
                      },
                      [](const FoundFile& file, Sources& sources) {
-                         sources.push_back(std::make_shared<source::MaildirMessageSource>(file.Path, file.Place));
+                         sources.push_back(
+                             std::make_shared<source::MaildirMessageSource>(file.Path, file.Place));
                      }});
     return kinds;
 }
@@ -181,8 +187,8 @@ std::vector<const EntryKind*> KindsOf(const std::string& key)
 }
 
 // Every file of the tree tested against the chosen kinds.
-Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind*>& chosen, bool recursive,
-                    std::stop_token stop)
+Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind*>& chosen,
+                    bool recursive, std::stop_token stop)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -206,31 +212,43 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
                                           [&](const EntryKind& kind) { return kind.Holds(file); });
         if (holding == EntryKinds().end()) continue;
         if (std::find(chosen.begin(), chosen.end(), &*holding) == chosen.end()) continue;
-        if (linksOutside) sources.push_back(RefusedLink(path));
-        else holding->AddEntries(file, sources);
+        if (linksOutside)
+            sources.push_back(RefusedLink(path));
+        else
+            holding->AddEntries(file, sources);
     }
     return sources;
 }
 
 // The files that match the mask of the one kind chosen, each taken as that kind.
-Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive, std::stop_token stop)
+Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive,
+                      std::stop_token stop)
 {
-    const std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
+    const std::vector<source::ListedFile> files =
+        source::ListFolder(folder, kind.Mask, recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
     Sources sources;
     for (const auto& [path, inside, linksOutside] : files) {
         const source::FilePlace place{root, inside};
-        if (linksOutside) sources.push_back(RefusedLink(path));
-        else kind.AddEntries({path, place, false, false}, sources);
+        if (linksOutside)
+            sources.push_back(RefusedLink(path));
+        else
+            kind.AddEntries({path, place, false, false}, sources);
     }
     return sources;
 }
 
 }  // namespace
 
-const std::vector<EntryKind>& EntryKinds() { return Registry(); }
+const std::vector<EntryKind>& EntryKinds()
+{
+    return Registry();
+}
 
-void RegisterEntryKind(EntryKind kind) { Registry().push_back(std::move(kind)); }
+void RegisterEntryKind(EntryKind kind)
+{
+    Registry().push_back(std::move(kind));
+}
 
 std::vector<FileType> FileTypes()
 {
@@ -248,7 +266,8 @@ std::optional<std::string> FileTypeKey(std::string_view keyOrLabel)
     return std::nullopt;
 }
 
-Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive, std::stop_token stop)
+Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
+                    std::stop_token stop)
 {
     const std::optional<std::string> key = FileTypeKey(fileType);
     if (!key) throw source::EScanError("Unknown file type: " + fileType);

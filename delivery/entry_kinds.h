@@ -25,10 +25,10 @@ using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
 // A file of the searched tree, as a kind's test sees it.
 struct FoundFile {
-    const std::string& Path;           // as listed
-    const source::FilePlace& Place;    // where it is read from
-    bool InMaildir = false;            // in a Maildir's cur/ or new/
-    bool LinksOutside = false;         // a link out of the searched folder: never opened
+    const std::string& Path;         // as listed
+    const source::FilePlace& Place;  // where it is read from
+    bool InMaildir = false;          // in a Maildir's cur/ or new/
+    bool LinksOutside = false;       // a link out of the searched folder: never opened
 };
 
 struct EntryKind {

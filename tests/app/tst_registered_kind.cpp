@@ -35,7 +35,8 @@ void RegisterNotes()
         {kKey, kLabel, kLabel,
          [](const delivery::FoundFile& file) {
              return !file.InMaildir && file.Path.size() > 5 &&
-                    base::EqualsIgnoringAsciiCase(std::string_view(file.Path).substr(file.Path.size() - 5), ".note");
+                    base::EqualsIgnoringAsciiCase(
+                        std::string_view(file.Path).substr(file.Path.size() - 5), ".note");
          },
          [](const delivery::FoundFile& file, delivery::Sources& sources) {
              sources.push_back(std::make_shared<NoteSource>(file.Path, file.Place));
@@ -43,14 +44,16 @@ void RegisterNotes()
 }
 
 // Every line of an IMAP reply up to the tagged one, literals included.
-std::string ImapReply(testsupport::LoopbackClient& client, const std::string& tag, const std::string& command)
+std::string ImapReply(testsupport::LoopbackClient& client, const std::string& tag,
+                      const std::string& command)
 {
     client.Send(tag + " " + command + "\r\n");
     std::string reply;
     for (std::string line = client.ReadLine(); !line.empty(); line = client.ReadLine()) {
         reply += line;
         if (line.starts_with(tag + " ")) break;
-        if (const std::size_t open = line.rfind('{'); open != std::string::npos && line.ends_with("}\r\n"))
+        if (const std::size_t open = line.rfind('{');
+            open != std::string::npos && line.ends_with("}\r\n"))
             reply += client.ReadBytes(std::stoul(line.substr(open + 1)));
     }
     return reply;
@@ -81,17 +84,17 @@ void RegisteredKindTest::offeredInTheFileTypeBox()
 
 void RegisteredKindTest::takenByTheCommandLine()
 {
-    const app::CommandLine serve =
-        app::ReadCommandLine({QStringLiteral("mailferry"), QStringLiteral("serve"), QStringLiteral("mail"),
-                              QStringLiteral("--type"), QString::fromLatin1(kKey)});
+    const app::CommandLine serve = app::ReadCommandLine(
+        {QStringLiteral("mailferry"), QStringLiteral("serve"), QStringLiteral("mail"),
+         QStringLiteral("--type"), QString::fromLatin1(kKey)});
     QCOMPARE(serve.action, app::CommandLine::Action::Serve);
     QCOMPARE(serve.serve.fileType, QString::fromLatin1(kKey));
-    const app::CommandLine wrong =
-        app::ReadCommandLine({QStringLiteral("mailferry"), QStringLiteral("serve"), QStringLiteral("mail"),
-                              QStringLiteral("--type"), QStringLiteral("notes")});
+    const app::CommandLine wrong = app::ReadCommandLine(
+        {QStringLiteral("mailferry"), QStringLiteral("serve"), QStringLiteral("mail"),
+         QStringLiteral("--type"), QStringLiteral("notes")});
     QCOMPARE(wrong.action, app::CommandLine::Action::Refuse);
-    QVERIFY2(wrong.text.startsWith(
-                 QStringLiteral("Unknown --type 'notes': use eml, emlx, msg, mbox, maildir, note or all.")),
+    QVERIFY2(wrong.text.startsWith(QStringLiteral(
+                 "Unknown --type 'notes': use eml, emlx, msg, mbox, maildir, note or all.")),
              qPrintable(wrong.text));
 }
 
@@ -104,7 +107,8 @@ void RegisteredKindTest::listedAndServedInItsMailbox()
 
     testsupport::BridgeWindow bridge;
     bridge.Search(folder.Path(), QString::fromLatin1(kLabel));
-    QCOMPARE(bridge.Listed(), std::vector<std::string>{(folder.Path() / "Kitchen/shopping.note").string()});
+    QCOMPARE(bridge.Listed(),
+             std::vector<std::string>{(folder.Path() / "Kitchen/shopping.note").string()});
     bridge.Window().chbServeImap->setChecked(true);
     const int imapPort = testsupport::FreePort();
     bridge.Window().spnImapPort->setValue(imapPort);
@@ -113,11 +117,13 @@ void RegisteredKindTest::listedAndServedInItsMailbox()
 
     testsupport::LoopbackClient client(imapPort);
     client.ReadLine();
-    const std::string login = ImapReply(client, "a", "LOGIN " + testsupport::kUser.toStdString() + " " +
-                                                         testsupport::kPassword.toStdString());
+    const std::string login = ImapReply(
+        client, "a",
+        "LOGIN " + testsupport::kUser.toStdString() + " " + testsupport::kPassword.toStdString());
     QVERIFY2(login.find("a OK") != std::string::npos, login.c_str());
     const std::string list = ImapReply(client, "b", "LIST \"\" \"*\"");
-    QVERIFY2(list.find(" Notes\r\n") != std::string::npos || list.find(" \"Notes\"\r\n") != std::string::npos,
+    QVERIFY2(list.find(" Notes\r\n") != std::string::npos ||
+                 list.find(" \"Notes\"\r\n") != std::string::npos,
              list.c_str());
     QVERIFY2(list.find("Kitchen") == std::string::npos, list.c_str());
     const std::string select = ImapReply(client, "c", "SELECT Notes");

@@ -91,7 +91,7 @@ public:
 // serving it. Built once: the connections of every input share it.
 class Bridge {
 public:
-    Bridge() : maildrop_(list_, sink_) {
+    Bridge() : maildrop_(delivery_, sink_) {
         std::vector<source::MessageEntry> entries;
         for (const FolderFile& folderFile : FolderFiles()) {
             const std::string path =
@@ -104,7 +104,7 @@ public:
         // The first file listed twice, as through a link: its unique-id gets its number appended.
         entries.push_back(entries.front());
         delivery::MakeUniqueIdsUnique(entries);
-        list_.Assign(std::move(entries));
+        delivery_.Load(std::move(entries), {});
         ChangeUnderneath();
         BindAnswers();
         // A wrong password would otherwise hold each input for the delay that slows guessing.
@@ -116,9 +116,11 @@ public:
     const std::string& Folder() const { return folderName_; }
 
     void Serve(base::UniqueFd connection, bool stopPending) {
+        delivery_.StartRun();
         maildrop_.StartRun({kUser, kPassword});
         if (stopPending) maildrop_.RequestStop();
         server_.ServeConnection(std::move(connection));
+        delivery_.StopServing();
     }
 
 private:
@@ -157,7 +159,7 @@ private:
 
     testsupport::TempDir folder_;
     const std::string folderName_ = folder_.Path().string();
-    source::MessageList list_;
+    delivery::Delivery delivery_;
     CheckingSink sink_;
     pop3::Maildrop maildrop_;
     pop3::TIdPOP3Server server_;
