@@ -34,14 +34,35 @@ QCommandLineOption HelpOption()
     return {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits.")};
 }
 
+// "a, b or c".
+QString ListedWithOr(QStringList items)
+{
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 // "eml, emlx, msg, mbox, maildir or all": every file type's key.
 QString FileTypeKeys()
 {
-    const std::vector<delivery::FileType> types = delivery::FileTypes();
     QStringList keys;
-    for (const delivery::FileType& fileType : types) keys << QString::fromStdString(fileType.Key);
-    const QString last = keys.takeLast();
-    return keys.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    for (const delivery::FileType& fileType : delivery::FileTypes()) keys << QString::fromStdString(fileType.Key);
+    return ListedWithOr(keys);
+}
+
+// "eml (default), emlx, msg, mbox (mbox files), …": each key, with its caption where that is not
+// a mask.
+QString FileTypeChoices()
+{
+    QStringList choices;
+    for (const delivery::FileType& fileType : delivery::FileTypes()) {
+        QString choice = QString::fromStdString(fileType.Key);
+        if (choices.isEmpty()) choice += QStringLiteral(" (default)");
+        else if (fileType.Key == delivery::kAllKindsKey) choice += QStringLiteral(" (every kind)");
+        else if (!fileType.Label.starts_with('*'))
+            choice += QStringLiteral(" (%1)").arg(QString::fromStdString(fileType.Label));
+        choices << choice;
+    }
+    return ListedWithOr(choices);
 }
 
 CommandLine ReadServeCommandLine(const QStringList& arguments)
@@ -64,9 +85,8 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption type(
         QStringLiteral("type"),
-        QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
-                       "files), maildir (Maildir folders) or all (every kind)."),
-        QStringLiteral("TYPE"), QStringLiteral("eml"));
+        QStringLiteral("What to serve: %1.").arg(FileTypeChoices()), QStringLiteral("TYPE"),
+        QString::fromStdString(delivery::FileTypes().front().Key));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));
     const int defaultPort = DefaultPop3Port(ProcessPortPrivileges());
