@@ -58,14 +58,16 @@ struct Served {
                            static_cast<std::int64_t>(std::filesystem::file_size(large) + 2),
                            "large", nullptr, {}});
         const std::string small = "Subject: small\r\n\r\nbody\r\n";
+        const auto root = std::make_shared<const source::FolderRoot>(folder.Path().string());
         for (int i = 0; i < kMailboxes; ++i) {
             const std::string name =
                 "folder" + std::to_string(i / 10) + "/box" + std::to_string(i) + "/m.eml";
             entries.push_back(
-                {std::make_shared<source::MailFileSource>(folder.Write(name, small).string()),
+                {std::make_shared<source::MailFileSource>(folder.Write(name, small).string(),
+                                                          source::FilePlace{root, name}),
                  static_cast<std::int64_t>(small.size() + 2), name, nullptr, {}});
         }
-        server.SetMailboxes(imap::MailboxesOf(entries, folder.Path().string()));
+        server.SetMailboxes(imap::MailboxesOf(entries));
         server.CheckLogin = [](const std::string&, const std::string&) { return true; };
         server.SetLoopbackOnly(true);
         server.SetDefaultPort(port);

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 #include "base/unique_fd.h"
 #include "bench/peer_program.h"
 #include "bench/timing.h"
@@ -69,7 +69,7 @@ int PrintCount(const std::string& how, const std::string& path)
         if (!file.IsOpen()) throw std::runtime_error("cannot open " + path);
         count = source::IndexMbox(file.Get()).Messages.size();
     } else {
-        count = app::ListEntries(std::filesystem::path(path).parent_path().string(), "mbox files",
+        count = delivery::ListEntries(std::filesystem::path(path).parent_path().string(), "mbox files",
                                  false)
                     .size();
     }

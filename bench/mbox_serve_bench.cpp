@@ -1,7 +1,7 @@
 // An mbox of about 1 GiB (100,000 messages of about 10 KiB, mostly base64 as attachments make
 // mail) through the offscreen window, with peers measured in the same run:
 //  - listing: the window's search for "mbox files" (the listing and the check, which reads every
-//    message the way RETR sends it) and the listing alone (app::ListEntries), each against
+//    message the way RETR sends it) and the listing alone (delivery::ListEntries), each against
 //    `grep -c '^From ' FILE` over the same bytes, warm cache, best of a few runs;
 //  - download: one client retrieving every message of the mbox against the same messages as
 //    separate .eml files, the two sides taking turns, fastest of a few runs each;
@@ -23,7 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry_kinds.h"
+#include "bench/sample_mail.h"
+#include "delivery/entry_kinds.h"
+#include "gui/main_window.h"
 #include "base/unique_fd.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
@@ -139,7 +141,7 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
     const double grep =
         bench::BestSeconds(kListingRuns, [&] { counted = std::stoul(bench::OutputOf({"grep", "-c", "^From ", mbox})); });
     const double listing = bench::BestSeconds(
-        kListingRuns, [&] { listed = app::ListEntries(folder.string(), "mbox files", true).size(); });
+        kListingRuns, [&] { listed = delivery::ListEntries(folder.string(), "mbox files", true).size(); });
     const double search = bench::BestSeconds(kSearchRuns, [&] {
         bench::Search(window, folderText, "mbox files");
         Require(window.MessageList().Count() == messages, "the search listed " +
@@ -151,7 +153,7 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
     std::printf("listing an mbox of %d messages, %.0f MiB (warm cache, best of %d)\n", messages,
                 bytes / MiB, kListingRuns);
     std::printf("  grep -c '^From '         %8.1f ms\n", grep * 1e3);
-    std::printf("  app::ListEntries          %8.1f ms  ratio %.2f  (goal <= %.1f: %s)\n",
+    std::printf("  delivery::ListEntries          %8.1f ms  ratio %.2f  (goal <= %.1f: %s)\n",
                 listing * 1e3, listing / grep, kListingGoal,
                 listing / grep <= kListingGoal ? "met" : "MISSED");
     std::printf("  window search with check  %8.1f ms  ratio %.2f  (best of %d; the check reads "
@@ -162,7 +164,7 @@ void MeasureListing(TForm2& window, const fs::path& folder, const fs::path& mbox
 // Every message read through its entry as RETR reads it, without the line rules and the socket.
 double ReadAllSeconds(const fs::path& folder, const std::string& fileType, std::size_t& bytes)
 {
-    const auto sources = app::ListEntries(folder.string(), fileType, true);
+    const auto sources = delivery::ListEntries(folder.string(), fileType, true);
     return bench::BestSeconds(kListingRuns, [&] {
         bytes = 0;
         std::string piece;

@@ -18,7 +18,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/built_messages.h"
+#include "delivery/built_messages.h"
+#include "gui/main_window.h"
 #include "bench/bridge_driver.h"
 #include "bench/peak_memory.h"
 #include "gui/main_window.h"
@@ -69,7 +70,7 @@ Figures Measure(const fs::path& root, int files)
     figures.Peak = memory.PeakBytes() - memory.StartBytes();
     const std::size_t now = bench::ResidentBytes();
     figures.Held = now > memory.StartBytes() ? now - memory.StartBytes() : 0;
-    figures.Kept = window.Maildrop().Built().KeptBytes();
+    figures.Kept = window.Delivery().KeptBytes();
     const double overhead =
         (static_cast<double>(figures.Held) - static_cast<double>(figures.Kept)) / files;
     std::printf(
@@ -77,7 +78,7 @@ Figures Measure(const fs::path& root, int files)
         "message), of which kept conversions %.1f MiB (budget %.0f MiB); beside them "
         "%.1f KiB per entry (goal <= %.0f KiB) %s\n",
         files, figures.Peak / MiB, figures.Held / MiB, figures.Held / MiB / files,
-        figures.Kept / MiB, app::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
+        figures.Kept / MiB, delivery::BuiltMessages::kDefaultBudget / MiB, overhead / 1024,
         kOverheadPerEntryGoal / 1024, overhead <= kOverheadPerEntryGoal ? "MET" : "MISSED");
     return figures;
 }
@@ -130,8 +131,8 @@ int main(int argc, char** argv)
             "%+.1f MiB) %s; kept conversions %.1f MiB (budget %.0f MiB) %s\n",
             kCorpora[0], kCorpora[std::size(kCorpora) - 1], growth / MiB, allowed / MiB,
             growth <= allowed ? "MET" : "MISSED", last.Kept / MiB,
-            app::BuiltMessages::kDefaultBudget / MiB,
-            last.Kept <= app::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
+            delivery::BuiltMessages::kDefaultBudget / MiB,
+            last.Kept <= delivery::BuiltMessages::kDefaultBudget ? "MET" : "MISSED");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "outlook_check_bench: %s\n", error.what());

@@ -90,7 +90,10 @@ void Run(int messages)
                                 int i) {
         if (i == 0 || run.Seconds < fastest.Seconds) fastest = run;
     };
-    const auto dropChecked = [&window] { window.Maildrop().Built().Clear(); };
+    // The same list served again without the check's conversions.
+    const auto dropChecked = [&window] {
+        window.Delivery().Load(window.Delivery().Listed().Read()->Entries, {});
+    };
     // The sides take turns, so a busy moment of the machine falls on all alike.
     for (int i = 0; i < kRepeats; ++i) {
         keepFastest(outlook,

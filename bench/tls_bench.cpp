@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/unchanged_text_sender.h"
+#include "pop3/unchanged_text_sender.h"
 #include "base/unique_fd.h"
 #include "bench/peak_memory.h"
 #include "net/tls_context.h"
@@ -107,7 +107,7 @@ private:
         const base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         source::UnchangedText text;
         text.Length = static_cast<std::uint64_t>(::lseek(file.Get(), 0, SEEK_END));
-        app::SendUnchangedText(command, file.Get(), text, "+OK message follows\r\n");
+        pop3::SendUnchangedText(command, file.Get(), text, "+OK message follows\r\n");
     }
 
     testsupport::TempDir folder_;

@@ -5,7 +5,8 @@
 
 #include <malloc.h>
 
-#include "app/state_folder.h"
+#include "bridge/port_default.h"
+#include "base/state_folder.h"
 #include "base/client_text.h"
 #include "bridge/port_default.h"
 #include "imap/uid_list.h"
@@ -29,8 +30,7 @@ QString StartFailureDetail(int port, const std::exception& error)
 
 }  // namespace
 
-BridgeController::BridgeController(const source::MessageList& list, BridgeView& view)
-    : list_(list), view_(view), maildrop_(list, *this)
+BridgeController::BridgeController(BridgeView& view) : view_(view), maildrop_(delivery_, *this)
 {
     deferredStop_.setObjectName(QStringLiteral("Timer1"));
     deferredStop_.setInterval(1000);
@@ -44,18 +44,32 @@ BridgeController::BridgeController(const source::MessageList& list, BridgeView& 
 
 BridgeController::~BridgeController() = default;
 
+void BridgeController::LoadSearch(std::vector<source::MessageEntry> served,
+                                  std::vector<source::PrebuiltMessage> built)
+{
+    owner_.AssertOwnerThread();
+    delivery_.Load(std::move(served), std::move(built));
+}
+
+void BridgeController::ClearSearch()
+{
+    owner_.AssertOwnerThread();
+    delivery_.Clear();
+}
+
 void BridgeController::BindServerEvents()
 {
     server_.SetAdmissionGate(gate_);
     imap_.SetAdmissionGate(gate_);
     server_.SetLogins(logins_);
+    imap_.SetOpener(delivery_);
     imap_.SetLogins(logins_);
     logins_->OnSlowed = [this](const std::string& address, std::size_t failures) {
         PostAddLine("- logins from " + address + " slowed after " + std::to_string(failures) +
                     " failures");
     };
     server_.OnLoginFailed = [this](pop3::TIdPOP3ServerContext& context, const std::string& user) {
-        PostAddLine("- login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+        PostAddLine("- login failed for user \"" + pop3::PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     context.PeerAddressText());
     };
     server_.OnConnect = [this](net::TIdContext& context) { Connected(context); };
@@ -90,6 +104,7 @@ void BridgeController::BindServerEvents()
 
 QString BridgeController::Start(BridgeSettings settings)
 {
+    owner_.AssertOwnerThread();
     view_.ReplaceLog(QString());
     if (!settings.Account.IsComplete()) {
         const QString reason = QStringLiteral("Bridge account needs a user name and a password.");
@@ -103,7 +118,7 @@ QString BridgeController::Start(BridgeSettings settings)
         return reason;
     }
     RetrievedCount = 0;
-    view_.ShowRunStarted(list_.Count());
+    view_.ShowRunStarted(delivery_.Pop3View().Count());
     // A deferred stop still pending from the last run would end this one.
     deferredStop_.stop();
     stopLimit_.stop();
@@ -112,6 +127,7 @@ QString BridgeController::Start(BridgeSettings settings)
     if (!server_.Active()) {
         // Connection threads read the account; it changes only while none runs.
         maildrop_.StartRun(settings.Account);
+        delivery_.StartRun();
         shownReport_.clear();
         server_.SetDefaultPort(settings.Port);
         server_.SetLoopbackOnly(settings.LoopbackOnly);
@@ -120,12 +136,14 @@ QString BridgeController::Start(BridgeSettings settings)
             if (failure.isEmpty()) server_.SetActive(true);
         } catch (const std::exception& error) {
             failure = StartFailureDetail(server_.DefaultPort(), error);
+            delivery_.StopServing();
         }
     }
     if (server_.Active() && settings.ImapPort) {
         failure = StartImap(settings);
         if (!failure.isEmpty()) {
             server_.SetActive(false);
+            delivery_.StopServing();
             effects_.Drain();
             view_.AddLine(QStringLiteral("ERROR! IMAP can not be started."));
             view_.AddLine(failure);
@@ -155,6 +173,7 @@ QString BridgeController::Start(BridgeSettings settings)
 
 void BridgeController::Stop()
 {
+    owner_.AssertOwnerThread();
     if (!maildrop_.RetrievalActive() || state_ == BridgeState::StopRequested) {
         StopNow();
     } else if (server_.Active()) {
@@ -174,13 +193,13 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     }
     imap_.SetDefaultPort(*settings.ImapPort);
     imap_.SetLoopbackOnly(settings.LoopbackOnly);
-    const source::MessageList::Snapshot listed = list_.Read();
+    const source::MessageList::Snapshot listed = delivery_.Listed().Read();
     std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
     for (std::size_t i = 0; i < listed->Entries.size(); ++i)
         numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
-    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries, settings.SearchedFolder);
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries);
     for (const std::string& problem :
-         imap::KeepUids(mailboxes, StateFolder(), settings.SearchedFolder)) {
+         imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
         PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
     }
     imapNumbers_.clear();
@@ -193,31 +212,31 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
         return user == account.UserName && account.PasswordMatches(password);
     };
     imap_.OnLoginFailed = [this](const std::string& user, const std::string& peer) {
-        PostAddLine("- IMAP login failed for user \"" + PrintableText(base::ShortenedClientText(user)) + "\" from " +
+        PostAddLine("- IMAP login failed for user \"" + pop3::PrintableText(base::ShortenedClientText(user)) + "\" from " +
                     peer);
     };
     // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
     imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
         const auto numbers = imapNumbers_.find(mailbox);
         if (numbers != imapNumbers_.end() && index < numbers->second.size())
-            maildrop_.MarkSentElsewhere(numbers->second[index]);
+            delivery_.Report().MarkSent(numbers->second[index]);
         const std::lock_guard lock(imapFetchesMutex_);
         ++imapFetches_[mailbox];
     };
     // One that cannot be read is logged and counts as failed, as over POP3.
-    // IMAP keeps serving its mailboxes after a POP3 download has emptied the list: such a failure
-    // is logged all the same, and counted while its run goes on.
+    // IMAP keeps serving every mailbox after a POP3 download has emptied the POP3 view: such a
+    // failure counts as one over POP3 does.
     imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
                                    const std::string& path, const std::string& reason) {
-        PostAddLine("IMAP: cannot open file \"" + PrintableText(path) + "\". " + reason);
+        PostAddLine("IMAP: cannot open file \"" + pop3::PrintableText(path) + "\". " + reason);
         const auto numbers = imapNumbers_.find(mailbox);
         if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
         const std::int32_t number = numbers->second[index];
         try {
-            if (list_.Entry(number - 1).Path() == path)
-                maildrop_.MarkFailedElsewhere(number, {path, reason});
+            if (delivery_.Listed().Entry(number - 1).Path() == path)
+                delivery_.Report().MarkFailed(number, {path, reason});
         } catch (const std::out_of_range&) {
-            // The list was emptied meanwhile; the run it belonged to has ended.
+            // A new search emptied the list; the run it belonged to has ended.
         }
     };
     try {
@@ -241,7 +260,7 @@ void BridgeController::ShowImapFetches()
     const std::lock_guard lock(imapFetchesMutex_);
     QStringList parts;
     for (const auto& [mailbox, count] : imapFetches_) {
-        const QString number = QString::fromStdString(GroupedNumber(count));
+        const QString number = QString::fromStdString(delivery::GroupedNumber(count));
         const QString name = QString::fromStdString(mailbox);
         if (parts.isEmpty())
             parts << QStringLiteral("%1 %2 fetched whole from %3")
@@ -254,19 +273,20 @@ void BridgeController::ShowImapFetches()
 
 void BridgeController::StopNow()
 {
+    owner_.AssertOwnerThread();
     deferredStop_.stop();
     stopLimit_.stop();
     if (!server_.Active()) return;
     server_.SetActive(false);
-    maildrop_.EndRun();
     StopImap();
+    delivery_.EndRun();
     // The ended connections' disconnect lines come before the stop line.
     effects_.Drain();
     // Each connection thread's allocator kept the pages its replies used; a stopped bridge gives
     // them back instead of holding them until the next run.
     ::malloc_trim(0);
     // The stop tells what went out unless the last disconnect just told it.
-    if (maildrop_.Report().AnythingWentOut() && maildrop_.Report().Summary() != shownReport_)
+    if (delivery_.Report().AnythingWentOut() && delivery_.Report().Summary() != shownReport_)
         ShowRunReport();
     view_.AddLine(QString());
     view_.AddLine(QStringLiteral("[ %1 ] MAILFERRY STOPPED").arg(Now()));
@@ -275,9 +295,10 @@ void BridgeController::StopNow()
 
 void BridgeController::Deactivate()
 {
+    owner_.AssertOwnerThread();
     if (server_.Active()) server_.SetActive(false);
-    maildrop_.EndRun();
     if (imap_.Active()) imap_.SetActive(false);
+    delivery_.EndRun();
 }
 
 void BridgeController::StopFromTimer()
@@ -308,12 +329,14 @@ void BridgeController::Disconnected(pop3::TIdPOP3ServerContext& context)
 
 void BridgeController::DisconnectEffect(bool sentMessage)
 {
+    owner_.AssertOwnerThread();
     view_.AddLine(QStringLiteral("- disconnected"));
     view_.AddLine(QString());
     // Only a connection that downloaded empties the maildrop: a client's account test that logs
     // in and quits must leave the folder for the import that follows.
     if (sentMessage) {
         ShowRunReport();
+        delivery_.EmptyPop3View();
         view_.EmptyMaildrop();
     }
     view_.ShowClientGone();
@@ -324,7 +347,7 @@ void BridgeController::DisconnectEffect(bool sentMessage)
 
 void BridgeController::ShowRunReport()
 {
-    shownReport_ = maildrop_.Report().Summary();
+    shownReport_ = delivery_.Report().Summary();
     const QString summary = QString::fromStdString(shownReport_);
     view_.AddLine(summary);
     view_.ShowRunReport(summary);
@@ -381,16 +404,17 @@ void BridgeController::PostAppendText(std::string text)
     effects_.Post([this, text = std::move(text)] { view_.AppendText(QString::fromStdString(text)); });
 }
 
-void BridgeController::Post(MaildropEffect effect)
+void BridgeController::Post(pop3::MaildropEffect effect)
 {
     effects_.Post([this, effect = std::move(effect)] { ShowMaildropEffect(effect); });
 }
 
-void BridgeController::ShowMaildropEffect(const MaildropEffect& effect)
+void BridgeController::ShowMaildropEffect(const pop3::MaildropEffect& effect)
 {
-    for (const LogStep& step : effect.Log) {
+    owner_.AssertOwnerThread();
+    for (const pop3::LogStep& step : effect.Log) {
         const QString text = QString::fromStdString(step.Text);
-        if (step.Op == LogStep::Kind::AddLine) view_.AddLine(text);
+        if (step.Op == pop3::LogStep::Kind::AddLine) view_.AddLine(text);
         else view_.AppendText(text);
     }
     if (effect.LoggedIn) view_.ShowClientLoggedIn();

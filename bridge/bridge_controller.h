@@ -22,13 +22,14 @@
 #include <optional>
 #include <string>
 
-#include "app/bridge_account.h"
-#include "app/maildrop.h"
+#include "delivery/bridge_account.h"
 #include "bridge/effect_queue.h"
+#include "base/thread_owner.h"
+#include "delivery/delivery.h"
 #include "imap/server.h"
+#include "pop3/maildrop.h"
 #include "net/tls_settings.h"
 #include "pop3/server.h"
-#include "source/message_list.h"
 
 namespace app {
 
@@ -36,7 +37,7 @@ enum class BridgeState { Stopped, Serving, StopRequested };
 
 // What a start reads: the account every login is checked against, and where to listen.
 struct BridgeSettings {
-    BridgeAccount Account;
+    delivery::BridgeAccount Account;
     int Port = 0;
     bool LoopbackOnly = false;
     // The IMAP service beside POP3, which keeps the folder tree below SearchedFolder; nothing for
@@ -65,8 +66,8 @@ public:
     virtual void ShowRetrieved(std::int64_t retrieved) = 0;
     // A client disconnected; the progress hides.
     virtual void ShowClientGone() = 0;
-    // A client that downloaded disconnected: the message list must now be emptied, so that the
-    // next client finds nothing left to fetch.
+    // A client that downloaded disconnected: POP3 now serves nothing, so that the next client
+    // finds nothing left to fetch; the shown list empties with it.
     virtual void EmptyMaildrop() = 0;
     // "Sent 3 of 4 messages; 1 failed (see log)", also written to the log.
     virtual void ShowRunReport(const QString& summary) = 0;
@@ -74,13 +75,19 @@ public:
     virtual void ShowError(const std::exception& error) = 0;
 };
 
-class BridgeController : public QObject, private MaildropSink {
+class BridgeController : public QObject, private pop3::MaildropSink {
     Q_OBJECT
 
 public:
-    // list and view must outlive the controller; the list changes only on this thread.
-    BridgeController(const source::MessageList& list, BridgeView& view);
+    // view must outlive the controller.
+    explicit BridgeController(BridgeView& view);
     ~BridgeController() override;
+
+    // While the bridge is stopped: the search's checked entries, in list order, and the messages
+    // the check built become what the bridge serves (no more than BuiltBudget of them kept).
+    void LoadSearch(std::vector<source::MessageEntry> served, std::vector<source::PrebuiltMessage> built);
+    // While the bridge is stopped: nothing to serve, nothing kept; a search begins.
+    void ClearSearch();
 
     // Starts serving the list with settings, replacing the log; returns why it did not start
     // ("Port 110: Permission denied"), empty when it serves.
@@ -103,7 +110,10 @@ public:
     // Shared by both servers; their settings take effect for the next client or check.
     net::ConnectionGate& Gate() { return *gate_; }
     net::LoginLimiter& Logins() { return *logins_; }
-    app::Maildrop& Maildrop() { return maildrop_; }
+    pop3::Maildrop& Maildrop() { return maildrop_; }
+    // The list served, what is built for it and the report; for the controller's thread but for
+    // what it says of itself.
+    delivery::Delivery& Delivery() { return delivery_; }
     // Fires a second after the disconnect that ends a download or a requested stop.
     QTimer& DeferredStopTimer() { return deferredStop_; }
     // Ends a requested stop whose client never disconnects.
@@ -130,12 +140,12 @@ private:
     void StopImap();
     void ShowImapFetches();
     // Any thread: hands one effect of the maildrop, a log line or text to this thread.
-    void Post(MaildropEffect effect) override;
-    void ShowMaildropEffect(const MaildropEffect& effect);
+    void Post(pop3::MaildropEffect effect) override;
+    void ShowMaildropEffect(const pop3::MaildropEffect& effect);
     void PostAddLine(std::string text);
     void PostAppendText(std::string text);
 
-    const source::MessageList& list_;
+    base::ThreadOwner owner_;  // the controller's thread
     BridgeView& view_;
     BridgeState state_ = BridgeState::Stopped;
     bool stopOnDisconnect_ = false;
@@ -143,7 +153,8 @@ private:
     QTimer deferredStop_;
     QTimer stopLimit_;
     EffectQueue effects_;     // any thread
-    app::Maildrop maildrop_;  // connection threads, but for what it says of itself
+    delivery::Delivery delivery_;
+    pop3::Maildrop maildrop_;  // connection threads, but for what it says of itself
     std::mutex imapFetchesMutex_;
     std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox
     // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then

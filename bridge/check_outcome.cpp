@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/run_report.h"
+#include "delivery/run_report.h"
 
 namespace app {
 
 namespace {
 
-QString Grouped(std::int64_t value) { return QString::fromStdString(GroupedNumber(value)); }
+QString Grouped(std::int64_t value) { return QString::fromStdString(delivery::GroupedNumber(value)); }
 
 // 2.3 GB, 512 KB: decimal units, as file managers show sizes.
 QString ShortSize(std::int64_t octets)
@@ -30,10 +30,10 @@ ProblemCounts CountProblems(const std::vector<EntryProblem>& problems,
                             const std::vector<UnlistedProblems>& unlisted)
 {
     ProblemCounts counts;
-    const auto tally = [&counts](bool leftOut, Finding found, std::int64_t entries) {
-        if (found == Finding::Empty)
+    const auto tally = [&counts](bool leftOut, delivery::Finding found, std::int64_t entries) {
+        if (found == delivery::Finding::Empty)
             counts.Empty += entries;
-        else if (found == Finding::NotMail)
+        else if (found == delivery::Finding::NotMail)
             counts.NotMail += entries;
         else
             (leftOut ? counts.LeftOut : counts.Warned) += entries;
@@ -77,7 +77,7 @@ QString CheckOutcomeText(int ready, std::int64_t octets, const std::vector<Entry
 QString UnlistedProblemsText(const UnlistedProblems& unlisted)
 {
     // Empty entries may be mbox messages as well as files.
-    const QString entries = unlisted.Found == Finding::Empty ? QStringLiteral("messages left out")
+    const QString entries = unlisted.Found == delivery::Finding::Empty ? QStringLiteral("messages left out")
                             : unlisted.LeftOut               ? QStringLiteral("files left out")
                                                              : QStringLiteral("messages");
     return QStringLiteral("%1 %2 in all: %3 (the first %4 are listed)")

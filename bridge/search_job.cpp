@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 #include "base/join.h"
 #include "source/folder_scan.h"
 
@@ -31,12 +31,12 @@ std::size_t CheckThreadCount(std::size_t entries)
 
 // The check of every path, in list order, made on a few threads; nothing once stop is requested.
 // progress(checked) runs on the calling thread at most every kProgressInterval.
-std::optional<std::vector<CheckedEntry>> CheckInOrder(
-    const Sources& paths, const std::string& folder, std::stop_token stop,
+std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
+    const Sources& paths, const std::string& folder, std::size_t builtBudget, std::stop_token stop,
     const std::function<void(int)>& progress)
 {
     // Each slot is written by the one thread that took its index, and read after the join.
-    std::vector<CheckedEntry> checked(paths.size());
+    std::vector<delivery::CheckedEntry> checked(paths.size());
     std::mutex mutex;
     std::condition_variable_any allChecked;
     std::size_t nextIndex = 0;  // guarded by mutex
@@ -49,11 +49,11 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     };
     // What the check built is kept only within the budget, so that a large folder is not held
     // in memory whole.
-    const auto markDone = [&](CheckedEntry& entry) {
+    const auto markDone = [&](delivery::CheckedEntry& entry) {
         const std::lock_guard lock(mutex);
         if (entry.Built.Message) {
             const std::uint64_t size = entry.Built.Message->Text.Size();
-            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= BuiltMessages::kDefaultBudget) {
+            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= builtBudget) {
                 builtBytes += size;
             } else {
                 entry.Built = {};
@@ -65,7 +65,7 @@ std::optional<std::vector<CheckedEntry>> CheckInOrder(
     for (std::size_t t = 0; t < CheckThreadCount(paths.size()); ++t) {
         workers.emplace_back([&] {
             while (const std::optional<std::size_t> i = takeIndex()) {
-                checked[*i] = CheckEntry(paths[*i], folder, stop);
+                checked[*i] = delivery::CheckEntry(paths[*i], folder, stop);
                 markDone(checked[*i]);
             }
         });
@@ -102,7 +102,7 @@ public:
 
 private:
     SearchOutcome& outcome_;
-    std::map<std::tuple<std::string, bool, Finding>, std::int64_t> totals_;
+    std::map<std::tuple<std::string, bool, delivery::Finding>, std::int64_t> totals_;
 };
 
 }  // namespace
@@ -136,7 +136,7 @@ void SearchJob::Run(std::stop_token stop)
 {
     Sources sources;
     try {
-        sources = ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop);
+        sources = delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop);
     } catch (const std::exception& error) {
         Deliver([failed = callbacks_.Failed, message = std::string(error.what())] { failed(message); });
         return;
@@ -149,8 +149,8 @@ void SearchJob::Run(std::stop_token stop)
 void SearchJob::Check(const Sources& sources, std::stop_token stop)
 {
     const int total = static_cast<int>(sources.size());
-    std::optional<std::vector<CheckedEntry>> checked =
-        CheckInOrder(sources, request_.Folder, stop, [&](int done) {
+    std::optional<std::vector<delivery::CheckedEntry>> checked =
+        CheckInOrder(sources, request_.Folder, request_.BuiltBudget, stop, [&](int done) {
             Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
         });
     if (!checked) return;
@@ -159,7 +159,7 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
     // What each entry holds is let go as it is taken, so that millions of entries are not held
     // twice over.
     outcome.Served.reserve(checked->size());
-    for (CheckedEntry& entry : *checked) {
+    for (delivery::CheckedEntry& entry : *checked) {
         const std::vector<std::string> found = std::move(entry.Problems);
         if (!found.empty())
             problems.Add({entry.Entry.Path(), base::Joined(found, "; "), !entry.Readable, entry.Found});
@@ -169,7 +169,7 @@ void SearchJob::Check(const Sources& sources, std::stop_token stop)
     }
     checked.reset();
     problems.Finish();
-    MakeUniqueIdsUnique(outcome.Served);
+    delivery::MakeUniqueIdsUnique(outcome.Served);
     Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {
         finished(std::move(outcome));
     });

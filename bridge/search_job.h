@@ -11,16 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "app/built_messages.h"
-#include "app/entry_check.h"
+#include "delivery/built_messages.h"
 #include "bridge/effect_queue.h"
+#include "delivery/entry_check.h"
 
 namespace app {
 
 struct SearchRequest {
     std::string Folder;
-    std::string FileType;  // a name of kFileTypeNames
+    std::string FileType;  // a key of delivery::FileTypes
     bool Recursive = false;
+    // The most the check keeps of what it built, for the bridge to serve: the bridge's budget
+    // of built messages (delivery::Delivery::BuiltBudget).
+    std::size_t BuiltBudget = 0;
 };
 
 // One entry that the check found something wrong with.
@@ -28,7 +31,7 @@ struct EntryProblem {
     std::string Path;
     std::string Reason;
     bool LeftOut = false;
-    Finding Found = Finding::Mail;
+    delivery::Finding Found = delivery::Finding::Mail;
 };
 
 // The entries of one problem beyond those listed of it: counted, so that a folder of millions of
@@ -36,7 +39,7 @@ struct EntryProblem {
 struct UnlistedProblems {
     std::string Reason;
     bool LeftOut = false;
-    Finding Found = Finding::Mail;
+    delivery::Finding Found = delivery::Finding::Mail;
     std::int64_t Total = 0;  // of the entries with this problem, the listed ones included
 };
 
@@ -48,7 +51,7 @@ struct SearchOutcome {
     // In list order, at most kListedPerProblem of each reason; the rest in Unlisted.
     std::vector<EntryProblem> Problems;
     std::vector<UnlistedProblems> Unlisted;
-    // Messages the check built in memory, in list order and within BuiltMessages' default
+    // Messages the check built in memory, in list order and within delivery::BuiltMessages' default
     // budget, for the bridge to serve without building them again.
     std::vector<source::PrebuiltMessage> Built;
 };

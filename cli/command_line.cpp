@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 
-#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "app/entry_kinds.h"
+#include "delivery/entry_kinds.h"
 #include "bridge/port_default.h"
 #include "bridge/version.h"
 
@@ -33,19 +35,35 @@ QCommandLineOption HelpOption()
     return {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits.")};
 }
 
-// --type's names for the window's file types, in the list's order.
-const std::map<QString, QString>& FileTypes()
+// "a, b or c".
+QString ListedWithOr(QStringList items)
 {
-    static const std::map<QString, QString> types = [] {
-        const QStringList names{QStringLiteral("eml"),  QStringLiteral("emlx"),    QStringLiteral("msg"),
-                                QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("all")};
-        static_assert(kFileTypeNames.size() == 6);
-        std::map<QString, QString> byName;
-        for (std::size_t i = 0; i < kFileTypeNames.size(); ++i)
-            byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(kFileTypeNames[i]));
-        return byName;
-    }();
-    return types;
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// "eml, emlx, msg, mbox, maildir or all": every file type's key.
+QString FileTypeKeys()
+{
+    QStringList keys;
+    for (const delivery::FileType& fileType : delivery::FileTypes()) keys << QString::fromStdString(fileType.Key);
+    return ListedWithOr(keys);
+}
+
+// "eml (default), emlx, msg, mbox (mbox files), …": each key, with its caption where that is not
+// a mask.
+QString FileTypeChoices()
+{
+    QStringList choices;
+    for (const delivery::FileType& fileType : delivery::FileTypes()) {
+        QString choice = QString::fromStdString(fileType.Key);
+        if (choices.isEmpty()) choice += QStringLiteral(" (default)");
+        else if (fileType.Key == delivery::kAllKindsKey) choice += QStringLiteral(" (every kind)");
+        else if (!fileType.Label.starts_with('*'))
+            choice += QStringLiteral(" (%1)").arg(QString::fromStdString(fileType.Label));
+        choices << choice;
+    }
+    return ListedWithOr(choices);
 }
 
 // The port an option names, from lowest to 65535; nothing when its value is not one.
@@ -92,9 +110,8 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption help = HelpOption();
     const QCommandLineOption type(
         QStringLiteral("type"),
-        QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
-                       "files), maildir (Maildir folders) or all (every kind)."),
-        QStringLiteral("TYPE"), QStringLiteral("eml"));
+        QStringLiteral("What to serve: %1.").arg(FileTypeChoices()), QStringLiteral("TYPE"),
+        QString::fromStdString(delivery::FileTypes().front().Key));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));
     const int defaultPort = DefaultPop3Port(ProcessPortPrivileges());
@@ -170,12 +187,12 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
 
     ServeOptions serve;
     serve.folder = Absolute(positional.at(1));
-    const auto known = FileTypes().find(parser.value(type));
-    if (known == FileTypes().end())
-        return Refusal(QStringLiteral("Unknown --type '%1': use eml, emlx, msg, mbox, maildir or all.")
-                           .arg(parser.value(type)),
+    const std::optional<std::string> known = delivery::FileTypeKey(parser.value(type).toStdString());
+    // Keys alone: a caption ("*.EML") is the window's, not the command line's.
+    if (!known || QString::fromStdString(*known) != parser.value(type))
+        return Refusal(QStringLiteral("Unknown --type '%1': use %2.").arg(parser.value(type), FileTypeKeys()),
                        serveHelp);
-    serve.fileType = known->second;
+    serve.fileType = QString::fromStdString(*known);
     serve.recursive = !parser.isSet(noSubdirs);
     const std::optional<int> pop3 = PortNumber(parser, port, 1);
     if (!pop3) return Refusal(PortRefusal(parser, port, 1), serveHelp);

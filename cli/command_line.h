@@ -16,7 +16,7 @@ namespace app {
 // read a command line.
 struct ServeOptions {
     QString folder;                 // absolute
-    QString fileType;               // as the window's file type list names it: "*.EML"
+    QString fileType;               // the file type's key (delivery::FileTypes): "eml"
     bool recursive = true;          // search in sub-folders
     int port = 0;
     std::optional<int> imapPort;    // --imap-port: IMAP beside POP3, keeping the folders

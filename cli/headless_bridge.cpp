@@ -11,12 +11,13 @@
 
 #include "bridge/bridge_controller.h"
 #include "bridge/check_outcome.h"
-#include "bridge/search_job.h"
-#include "bridge/stream_log.h"
-#include "bridge/tls_choice.h"
 #include "cli/password_source.h"
+#include "bridge/search_job.h"
 #include "cli/stop_signals.h"
-#include "app/state_folder.h"
+#include "bridge/stream_log.h"
+#include "delivery/entry_kinds.h"
+#include "bridge/tls_choice.h"
+#include "base/state_folder.h"
 #include "source/folder_scan.h"
 
 namespace app {
@@ -28,14 +29,19 @@ void Say(const QString& text)
     std::fputs(("mailferry: " + text + "\n").toUtf8().constData(), stderr);
 }
 
-QString Shown(const std::string& path) { return QString::fromStdString(PrintableText(path)); }
+QString Shown(const std::string& path) { return QString::fromStdString(pop3::PrintableText(path)); }
 
-// The file type as the things it lists: "*.EML files", "mbox files", "Maildir folders".
+// The file type of that key as the things it lists: "*.EML files", "mbox files", "Maildir
+// folders".
 QString WhatIsServed(const QString& fileType)
 {
-    if (fileType.startsWith(u'*')) return fileType + QStringLiteral(" files");
-    if (fileType == QLatin1String("All mail files")) return QStringLiteral("mail files");
-    return fileType;
+    if (fileType == QLatin1String(delivery::kAllKindsKey)) return QStringLiteral("mail files");
+    QString label = fileType;
+    for (const delivery::FileType& type : delivery::FileTypes()) {
+        if (QString::fromStdString(type.Key) == fileType) label = QString::fromStdString(type.Label);
+    }
+    if (label.startsWith(u'*')) return label + QStringLiteral(" files");
+    return label;
 }
 
 void RequireFolder(const QString& folder)
@@ -48,7 +54,7 @@ void RequireFolder(const QString& folder)
 class HeadlessBridge : public QObject, private BridgeView {
 public:
     HeadlessBridge(const ServeOptions& options, std::string password)
-        : options_(options), password_(std::move(password)), controller_(list_, *this),
+        : options_(options), password_(std::move(password)), controller_(*this),
           signals_([this] { Guarded([this] { Interrupted(); }); })
     {
         controller_.SetStopOnDisconnect(!options_.keepRunning);
@@ -64,7 +70,7 @@ public:
         search_ = std::make_unique<SearchJob>(
             searchDeliveries_,
             SearchRequest{QFile::encodeName(options_.folder).toStdString(), options_.fileType.toStdString(),
-                          options_.recursive},
+                          options_.recursive, controller_.Delivery().BuiltBudget()},
             std::move(callbacks));
         return QCoreApplication::exec();
     }
@@ -97,14 +103,13 @@ private:
         for (const UnlistedProblems& unlisted : outcome.Unlisted)
             Say(UnlistedProblemsText(unlisted));
         const int ready = static_cast<int>(outcome.Served.size());
-        list_.Assign(std::move(outcome.Served));
-        controller_.Maildrop().Built().Adopt(std::move(outcome.Built));
+        controller_.LoadSearch(std::move(outcome.Served), std::move(outcome.Built));
         if (ready == 0 && outcome.Problems.empty()) {
             Fail(QStringLiteral("no %1 in %2")
                      .arg(WhatIsServed(options_.fileType), options_.folder));
             return;
         }
-        Say(CheckOutcomeText(ready, list_.MaildropSize(), outcome.Problems, outcome.Unlisted));
+        Say(CheckOutcomeText(ready, controller_.Delivery().Listed().MaildropSize(), outcome.Problems, outcome.Unlisted));
         if (ready == 0) {
             Fail(QStringLiteral("nothing to serve: the check left every file out"));
             return;
@@ -115,7 +120,7 @@ private:
                                 options_.imapPort,
                                 QFile::encodeName(options_.folder).toStdString(),
                                 TlsSettingsFor(options_.tls, options_.loopbackOnly,
-                                               options_.imapPort.has_value(), DataFolder())};
+                                               options_.imapPort.has_value(), base::DataFolder())};
         SayHowItListens(settings.Tls);
         const QString failure = controller_.Start(std::move(settings));
         if (!failure.isEmpty()) Fail(QStringLiteral("the bridge did not start: ") + failure);
@@ -132,7 +137,7 @@ private:
             Say(QStringLiteral("listening on every network interface: other computers can connect, and "
                                "must start TLS before they log in"));
         if (!tls.Offered) return;
-        const net::CertificateIdentity identity = PrepareCertificate(tls, DataFolder());
+        const net::CertificateIdentity identity = PrepareCertificate(tls, base::DataFolder());
         QStringList ports;
         if (tls.Pop3sPort) ports << QStringLiteral("POP3 over TLS on port %1").arg(*tls.Pop3sPort);
         if (tls.ImapsPort) ports << QStringLiteral("IMAP over TLS on port %1").arg(*tls.ImapsPort);
@@ -163,7 +168,7 @@ private:
 
     void Stopped()
     {
-        const RunReport& report = controller_.Maildrop().Report();
+        const delivery::RunReport& report = controller_.Delivery().Report();
         if (report.EverythingSent()) {
             QCoreApplication::exit(EXIT_SUCCESS);
             return;
@@ -189,14 +194,13 @@ private:
     void ShowClientLoggedIn() override {}
     void ShowRetrieved(std::int64_t) override {}
     void ShowClientGone() override {}
-    void EmptyMaildrop() override { list_.Clear(); }
+    void EmptyMaildrop() override {}
     void ShowRunReport(const QString&) override {}  // the log has it
     void ShowError(const std::exception& error) override { Fail(QString::fromUtf8(error.what())); }
 
     const ServeOptions options_;
     const std::string password_;
     StreamLog log_{stdout};
-    source::MessageList list_;
     BridgeController controller_;
     EffectQueue searchDeliveries_;  // made before the job that posts to it
     std::unique_ptr<SearchJob> search_;

@@ -26,7 +26,7 @@
 
 TForm2::TForm2(QWidget* parent)
     : QMainWindow(parent),
-      controller_(messageList_, *this),
+      controller_(*this),
       Timer1(&controller_.DeferredStopTimer()),
       StopLimitTimer(&controller_.StopLimitTimer()),
       IdPOP3Server1(controller_.Server()),

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/maildrop.h"
 #include "bridge/bridge_controller.h"
+#include "pop3/maildrop.h"
 #include "bridge/search_job.h"
-#include "gui/client_setup_text.h"
 #include "gui/folder_input.h"
 #include "gui/log_file_dialog.h"
+#include "base/thread_owner.h"
+#include "gui/client_setup_text.h"
 #include "gui/tls_dialog.h"
 #include "pop3/server.h"
 #include "source/message_list.h"
@@ -53,9 +54,10 @@ class TStatusBar;
 class TForm2 : public QMainWindow, private app::BridgeView {
     Q_OBJECT
 
-    // First, so that the references below name what exists: the message list, then the bridge,
-    // whose connection threads end before the list goes.
+    // First, so that the references below name what exists: the list the window shows, the
+    // window's thread, then the bridge.
     source::MessageList messageList_;
+    base::ThreadOwner windowThread_;  // the window's members are for its thread alone
     app::BridgeController controller_;
 
 public:
@@ -147,7 +149,8 @@ public:
     // The listed entries with MaildropSize; the connection threads read it.
     source::MessageList& MessageList() { return messageList_; }
     // The answers to the mail client; the connection threads run them.
-    app::Maildrop& Maildrop() { return controller_.Maildrop(); }
+    pop3::Maildrop& Maildrop() { return controller_.Maildrop(); }
+    delivery::Delivery& Delivery() { return controller_.Delivery(); }
     // What the check before serving found in the last search.
     const std::vector<app::EntryProblem>& CheckProblems() const { return problems_; }
     void ShowCheckProblems();

@@ -75,7 +75,7 @@ void TForm2::ShowRefusal(const QString& text)
 // language.
 QString TForm2::RunReportSentence()
 {
-    const app::RunReport::Tally counts = Maildrop().Report().Counts();
+    const delivery::RunReport::Tally counts = Delivery().Report().Counts();
     const QString sent = tr("Sent %1 of %2 messages", nullptr, counts.Total)
                              .arg(ShownNumber(counts.Sent), ShownNumber(counts.Total));
     if (counts.Failed == 0) return sent;
@@ -133,14 +133,23 @@ void TForm2::ShowState(WindowState state)
         StatusBar1->SetPanelText(app::ProgressLabelPanel, tr("  Stopping…"));
 }
 
-void TForm2::AddLine(const QString& text) { Log().AddLine(text); }
+void TForm2::AddLine(const QString& text)
+{
+    windowThread_.AssertOwnerThread();
+    Log().AddLine(text);
+}
 
-void TForm2::AppendText(const QString& text) { Log().AppendText(text); }
+void TForm2::AppendText(const QString& text)
+{
+    windowThread_.AssertOwnerThread();
+    Log().AppendText(text);
+}
 
 void TForm2::ReplaceLog(const QString& text) { Log().ReplaceText(text); }
 
 void TForm2::ShowBridgeState(app::BridgeState state)
 {
+    windowThread_.AssertOwnerThread();
     switch (state) {
         case app::BridgeState::Stopped: {
             // What the run did replaces "Serving …"; a start that failed says why itself.
@@ -169,6 +178,7 @@ void TForm2::ShowClientLoggedIn()
 
 void TForm2::ShowRetrieved(std::int64_t retrieved)
 {
+    windowThread_.AssertOwnerThread();
     // A position beyond the maximum shows a full bar.
     ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(retrieved, ProgressBar1->maximum())));
 }
@@ -182,6 +192,7 @@ void TForm2::ShowClientGone()
 
 void TForm2::EmptyMaildrop()
 {
+    windowThread_.AssertOwnerThread();
     MessageListModel().Clear();
     StatusBar1->SetPanelText(app::ItemsPanel, tr("Items: %1").arg(0));
 }

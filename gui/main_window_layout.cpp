@@ -22,9 +22,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/entry_kinds.h"
-#include "bridge/port_default.h"
+#include "delivery/entry_kinds.h"
 #include "gui/message_list_model.h"
+#include "bridge/port_default.h"
 #include "gui/process_log.h"
 #include "gui/status_bar.h"
 
@@ -215,9 +215,10 @@ void TForm2::CreateOptions()
     ComboBox1 = Described(Named(new QComboBox(GroupBox1), "ComboBox1"), tr("File type"),
                           tr("The kind of mail files the search lists"));
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const char* fileType : app::kFileTypeNames) {
-        const QString shown = tr(fileType);
-        ComboBox1->addItem(shown, QString::fromLatin1(fileType));
+    // The item data is the kind's key, which settings keep and the search asks for.
+    for (const delivery::FileType& fileType : delivery::FileTypes()) {
+        const QString shown = tr(fileType.Label.c_str());
+        ComboBox1->addItem(shown, QString::fromStdString(fileType.Key));
         ComboBox1->setItemData(ComboBox1->count() - 1, shown, Qt::ToolTipRole);
     }
     connect(ComboBox1, &QComboBox::currentTextChanged, ComboBox1, &QWidget::setToolTip);

@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/entry_kinds.h"
-#include "bridge/check_outcome.h"
 #include "gui/message_list_model.h"
 #include "gui/status_bar.h"
 #include "source/folder_scan.h"
+#include "bridge/check_outcome.h"
+#include "delivery/entry_kinds.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void TForm2::btnSearchClick()
     btnSearchTag = kSearching;
     StatusBar1->SetPanelText(app::ItemsPanel, tr("Searching..."));
     messageListModel_->Clear();
-    Maildrop().Built().Clear();
+    controller_.ClearSearch();
     ListBox1Tag = 0;
     problems_.clear();
     unlistedProblems_.clear();
@@ -73,7 +73,7 @@ void TForm2::btnSearchClick()
     search_ = std::make_unique<app::SearchJob>(
         searchDeliveries_,
         app::SearchRequest{folder, ComboBox1->currentData().toString().toStdString(),
-                           chbSearchInSubDirs->isChecked()},
+                           chbSearchInSubDirs->isChecked(), controller_.Delivery().BuiltBudget()},
         std::move(callbacks));
 }
 
@@ -100,8 +100,8 @@ void TForm2::FinishSearch(app::SearchOutcome outcome)
 {
     problems_ = std::move(outcome.Problems);
     unlistedProblems_ = std::move(outcome.Unlisted);
-    messageListModel_->Assign(std::move(outcome.Served));
-    Maildrop().Built().Adopt(std::move(outcome.Built));
+    messageListModel_->Assign(outcome.Served);
+    controller_.LoadSearch(std::move(outcome.Served), std::move(outcome.Built));
     checkedOctets_ = messageList_.MaildropSize();
     ListBox1Tag = messageList_.Count();
     EndSearch();

@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "app/state_folder.h"
+#include "base/state_folder.h"
 #include "bridge/tls_choice.h"
 #include "gui/tls_dialog.h"
 
@@ -51,7 +51,7 @@ net::TlsSettings TForm2::CurrentTlsSettings() const
     choice.Pop3sPort = dialog.spnPop3sPort->value();
     choice.ImapsPort = dialog.spnImapsPort->value();
     return app::TlsSettingsFor(choice, chbOnlyThisComputer->isChecked(), chbServeImap->isChecked(),
-                               app::DataFolder());
+                               base::DataFolder());
 }
 
 app::ClientSetup TForm2::CurrentClientSetup(app::CertificateShown& shown) const
@@ -62,7 +62,7 @@ app::ClientSetup TForm2::CurrentClientSetup(app::CertificateShown& shown) const
                            edtUserName->text(), imapPort, CurrentTlsSettings()};
     if (!setup.tls.Offered) return setup;
     try {
-        const net::CertificateIdentity identity = app::PrepareCertificate(setup.tls, app::DataFolder());
+        const net::CertificateIdentity identity = app::PrepareCertificate(setup.tls, base::DataFolder());
         shown.sha256 = setup.sha256Fingerprint = QString::fromStdString(identity.Sha256Fingerprint);
         shown.md5 = setup.md5Fingerprint = QString::fromStdString(identity.Md5Fingerprint);
         shown.pem = QString::fromStdString(identity.CertificatePem);

@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 
-#include "app/state_folder.h"
+#include "base/state_folder.h"
 
 namespace app {
 
 QString RunLogFolder()
 {
-    return QFile::decodeName(QByteArray::fromStdString(StateFolder()));
+    return QFile::decodeName(QByteArray::fromStdString(base::StateFolder()));
 }
 
 RunLogFile::RunLogFile(QString folder) : folder_(std::move(folder)) {}

@@ -6,7 +6,11 @@
 #include <QSettings>
 #include <QSpinBox>
 
+#include <optional>
+#include <string>
+
 #include "gui/main_window.h"
+#include "delivery/entry_kinds.h"
 #include "gui/tls_dialog.h"
 
 namespace app {
@@ -53,7 +57,10 @@ std::unique_ptr<QSettings> UserSettings()
 void LoadWindowSettings(const QSettings& settings, TForm2& window)
 {
     if (settings.contains(kFolder)) window.edtSourceDir->setText(settings.value(kFolder).toString());
-    const int fileType = window.ComboBox1->findData(settings.value(kFileType).toString());
+    // A key, or the caption that settings kept before keys.
+    const std::optional<std::string> fileTypeKey =
+        delivery::FileTypeKey(settings.value(kFileType).toString().toStdString());
+    const int fileType = fileTypeKey ? window.ComboBox1->findData(QString::fromStdString(*fileTypeKey)) : -1;
     if (fileType >= 0) window.ComboBox1->setCurrentIndex(fileType);
     LoadTicked(settings, kSearchInSubDirs, *window.chbSearchInSubDirs);
     LoadTicked(settings, kStopOnDisconnect, *window.chbStopOnDisconnect);

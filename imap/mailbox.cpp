@@ -1,26 +1,11 @@
 #include "imap/mailbox.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include "base/ascii.h"
 #include "imap/message_key.h"
 
 namespace imap {
-namespace {
-
-std::string RelativePathOf(const std::string& path, const std::string& folder)
-{
-    const std::filesystem::path relative =
-        std::filesystem::path(path).lexically_normal().lexically_relative(
-            std::filesystem::path(folder).lexically_normal());
-    const std::string text = relative.generic_string();
-    if (text.empty() || text.starts_with("..")) return std::filesystem::path(path).filename();
-    return text;
-}
-
-}  // namespace
 
 std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
 {
@@ -46,31 +31,15 @@ std::string CanonicalMailboxName(std::string_view name)
            std::string(slash == std::string_view::npos ? std::string_view() : name.substr(slash));
 }
 
-std::string MailboxNameOf(const EntryPlace& place)
+std::string MailboxNameOf(std::string_view mailboxPath)
 {
-    std::string path = place.RelativePath;
-    if (place.FileHoldsMany) {
-        if (base::EndsWithIgnoringAsciiCase(path, ".mbox")) path.resize(path.size() - 5);
-        return path.empty() ? std::string(kInbox) : CanonicalMailboxName(path);
-    }
-    const std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    for (const std::string_view maildirPart : {"cur", "new"}) {
-        const std::size_t last = folder.rfind('/');
-        const std::string_view leaf = last == std::string::npos
-                                          ? std::string_view(folder)
-                                          : std::string_view(folder).substr(last + 1);
-        if (leaf != maildirPart) continue;
-        folder.resize(last == std::string::npos ? 0 : last);
-        break;
-    }
-    return folder.empty() ? std::string(kInbox) : CanonicalMailboxName(folder);
+    return mailboxPath.empty() ? std::string(kInbox) : CanonicalMailboxName(mailboxPath);
 }
 
-std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places)
+std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths)
 {
     std::map<std::string, std::vector<std::size_t>> byName;
-    for (std::size_t i = 0; i < places.size(); ++i) byName[MailboxNameOf(places[i])].push_back(i);
+    for (std::size_t i = 0; i < mailboxPaths.size(); ++i) byName[MailboxNameOf(mailboxPaths[i])].push_back(i);
     std::vector<MailboxPlan> plans{{std::string(kInbox), {}}};
     if (const auto inbox = byName.find(std::string(kInbox)); inbox != byName.end()) {
         plans.front().Entries = std::move(inbox->second);
@@ -80,17 +49,13 @@ std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places)
     return plans;
 }
 
-std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries,
-                                 const std::string& searchedFolder)
+std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries)
 {
-    std::vector<EntryPlace> places;
-    places.reserve(entries.size());
-    for (const source::MessageEntry& entry : entries) {
-        places.push_back(
-            {RelativePathOf(entry.Path(), searchedFolder), !entry.Source->PlaceInFile().empty()});
-    }
+    std::vector<std::string> mailboxPaths;
+    mailboxPaths.reserve(entries.size());
+    for (const source::MessageEntry& entry : entries) mailboxPaths.push_back(entry.Source->MailboxPath());
     std::vector<Mailbox> mailboxes;
-    for (const MailboxPlan& plan : MailboxTree(places)) {
+    for (const MailboxPlan& plan : MailboxTree(mailboxPaths)) {
         Mailbox& mailbox = mailboxes.emplace_back();
         mailbox.Name = plan.Name;
         for (const std::size_t index : plan.Entries) {

@@ -38,27 +38,21 @@ std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries);
 // case, so a folder called "Inbox" at the top is the INBOX and its sub-folders lie below it.
 std::string CanonicalMailboxName(std::string_view name);
 
-// Where an entry lies, for MailboxTree.
-struct EntryPlace {
-    std::string RelativePath;    // below the searched folder, "/" between the levels
-    bool FileHoldsMany = false;  // an mbox: the file itself is the mailbox
-};
+// The mailbox an entry's source names (source::MessageSource::MailboxPath): "INBOX" for the
+// top, canonical.
+std::string MailboxNameOf(std::string_view mailboxPath);
 
-// The mailbox an entry belongs to: the folder that holds it ("INBOX" for the searched folder),
-// the Maildir above its cur/ or new/, or its mbox file without a ".mbox" extension; canonical.
-std::string MailboxNameOf(const EntryPlace& place);
-
-// Pure. Each mailbox with the indices (into places) of its entries in their order; INBOX first,
-// empty when nothing lies in it (a client always opens it), the others by name.
+// Pure. Each mailbox with the indices (into mailboxPaths, one per entry) of its entries in their
+// order; INBOX first, empty when nothing lies in it (a client always opens it), the others by
+// name.
 struct MailboxPlan {
     std::string Name;
     std::vector<std::size_t> Entries;
 };
-std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places);
+std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths);
 
-// The mailboxes of a message list's entries found below searchedFolder (an entry outside it goes
-// to INBOX), message n with UID n and the flags of its archive. Any thread.
-std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries,
-                                 const std::string& searchedFolder);
+// The mailboxes of a message list's entries, each where its source names it, message n with UID
+// n and the flags of its archive. Any thread.
+std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries);
 
 }  // namespace imap

@@ -11,12 +11,12 @@ namespace {
 
 // The flags an mbox message's header gives; none when it cannot be read (SELECT does not fail
 // for it: FETCH tells why the message cannot be read).
-FlagSet HeaderFlagsOf(const source::MessageEntry& entry)
+FlagSet HeaderFlagsOf(delivery::EntryOpener& opener, const source::MessageEntry& entry)
 {
     constexpr std::size_t kLongestHeader = 256 * 1024;
     std::string header;
     try {
-        ReadMessageText(entry, [&header](std::string_view piece) {
+        ReadMessageText(opener, entry, [&header](std::string_view piece) {
             header += piece;
             return header.find("\r\n\r\n") == std::string::npos && header.size() < kLongestHeader;
         });
@@ -38,7 +38,7 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
         if (box.Stored[i]) continue;
         FlagSet flags = 0;
         if (FlagsInHeader(box.Entries[i]))
-            flags = HeaderFlagsOf(box.Entries[i]);
+            flags = HeaderFlagsOf(opener_, box.Entries[i]);
         else if (FlagsInPropertyList(box.Entries[i]))
             flags = PropertyListFlagsOf(box.Entries[i]);
         else
@@ -53,8 +53,9 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     return true;
 }
 
-MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes)
+MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes, delivery::EntryOpener& opener)
     : mailboxes_(std::move(mailboxes)),
+      opener_(opener),
       headerReading_(std::make_unique<std::mutex[]>(mailboxes_.size())),
       headersRead_(std::make_unique<bool[]>(mailboxes_.size())),
       unsaved_(mailboxes_.size())

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "delivery/entry_opener.h"
 #include "imap/flags.h"
 #include "imap/mailbox.h"
 
@@ -20,9 +21,12 @@ namespace imap {
 
 class MailboxStore {
 public:
-    explicit MailboxStore(std::vector<Mailbox> mailboxes);
+    // opener: how the messages are opened to be sent; it must outlive the store.
+    explicit MailboxStore(std::vector<Mailbox> mailboxes,
+                          delivery::EntryOpener& opener = delivery::OpenerWithoutCache());
 
     // Any thread.
+    delivery::EntryOpener& Opener() const { return opener_; }
     const std::vector<Mailbox>& Mailboxes() const { return mailboxes_; }
     // The mailbox called name (a first level "INBOX" in any case); nothing when there is none.
     std::optional<std::size_t> Find(const std::string& name) const;
@@ -53,6 +57,7 @@ public:
 
 private:
     const std::vector<Mailbox> mailboxes_;
+    delivery::EntryOpener& opener_;
     std::unique_ptr<std::mutex[]> headerReading_;  // one per mailbox
     std::unique_ptr<bool[]> headersRead_;          // each guarded by its headerReading_
     std::mutex saveMutex_;

@@ -27,22 +27,21 @@ void ReplaceNul(std::string& text)
 
 }  // namespace
 
-std::uint64_t ImapSize(const source::MessageEntry& entry)
+std::uint64_t ImapSize(delivery::EntryOpener& opener, const source::MessageEntry& entry)
 {
     if (entry.Size >= 2) return static_cast<std::uint64_t>(entry.Size - 2);
     std::uint64_t size = 0;
-    ReadMessageText(entry, [&size](std::string_view piece) {
+    ReadMessageText(opener, entry, [&size](std::string_view piece) {
         size += piece.size();
         return true;
     });
     return size;
 }
 
-source::FileStamp ReadMessageText(const source::MessageEntry& entry,
+source::FileStamp ReadMessageText(delivery::EntryOpener& opener, const source::MessageEntry& entry,
                                   const std::function<bool(std::string_view)>& sink)
 {
-    const std::unique_ptr<source::MessageReader> reader =
-        source::OpenAsChecked(entry, [&] { return entry.Source->Open(); });
+    const std::unique_ptr<source::MessageReader> reader = opener.Open(entry);
     source::MessageLineEncoder lines = ImapLines();
     std::string piece;
     std::string text;
@@ -59,8 +58,8 @@ source::FileStamp ReadMessageText(const source::MessageEntry& entry,
     return reader->Stamp();
 }
 
-MessageStream::MessageStream(const source::MessageEntry& entry)
-    : reader_(source::OpenAsChecked(entry, [&] { return entry.Source->Open(); }))
+MessageStream::MessageStream(delivery::EntryOpener& opener, const source::MessageEntry& entry)
+    : reader_(opener.Open(entry))
 {
 }
 

@@ -8,18 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "delivery/entry_opener.h"
 #include "source/message_entry.h"
 
 namespace imap {
 
 // The octets of an entry's IMAP text: from the check's size (which counts the empty line RETR
-// adds), or by reading the message when it has not been checked. Throws source::MessageReadError.
-std::uint64_t ImapSize(const source::MessageEntry& entry);
+// adds), or by reading the message (opened by opener) when it has not been checked. Throws
+// source::MessageReadError.
+std::uint64_t ImapSize(delivery::EntryOpener& opener, const source::MessageEntry& entry);
 
-// Gives the text of the message the check read (source::OpenAsChecked) to sink in pieces, never
+// Gives the text of the message the check read, as opener opens it, to sink in pieces, never
 // holding it whole, until it ends or sink returns false; returns the file's stamp. Throws
 // source::MessageReadError.
-source::FileStamp ReadMessageText(const source::MessageEntry& entry,
+source::FileStamp ReadMessageText(delivery::EntryOpener& opener, const source::MessageEntry& entry,
                                   const std::function<bool(std::string_view)>& sink);
 
 // Sends exactly size octets of the text to sink in pieces, never holding the message whole: a
@@ -28,7 +30,7 @@ source::FileStamp ReadMessageText(const source::MessageEntry& entry,
 // source::MessageReadError when it cannot be opened at all, or is not what the check read.
 class MessageStream {
 public:
-    explicit MessageStream(const source::MessageEntry& entry);
+    MessageStream(delivery::EntryOpener& opener, const source::MessageEntry& entry);
     bool Send(std::uint64_t size, const std::function<void(std::string_view)>& sink);
     // The same for the size octets from offset on (a section), reading no further than them;
     // false when the text ends before them.

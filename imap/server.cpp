@@ -35,7 +35,7 @@ ImapServer::~ImapServer()
 
 void ImapServer::SetMailboxes(std::vector<Mailbox> mailboxes)
 {
-    auto store = std::make_shared<MailboxStore>(std::move(mailboxes));
+    auto store = std::make_shared<MailboxStore>(std::move(mailboxes), *opener_);
     std::lock_guard lock(storeMutex_);
     store_ = std::move(store);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delivery/entry_opener.h"
 #include "imap/mailbox.h"
 #include "imap/mailbox_store.h"
 #include "net/login_limiter.h"
@@ -51,6 +52,9 @@ public:
     const StartTLSPolicy& TLSPolicy() const { return tlsPolicy_; }
     void SetTLSPolicy(const StartTLSPolicy& policy) { tlsPolicy_ = policy; }
 
+    // The owning thread, while inactive: how the mailboxes set from now on open their messages;
+    // it must outlive the server. Without it each message is opened from its source.
+    void SetOpener(delivery::EntryOpener& opener) { opener_ = &opener; }
     // Any thread: the mailboxes every later SELECT, LIST or STATUS sees; a selected mailbox stays
     // as it was until it is closed. Flags set so far remain only where their UID lists keep them.
     void SetMailboxes(std::vector<Mailbox> mailboxes);
@@ -80,6 +84,7 @@ private:
     std::chrono::milliseconds authenticatedIdleTimeout_ = DefaultAuthenticatedIdleTimeout;
     StartTLSPolicy tlsPolicy_;
     std::shared_ptr<net::LoginLimiter> logins_ = std::make_shared<net::LoginLimiter>();
+    delivery::EntryOpener* opener_ = &delivery::OpenerWithoutCache();
     mutable std::mutex storeMutex_;
     std::shared_ptr<MailboxStore> store_;  // guarded by storeMutex_
 };

@@ -163,7 +163,7 @@ void ImapSession::PrepareFetch(std::size_t index, const std::vector<FetchItem>& 
     for (const FetchItem& item : items) {
         if (item.kind == Kind::InternalDate || item.kind == Kind::Envelope) header = true;
         if (item.kind == Kind::BodyStructure || item.kind == Kind::Body) whole = true;
-        if (item.kind == Kind::Size) ImapSize(Entry(index));
+        if (item.kind == Kind::Size) ImapSize(store_->Opener(), Entry(index));
         const bool section = item.kind == Kind::BodySection || item.kind == Kind::Rfc822Header ||
                              item.kind == Kind::Rfc822Text;
         if (section && !item.IsWholeMessage()) {
@@ -189,7 +189,7 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
             out += std::to_string(store_->Uid(selected_, index));
             return;
         case FetchItem::Kind::Size:
-            out += std::to_string(ImapSize(Entry(index)));
+            out += std::to_string(ImapSize(store_->Opener(), Entry(index)));
             return;
         case FetchItem::Kind::InternalDate:
             AppendDateTime(out, Load(index, false).InternalDate());
@@ -264,8 +264,8 @@ bool ImapSession::SendText(std::string& out, std::size_t index, std::optional<Te
     std::optional<MessageStream> stream;
     std::uint64_t size = 0;
     try {
-        size = range ? range->size : ImapSize(Entry(index));
-        stream.emplace(Entry(index));
+        size = range ? range->size : ImapSize(store_->Opener(), Entry(index));
+        stream.emplace(store_->Opener(), Entry(index));
     } catch (const source::MessageReadError& error) {
         ReadFailed(index, error);
         failed = true;

@@ -20,7 +20,7 @@ public:
     }
     std::uint32_t LastUid() const override { return session_.store_->LastUid(session_.selected_); }
     FlagSet Flags() const override { return session_.store_->Flags(session_.selected_, index_); }
-    std::uint64_t Size() const override { return ImapSize(session_.Entry(index_)); }
+    std::uint64_t Size() const override { return ImapSize(session_.store_->Opener(), session_.Entry(index_)); }
     std::string_view Header() override
     {
         const LoadedMessage& message = session_.Load(index_, false);
@@ -34,7 +34,7 @@ public:
             message.structure, text,
             [&](std::uint64_t start, std::uint64_t size, const PieceSink& sink) {
                 if (const auto held = message.Held(top, start, size)) return sink(*held);
-                MessageStream(session_.Entry(index_)).SendRange(start, size, sink);
+                MessageStream(session_.store_->Opener(), session_.Entry(index_)).SendRange(start, size, sink);
             });
     }
     DateTime InternalDate() override { return session_.Load(index_, false).InternalDate(); }

@@ -62,7 +62,7 @@ LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     std::string text;
     bool keep = whole;
     MessageStructure& structure = message->structure;
-    message->stamp = ReadMessageText(Entry(index), [&](std::string_view piece) {
+    message->stamp = ReadMessageText(store_->Opener(), Entry(index), [&](std::string_view piece) {
         structure.Feed(piece);
         if (keep && text.size() + piece.size() > kKeptText) {
             keep = false;

@@ -135,6 +135,11 @@ FilePlace FilePlace::Alone(const std::string& path)
     return {std::make_shared<const FolderRoot>(parent.empty() ? "/" : parent), file.filename().string()};
 }
 
+std::string FilePlace::FolderPath() const
+{
+    return std::filesystem::path(Place).parent_path().generic_string();
+}
+
 std::optional<std::string> PlaceWithin(const std::string& realFolder, int folder, const std::string& name)
 {
     if (realFolder.empty()) return std::nullopt;

@@ -46,6 +46,8 @@ struct FilePlace {
     // A file taken on its own, beneath its own folder (the place of a file that was not searched
     // for).
     static FilePlace Alone(const std::string& path);
+    // The folders above the file below the root, joined with '/'; empty for a file at the top.
+    std::string FolderPath() const;
 };
 
 // Where a file or folder opened in a folder whose real path is realFolder really lies inside it;

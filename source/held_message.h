@@ -46,6 +46,8 @@ public:
     // Whether built still is what its own file holds: the same file, with the size and time it
     // had then.
     bool IsCurrent(const BuiltMessage& built) const;
+    // The folder that holds its file.
+    std::string MailboxPath() const override { return place_.FolderPath(); }
 
 protected:
     const FilePlace& Place() const { return place_; }

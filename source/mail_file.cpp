@@ -378,4 +378,11 @@ std::unique_ptr<MessageReader> MailFileSource::Open() const
     return std::make_unique<MailFileReader>(path_, place_);
 }
 
+std::string MaildirMessageSource::MailboxPath() const
+{
+    const std::string folder = MailFileSource::MailboxPath();
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
 }  // namespace source

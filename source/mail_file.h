@@ -50,10 +50,19 @@ public:
     std::unique_ptr<MessageReader> Open() const override;
     const std::string& Path() const override { return path_; }
     const FilePlace& Place() const { return place_; }
+    // The folder that holds the file.
+    std::string MailboxPath() const override { return place_.FolderPath(); }
 
 private:
     std::string path_;
     FilePlace place_;
+};
+
+// A message file of a Maildir, in its cur/ or new/ folder: served in the Maildir's mailbox.
+class MaildirMessageSource : public MailFileSource {
+public:
+    using MailFileSource::MailFileSource;
+    std::string MailboxPath() const override;
 };
 
 }  // namespace source

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "source/mbox_unquote.h"
 #include "source/message_file.h"
 
@@ -110,6 +111,16 @@ std::string MboxMessageSource::Label() const
 std::string MboxMessageSource::PlaceInFile() const
 {
     return std::to_string(place_.Offset) + "+" + std::to_string(place_.Length);
+}
+
+std::string MboxMessageSource::MailboxPath() const
+{
+    std::string path = std::filesystem::path(file_->Place.Place).generic_string();
+    constexpr std::string_view kExtension = ".mbox";
+    if (path.size() >= kExtension.size() &&
+        base::EqualsIgnoringAsciiCase(std::string_view(path).substr(path.size() - kExtension.size()), kExtension))
+        path.resize(path.size() - kExtension.size());
+    return path;
 }
 
 }  // namespace source

@@ -36,6 +36,8 @@ public:
     // A message added to or removed after this one leaves its offset and length as they were.
     std::string PlaceInFile() const override;
     bool IdentifiedByFileStamp() const override { return false; }
+    // The file itself, without a ".mbox" extension: it holds the mailbox's messages.
+    std::string MailboxPath() const override;
 
 private:
     std::shared_ptr<const MboxFile> file_;

@@ -92,6 +92,9 @@ public:
     // Whether the unique-id follows the file's size and time: not for one of many messages in a
     // file that grows as mail is added.
     virtual bool IdentifiedByFileStamp() const { return true; }
+    // The mailbox this entry is served in: folder names below the searched folder, joined with
+    // '/', no leading '/'; empty for the top mailbox.
+    virtual std::string MailboxPath() const;
 };
 
 }  // namespace source

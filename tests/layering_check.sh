@@ -15,17 +15,17 @@ declare -A allowed=(
     [base]=""
     [source]="base"
     [net]="base"
-    [pop3]="base net source"
     [msg]="base"
-    [imap]="base net source"
-    [app]="base source net pop3 msg"
-    [bridge]="base source net pop3 msg imap app"
-    [gui]="base source net pop3 msg imap app bridge"
-    [cli]="base source net pop3 msg imap app bridge gui"
+    [delivery]="base source msg"
+    [pop3]="base net source delivery"
+    [imap]="base net source delivery"
+    [bridge]="base source net msg delivery pop3 imap"
+    [gui]="base source net msg delivery pop3 imap bridge"
+    [cli]="base source net msg delivery pop3 imap bridge gui"
 )
 # The libraries that run without a display.
 qt_core_only=(bridge)
-ours="base|source|net|pop3|msg|imap|app|bridge|gui|cli|tests|bench"
+ours="base|source|net|msg|delivery|pop3|imap|bridge|gui|cli|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

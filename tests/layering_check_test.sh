@@ -31,7 +31,8 @@ while read -r file include expected; do
         failed=1
     fi
 done <<'CASES'
-bridge/a.cpp        "app/maildrop.h"            pass
+bridge/a.cpp        "pop3/maildrop.h"           pass
+bridge/a.cpp        "delivery/delivery.h"       pass
 bridge/a.cpp        "imap/server.h"             pass
 bridge/a.cpp        <QString>                   pass
 bridge/a.h          "gui/main_window.h"         fail
@@ -45,9 +46,17 @@ gui/a.cpp           "bridge/search_job.h"       pass
 gui/a.cpp           <QWidget>                   pass
 gui/a.cpp           "cli/headless_bridge.h"     fail
 cli/main.cpp        "gui/main_window.h"         pass
-app/a.cpp           "bridge/search_job.h"       fail
-app/a.cpp           "gui/main_window.h"         fail
-imap/a.cpp          "app/maildrop.h"            fail
+delivery/a.cpp      "source/folder_root.h"      pass
+delivery/a.cpp      "msg/convert.h"             pass
+delivery/a.cpp      "pop3/maildrop.h"           fail
+delivery/a.cpp      "imap/server.h"             fail
+delivery/a.cpp      "bridge/search_job.h"       fail
+pop3/a.cpp          "delivery/delivery.h"       pass
+imap/a.cpp          "delivery/delivery.h"       pass
+imap/a.cpp          "pop3/maildrop.h"           fail
+source/a.cpp        "delivery/delivery.h"       fail
+msg/a.cpp           "delivery/delivery.h"       fail
+base/a.cpp          "delivery/delivery.h"       fail
 pop3/a.cpp          "imap/server.h"             fail
 source/a.cpp        "tests/support/temp_dir.h"  fail
 CASES

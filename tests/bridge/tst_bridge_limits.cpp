@@ -42,7 +42,7 @@ public:
 // A controller serving an empty folder over POP3 and IMAP on free loopback ports.
 class TwoServices {
 public:
-    TwoServices() : controller(list, view) {}
+    TwoServices() : controller(view) {}
     ~TwoServices() { controller.Deactivate(); }
 
     bool Start(const net::TlsSettings& tls = {})
@@ -60,7 +60,6 @@ public:
     int ImapPort() { return controller.Imap().DefaultPort(); }
 
     testsupport::TempDir folder;
-    source::MessageList list;
     LogView view;
     app::BridgeController controller;
 };

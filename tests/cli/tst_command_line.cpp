@@ -87,19 +87,19 @@ void CommandLineTest::serving_data()
     QTest::addColumn<bool>("keepRunning");
 
     const int defaultPort = app::DefaultPop3Port(app::ProcessPortPrivileges());
-    QTest::newRow("defaults") << QStringList{} << "*.EML" << true << defaultPort << "mailferry" << true << false;
-    QTest::newRow("emlx") << QStringList{"--type", "emlx"} << "*.EMLX" << true << defaultPort << "mailferry"
+    QTest::newRow("defaults") << QStringList{} << "eml" << true << defaultPort << "mailferry" << true << false;
+    QTest::newRow("emlx") << QStringList{"--type", "emlx"} << "emlx" << true << defaultPort << "mailferry"
                           << true << false;
-    QTest::newRow("mbox") << QStringList{"--type", "mbox"} << "mbox files" << true << defaultPort << "mailferry"
+    QTest::newRow("mbox") << QStringList{"--type", "mbox"} << "mbox" << true << defaultPort << "mailferry"
                           << true << false;
-    QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "Maildir folders" << true << defaultPort
+    QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "maildir" << true << defaultPort
                              << "mailferry" << true << false;
-    QTest::newRow("all") << QStringList{"--type", "all"} << "All mail files" << true << defaultPort << "mailferry"
+    QTest::newRow("all") << QStringList{"--type", "all"} << "all" << true << defaultPort << "mailferry"
                          << true << false;
     QTest::newRow("msg, every choice")
         << QStringList{"--type=msg", "--no-subdirs", "--port", "2110", "--user", "ann", "--listen", "all",
                        "--keep-running", "--password-file", "/run/pw", "--insecure-password-file"}
-        << "*.MSG" << false << 2110 << "ann" << false << true;
+        << "msg" << false << 2110 << "ann" << false << true;
 }
 
 // What a serve command line sets, and that the folder comes out absolute.

@@ -25,8 +25,8 @@
 #include <filesystem>
 #include <map>
 
-#include "app/not_mail_message.h"
 #include "gui/main_window.h"
+#include "delivery/not_mail_message.h"
 #include "tests/e2e/client_process.h"
 #include "tests/e2e/message_fixtures.h"
 #include "tests/support/bridge_window.h"
@@ -338,7 +338,7 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
     QCOMPARE(window.CheckProblems().size(), 1u);
     const app::EntryProblem& problem = window.CheckProblems().front();
     QCOMPARE(QString::fromStdString(problem.Path), QString::fromStdString(file.string()));
-    QVERIFY(problem.Found == app::Finding::NotMail);
+    QVERIFY(problem.Found == delivery::Finding::NotMail);
     QVERIFY(!problem.LeftOut);
     const int note = bridge.NumberOf(file.filename().string());
 
@@ -385,7 +385,7 @@ void ImportTrustTest::fileThatIsNotMailIsServedAsANoteHoldingIt()
 void ImportTrustTest::fileThatIsNotMailTooLargeForANoteGoesAsItStands()
 {
     const std::string line(63, 'x');
-    const auto lineCount = static_cast<std::size_t>(app::kLargestNotMailNote / 64 + 1);
+    const auto lineCount = static_cast<std::size_t>(delivery::kLargestNotMailNote / 64 + 1);
     std::string bytes;
     bytes.reserve(lineCount * 64);
     for (std::size_t i = 0; i < lineCount; ++i) bytes += line + '\n';
@@ -397,7 +397,7 @@ void ImportTrustTest::fileThatIsNotMailTooLargeForANoteGoesAsItStands()
     QCOMPARE(bridge.Listed().size(), 1u);
     QCOMPARE(bridge.Window().CheckProblems().size(), 1u);
     const app::EntryProblem& problem = bridge.Window().CheckProblems().front();
-    QVERIFY(problem.Found == app::Finding::Mail);
+    QVERIFY(problem.Found == delivery::Finding::Mail);
     QVERIFY2(QString::fromStdString(problem.Reason)
                  .contains("too large for a note holding it, so served as it stands"),
              problem.Reason.c_str());

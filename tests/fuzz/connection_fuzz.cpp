@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/entry_check.h"
-#include "app/maildrop.h"
+#include "delivery/entry_check.h"
+#include "pop3/maildrop.h"
 #include "base/unique_fd.h"
 #include "source/mail_file.h"
 #include "source/message_list.h"
@@ -74,10 +74,10 @@ const std::vector<FolderFile>& FolderFiles() {
 }
 
 // The window's side of the effects: here only checked. Connection thread.
-class CheckingSink : public app::MaildropSink {
+class CheckingSink : public pop3::MaildropSink {
 public:
-    void Post(app::MaildropEffect effect) override {
-        for (const app::LogStep& step : effect.Log) {
+    void Post(pop3::MaildropEffect effect) override {
+        for (const pop3::LogStep& step : effect.Log) {
             if (!step.Text.starts_with("Cannot open file")) continue;
             for (const char c : step.Text) {
                 Require(static_cast<unsigned char>(c) >= 0x20,
@@ -91,20 +91,20 @@ public:
 // serving it. Built once: the connections of every input share it.
 class Bridge {
 public:
-    Bridge() : maildrop_(list_, sink_) {
+    Bridge() : maildrop_(delivery_, sink_) {
         std::vector<source::MessageEntry> entries;
         for (const FolderFile& folderFile : FolderFiles()) {
             const std::string path =
                 folder_.Write(folderFile.file.name, folderFile.file.bytes).string();
-            app::CheckedEntry checked =
-                app::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_, {});
+            delivery::CheckedEntry checked =
+                delivery::CheckEntry(std::make_shared<source::MailFileSource>(path), folderName_, {});
             Require(checked.Readable, "every file reads at the check");
             entries.push_back(checked.Entry);
         }
         // The first file listed twice, as through a link: its unique-id gets its number appended.
         entries.push_back(entries.front());
-        app::MakeUniqueIdsUnique(entries);
-        list_.Assign(std::move(entries));
+        delivery::MakeUniqueIdsUnique(entries);
+        delivery_.Load(std::move(entries), {});
         ChangeUnderneath();
         BindAnswers();
         // A wrong password would otherwise hold each input for the delay that slows guessing.
@@ -116,9 +116,11 @@ public:
     const std::string& Folder() const { return folderName_; }
 
     void Serve(base::UniqueFd connection, bool stopPending) {
+        delivery_.StartRun();
         maildrop_.StartRun({kUser, kPassword});
         if (stopPending) maildrop_.RequestStop();
         server_.ServeConnection(std::move(connection));
+        delivery_.StopServing();
     }
 
 private:
@@ -157,9 +159,9 @@ private:
 
     testsupport::TempDir folder_;
     const std::string folderName_ = folder_.Path().string();
-    source::MessageList list_;
+    delivery::Delivery delivery_;
     CheckingSink sink_;
-    app::Maildrop maildrop_;
+    pop3::Maildrop maildrop_;
     pop3::TIdPOP3Server server_;
 };
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 #include "net/text_encoding.h"
 #include "source/mail_file.h"
 
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the message is the framed bytes, decoded by their mark");
 
     const auto lines = SplitLines(message);
-    const std::string retr = pop3::RetrText(message);
+    const std::string retr = source::RetrText(message);
     CheckWireShape(retr);
     Require(retr == ExpectedRetr(lines), "RETR text follows the line rules");
 
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source::UnchangedLines unchanged;
     source::MessageLineEncoder streamed(std::nullopt, true, &unchanged);
     const std::string pieces =
-        EncodedInPieces(streamed, message, pieceSize) + std::string(pop3::kRetrEnd);
+        EncodedInPieces(streamed, message, pieceSize) + std::string(source::kRetrEnd);
     Require(pieces == retr, "RETR text fed in pieces is the same");
     // Where the lines were found unchanged, the message's own bytes with the recorded dots put in
     // are the RETR text, as sending the file itself makes it.
@@ -170,16 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at = dot;
         }
         fromBytes.append(message, at).append(unchanged.BreakAdded ? "\r\n" : "");
-        Require(fromBytes + std::string(pop3::kRetrEnd) == retr,
+        Require(fromBytes + std::string(source::kRetrEnd) == retr,
                 "unchanged lines are the bytes and their dots");
     }
     // What a client counts: the lines and the added empty line, without the "." line and the dots
     // that stuffing added.
-    Require(pop3::RetrMessageSize(streamed.UnstuffedOctets()) ==
+    Require(source::RetrMessageSize(streamed.UnstuffedOctets()) ==
                 static_cast<std::int64_t>(retr.size() - 3 - StuffedDots(lines)),
             "the counted size is what RETR sends, unstuffed");
 
-    const std::string top = pop3::TopText(message, bodyLines);
+    const std::string top = source::TopText(message, bodyLines);
     CheckWireShape(top);
     Require(top == ExpectedTop(lines, bodyLines), "TOP text follows the line rules");
     source::MessageLineEncoder topLines(bodyLines);

@@ -171,9 +171,8 @@ void MainWindowLanguagesTest::windowSpeaksTheLanguage()
     QCOMPARE(window.btnStartServer->text(), start);
     QCOMPARE(window.File1->title(), fileMenu);
     QCOMPARE(window.ComboBox1->itemText(window.ComboBox1->count() - 1), allMailFiles);
-    // The search still asks for the file type by its own name.
-    QCOMPARE(window.ComboBox1->itemData(window.ComboBox1->count() - 1).toString(),
-             QStringLiteral("All mail files"));
+    // The search still asks for the file type by its own key, in every language.
+    QCOMPARE(window.ComboBox1->itemData(window.ComboBox1->count() - 1).toString(), QStringLiteral("all"));
     window.ShowClientSetup();
     auto* setup = window.findChild<app::ClientSetupDialog*>();
     QVERIFY(setup);

@@ -16,7 +16,8 @@
 #include "gui/main_window.h"
 #include "gui/status_bar.h"
 #include "msg/convert.h"
-#include "pop3/message_text.h"
+#include "source/message_text.h"
+#include "gui/status_bar.h"
 #include "source/folder_scan.h"
 #include "tests/gui/message_box_catcher.h"
 #include "tests/support/pop3_session.h"
@@ -46,7 +47,7 @@ struct SourceFolder {
                 continue;
             }
             const std::string mime = msg::ConvertMsg(bytes, "e.msg").Mime;
-            size += pop3::RetrMessageSize(mime.size());
+            size += source::RetrMessageSize(mime.size());
         }
         return size;
     }

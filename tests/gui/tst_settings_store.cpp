@@ -43,6 +43,8 @@ private slots:
     void keptFromOneRunToTheNext();
     void firstRunKeepsTheWindowsOwn();
     void unusableValuesKeepTheWindowsOwn();
+    void fileTypeReadByKeyOrOldCaption_data();
+    void fileTypeReadByKeyOrOldCaption();
 };
 
 void SettingsStoreTest::keptFromOneRunToTheNext_data()
@@ -121,6 +123,35 @@ void SettingsStoreTest::firstRunKeepsTheWindowsOwn()
     QCOMPARE(window.spnImapPort->value(), designed.spnImapPort->value());
     QCOMPARE(window.size(), designed.size());
     QVERIFY(!QFile::exists(config.FilePath()));
+}
+
+void SettingsStoreTest::fileTypeReadByKeyOrOldCaption_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("key") << "mbox" << "mbox files" << "mbox";
+    QTest::newRow("key of a mask") << "msg" << "*.MSG" << "msg";
+    QTest::newRow("caption kept before keys") << "Maildir folders" << "Maildir folders" << "maildir";
+    QTest::newRow("mask caption kept before keys") << "*.EMLX" << "*.EMLX" << "emlx";
+    QTest::newRow("every kind's caption") << "All mail files" << "All mail files" << "all";
+}
+
+// Settings keep the file type's key, so a caption may change or be translated; what earlier
+// versions kept (the caption) still reads, and is kept as the key from then on.
+void SettingsStoreTest::fileTypeReadByKeyOrOldCaption()
+{
+    QFETCH(QString, stored);
+    ScratchConfig config;
+    app::UserSettings()->setValue(QStringLiteral("fileType"), stored);
+    {
+        TForm2 window;
+        window.RememberSettings(app::UserSettings());
+        QTEST(window.ComboBox1->currentText(), "shown");
+        QTEST(window.ComboBox1->currentData().toString(), "key");
+        window.close();
+    }
+    QTEST(app::UserSettings()->value(QStringLiteral("fileType")).toString(), "key");
 }
 
 void SettingsStoreTest::unusableValuesKeepTheWindowsOwn()

@@ -87,7 +87,7 @@ public:
             entries.push_back(
                 {source, static_cast<std::int64_t>(text.size() + 2), "id-" + name, nullptr, {}});
         }
-        server_.SetMailboxes(imap::MailboxesOf(entries, folder_.Path().string()));
+        server_.SetMailboxes(imap::MailboxesOf(entries));
         server_.CheckLogin = [](const std::string& user, const std::string& password) {
             return user == kUser && password == kPassword;
         };

@@ -102,14 +102,15 @@ std::map<std::string, int> ServedTree::WholeFetches() const
 void ServedTree::Serve()
 {
     std::vector<source::MessageEntry> entries;
+    const auto root = std::make_shared<const source::FolderRoot>(folder_.Path().string());
     for (const FixtureFile& file : files_) {
-        auto source =
-            std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes));
+        auto source = std::make_shared<source::MailFileSource>(folder_.Write(file.relativePath, file.bytes),
+                                                               source::FilePlace{root, file.relativePath});
         // As the check before serving finds it: RETR's octets, the added empty line included.
         const auto size = static_cast<std::int64_t>(CrlfText(file.bytes).size() + 2);
         entries.push_back({source, size, "id-" + file.relativePath, nullptr, {}});
     }
-    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(entries, folder_.Path().string());
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(entries);
     if (stateFolder_) {
         const std::vector<std::string> problems = imap::KeepUids(mailboxes, *stateFolder_, folder_.Path().string());
         if (!problems.empty()) throw std::runtime_error(problems.front());

@@ -6,6 +6,8 @@
 #include "imap/mailbox.h"
 #include "imap/mailbox_name.h"
 #include "imap/sequence_set.h"
+#include "source/mail_file.h"
+#include "source/mbox_message.h"
 
 namespace {
 
@@ -51,19 +53,45 @@ TEST(SequenceSet, RangesStarsAndReversedEnds)
     }
 }
 
+// Each kind of entry names the mailbox it is served in from where it lies below the searched
+// folder: a mail file its folder, a Maildir's message the Maildir above cur/ or new/, an mbox's
+// message the file without a ".mbox" extension in any case.
+TEST(MailboxPath, EachKindNamesWhereItLies)
+{
+    const auto root = std::make_shared<const source::FolderRoot>("/searched");
+    const source::MboxMessage first{};
+    const auto mbox = [&](const std::string& place) -> std::shared_ptr<const source::MessageSource> {
+        const auto file = std::make_shared<const source::MboxFile>(
+            source::MboxFile{"/searched/" + place, {root, place}, false});
+        return std::make_shared<source::MboxMessageSource>(file, first, 1);
+    };
+    const auto mailFile = [&](const std::string& place) -> std::shared_ptr<const source::MessageSource> {
+        return std::make_shared<source::MailFileSource>("/searched/" + place, source::FilePlace{root, place});
+    };
+    const auto maildir = [&](const std::string& place) -> std::shared_ptr<const source::MessageSource> {
+        return std::make_shared<source::MaildirMessageSource>("/searched/" + place, source::FilePlace{root, place});
+    };
+    const std::vector<std::pair<std::shared_ptr<const source::MessageSource>, std::string>> cases = {
+        {mailFile("a.eml"), ""},
+        {mailFile("Customers/2019/b.eml"), "Customers/2019"},
+        {mailFile("Old/cur/c.eml"), "Old/cur"},
+        {maildir("Personal/Work/cur/1:2,S"), "Personal/Work"},
+        {maildir("Personal/Work/new/2"), "Personal/Work"},
+        {maildir("cur/3"), ""},
+        {mbox("Old/Sent.mbox"), "Old/Sent"},
+        {mbox("Old/Drafts.MBOX"), "Old/Drafts"},
+        {mbox("Archive"), "Archive"},
+        {mbox("box.mbox.txt"), "box.mbox.txt"},
+    };
+    for (const auto& [listed, expected] : cases) EXPECT_EQ(listed->MailboxPath(), expected) << listed->Path();
+}
+
 TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
 {
-    const std::vector<imap::EntryPlace> places = {
-        {"a.eml", false},
-        {"Customers/2019/b.eml", false},
-        {"Customers/2019/c.eml", false},
-        {"Personal/Work/cur/1:2,S", false},
-        {"Personal/Work/new/2", false},
-        {"Old/Sent.mbox", true},
-        {"Customers/d.eml", false},
-        {"cur/3", false},
+    const std::vector<std::string> paths = {
+        "", "Customers/2019", "Customers/2019", "Personal/Work", "Personal/Work", "Old/Sent", "Customers", "",
     };
-    const auto tree = imap::MailboxTree(places);
+    const auto tree = imap::MailboxTree(paths);
     std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
     for (const auto& plan : tree) got.emplace_back(plan.Name, plan.Entries);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
@@ -80,20 +108,16 @@ TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
 // there even when nothing lies in it.
 TEST(MailboxTree, TopLevelInboxInAnyCaseIsTheInbox)
 {
-    const std::vector<imap::EntryPlace> places = {
-        {"Inbox/a.eml", false},          {"inbox.mbox", true},
-        {"INBOX/cur/1:2,S", false},      {"inBox/Sub/b.eml", false},
-        {"Archive/Inbox/c.eml", false},  {"Inboxes/d.eml", false},
-    };
+    const std::vector<std::string> paths = {"Inbox", "inbox", "INBOX", "inBox/Sub", "Archive/Inbox", "Inboxes"};
     std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
-    for (const auto& plan : imap::MailboxTree(places)) got.emplace_back(plan.Name, plan.Entries);
+    for (const auto& plan : imap::MailboxTree(paths)) got.emplace_back(plan.Name, plan.Entries);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
                        {"INBOX", {0, 1, 2}},
                        {"Archive/Inbox", {4}},
                        {"INBOX/Sub", {3}},
                        {"Inboxes", {5}},
                    }));
-    const auto empty = imap::MailboxTree({{"Work/e.eml", false}});
+    const auto empty = imap::MailboxTree({"Work"});
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_EQ(empty[0].Name, "INBOX");
     EXPECT_TRUE(empty[0].Entries.empty());

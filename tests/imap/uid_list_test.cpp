@@ -37,6 +37,7 @@ std::vector<source::MessageEntry> EntriesOf(const fs::path& folder)
         if (item.is_regular_file()) files.push_back(item.path());
     }
     std::sort(files.begin(), files.end());
+    const auto root = std::make_shared<const source::FolderRoot>(folder.string());
     std::vector<source::MessageEntry> entries;
     for (const fs::path& file : files) {
         struct stat status {};
@@ -45,8 +46,14 @@ std::vector<source::MessageEntry> EntriesOf(const fs::path& folder)
                                std::to_string(status.st_size) + " " +
                                std::to_string(status.st_mtim.tv_sec) + "." +
                                std::to_string(status.st_mtim.tv_nsec);
-        entries.push_back(
-            {std::make_shared<source::MailFileSource>(file.string()), 10, id, nullptr, {}});
+        // A Maildir's messages lie in its cur/ and new/.
+        const std::string folderName = file.parent_path().filename().string();
+        const source::FilePlace place{root, file.lexically_relative(folder).generic_string()};
+        std::shared_ptr<const source::MessageSource> listed =
+            folderName == "cur" || folderName == "new"
+                ? std::make_shared<source::MaildirMessageSource>(file.string(), place)
+                : std::make_shared<source::MailFileSource>(file.string(), place);
+        entries.push_back({std::move(listed), 10, id, nullptr, {}});
     }
     return entries;
 }
@@ -61,7 +68,7 @@ struct Served {
 
 Served Serve(const fs::path& folder, const fs::path& state)
 {
-    Served served{imap::MailboxesOf(EntriesOf(folder), folder.string()), {}, {}, {}};
+    Served served{imap::MailboxesOf(EntriesOf(folder)), {}, {}, {}};
     const std::vector<std::string> problems =
         imap::KeepUids(served.mailboxes, state, folder.string());
     EXPECT_TRUE(problems.empty()) << problems.front();
@@ -341,7 +348,7 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     const testsupport::TempDir state;
     Write(folder.Path() / "box.mbox", mbox);
     std::vector<Mailbox> mailboxes =
-        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
     ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
     // INBOX, empty, and the mbox's mailbox.
     ASSERT_EQ(mailboxes.size(), 2u);
@@ -356,7 +363,7 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
         store.SetFlags(box, 0, kDraft);
         store.Save(box);
     }
-    mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+    mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
     ASSERT_TRUE(KeepUids(mailboxes, state.Path(), folder.Path().string()).empty());
     MailboxStore store(mailboxes);
     store.ReadHeaderFlags(box, kNeverStop);
@@ -376,7 +383,7 @@ TEST(KeptUids, ReadingMboxFlagsEndsWhenTheBridgeStops)
     const testsupport::TempDir folder;
     Write(folder.Path() / "box.mbox", mbox);
     const std::vector<Mailbox> mailboxes =
-        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"), folder.Path().string());
+        MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
     const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
     ASSERT_EQ(mailboxes[box].Entries.size(), 50u);
     MailboxStore store(mailboxes);
@@ -437,7 +444,7 @@ TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
         {std::make_shared<source::MailFileSource>(changed.string()), 10, "changed", nullptr, {}});
     entries.back().Identity = entries.back().Source->Open()->Identity();
     Write(changed, Emlx("Subject: c\n\nanother body\n", cases[0].flags));
-    MailboxStore store(MailboxesOf(entries, folder.Path().string()));
+    MailboxStore store(MailboxesOf(entries));
     store.ReadHeaderFlags(0, kNeverStop);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(store.Flags(0, i), cases[i].expected) << cases[i].name;

@@ -45,7 +45,10 @@ void WarmUpRun(testsupport::BridgeWindow& bridge)
 
 std::size_t ListDescriptors(testsupport::BridgeWindow& bridge)
 {
-    return bridge.Window().MessageList().Count() > 0 ? 1 : 0;
+    // The searched folder stays open while a list holds its entries: the one the window shows, or
+    // the run's, which outlasts the POP3 view a download empties.
+    const bool listed = bridge.Window().MessageList().Count() > 0 || bridge.Window().Delivery().Listed().Count() > 0;
+    return listed ? 1 : 0;
 }
 
 }  // namespace robustness

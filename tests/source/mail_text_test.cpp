@@ -1,6 +1,6 @@
 // The text a mail file is sent as: its message (framing, byte-order mark, UTF-16) turned into
 // wire lines, the whole way RETR and TOP take.
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 #include "source/mail_file.h"
 #include "tests/source/crlf_text.h"
 
@@ -108,7 +108,7 @@ std::string FedInPieces(std::string_view message, std::size_t pieceSize,
     for (std::size_t at = 0; at < message.size(); at += pieceSize)
         lines.Feed(message.substr(at, pieceSize), out);
     lines.Finish(out);
-    return out + std::string(pop3::kRetrEnd);
+    return out + std::string(source::kRetrEnd);
 }
 
 // Dots that dot-stuffing added: every stuffed line begins with "..", and no other line does.
@@ -123,7 +123,7 @@ std::int64_t StuffedDots(const std::string& wire) {
 class RetrTextTest : public ::testing::TestWithParam<RetrCase> {};
 
 TEST_P(RetrTextTest, GivesTheWireLines) {
-    EXPECT_EQ(pop3::RetrText(MessageOf("a.eml", GetParam().bytes)), GetParam().wire);
+    EXPECT_EQ(source::RetrText(MessageOf("a.eml", GetParam().bytes)), GetParam().wire);
 }
 
 TEST_P(RetrTextTest, GivesTheSameLinesFedInPieces) {
@@ -143,7 +143,7 @@ TEST_P(RetrTextTest, CountsWhatAClientReceives) {
     lines.Finish(wire);
     const std::string& full = GetParam().wire;
     const auto received = static_cast<std::int64_t>(full.size() - 3) - StuffedDots(full);
-    EXPECT_EQ(pop3::RetrMessageSize(lines.UnstuffedOctets()), received);
+    EXPECT_EQ(source::RetrMessageSize(lines.UnstuffedOctets()), received);
 }
 
 // Every break is CR LF: then, and only then, the lines are the bytes as they stand.
@@ -163,7 +163,7 @@ std::string FromTheBytes(std::string_view message, const source::UnchangedLines&
     }
     wire.append(message.substr(at));
     if (record.BreakAdded) wire += "\r\n";
-    return wire + std::string(pop3::kRetrEnd);
+    return wire + std::string(source::kRetrEnd);
 }
 
 TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
@@ -242,7 +242,7 @@ void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
 class TopTextTest : public ::testing::TestWithParam<TopCase> {};
 
 TEST_P(TopTextTest, GivesHeaderAndBodyLines) {
-    EXPECT_EQ(pop3::TopText(MessageOf("a.eml", GetParam().bytes), GetParam().bodyLines), GetParam().wire);
+    EXPECT_EQ(source::TopText(MessageOf("a.eml", GetParam().bytes), GetParam().bodyLines), GetParam().wire);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, TopTextTest, ::testing::ValuesIn(TopCases()),

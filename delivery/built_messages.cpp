@@ -1,9 +1,9 @@
-#include "app/built_messages.h"
+#include "delivery/built_messages.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace app {
+namespace delivery {
 namespace {
 
 std::shared_ptr<const source::HeldMessageSource> HeldKind(
@@ -69,6 +69,7 @@ std::unique_ptr<source::MessageReader> BuiltMessages::OpenHeld(
 {
     std::shared_ptr<const source::BuiltMessage> message = Awaited(held.get());
     if (!message || !held->IsCurrent(*message)) {
+        ++builds_;
         message = held->Build(Budget());
         const std::lock_guard lock(mutex_);
         // A builder that took it up meanwhile keeps its own.
@@ -146,6 +147,7 @@ void BuiltMessages::BuildQueued(std::stop_token stop)
         lock.unlock();
         std::shared_ptr<const source::BuiltMessage> message;
         try {
+            ++builds_;
             message = held->Build(Budget());
         } catch (...) {
             // Left to the RETR, which builds it again and answers why it cannot be read.
@@ -182,4 +184,4 @@ void BuiltMessages::Forget(Key key)
     slots_.erase(slot);
 }
 
-}  // namespace app
+}  // namespace delivery

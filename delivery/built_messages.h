@@ -9,7 +9,9 @@
 // take at most the budget; beside them only the messages being built are held. A message larger
 // than the budget is built to a temporary file and never kept.
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -23,7 +25,7 @@
 #include "source/held_message.h"
 #include "source/message_entry.h"
 
-namespace app {
+namespace delivery {
 
 class BuiltMessages {
 public:
@@ -61,6 +63,8 @@ public:
     std::size_t KeptBytes() const;
     // Any thread: the most a built message may take in memory.
     std::size_t Budget() const;
+    // Any thread: how many messages were built since this was made.
+    std::uint64_t Builds() const { return builds_; }
 
 private:
     using Key = const source::MessageSource*;
@@ -93,6 +97,7 @@ private:
     std::size_t keptBytes_ = 0;            // guarded by mutex_
     const unsigned builderCount_;
     std::vector<std::jthread> builders_;   // guarded by mutex_
+    std::atomic<std::uint64_t> builds_{0};
 };
 
-}  // namespace app
+}  // namespace delivery

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace app {
+namespace delivery {
 
 class RunReport {
 public:
@@ -48,4 +48,4 @@ private:
 // 1204 as "1,204".
 std::string GroupedNumber(std::int64_t value);
 
-}  // namespace app
+}  // namespace delivery

@@ -12,7 +12,7 @@
 #include "source/held_message.h"
 #include "source/message_entry.h"
 
-namespace app {
+namespace delivery {
 
 // What the check found an entry to be, where that decides how it is served.
 enum class Finding {
@@ -47,4 +47,4 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
 // twice through a link) gets its message number appended.
 void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries);
 
-}  // namespace app
+}  // namespace delivery

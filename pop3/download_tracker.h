@@ -7,20 +7,19 @@
 #include <unordered_set>
 
 namespace pop3 {
-class TIdPOP3ServerContext;
-}
 
-namespace app {
+class TIdPOP3ServerContext;
+
 
 class DownloadTracker {
 public:
-    void MarkSent(const pop3::TIdPOP3ServerContext& connection);
+    void MarkSent(const TIdPOP3ServerContext& connection);
     // Whether the connection sent a message; forgets it.
-    bool TakeSent(const pop3::TIdPOP3ServerContext& connection);
+    bool TakeSent(const TIdPOP3ServerContext& connection);
 
 private:
     std::mutex mutex_;
-    std::unordered_set<const pop3::TIdPOP3ServerContext*> sent_;  // guarded by mutex_
+    std::unordered_set<const TIdPOP3ServerContext*> sent_;  // guarded by mutex_
 };
 
-}  // namespace app
+}  // namespace pop3

@@ -1,8 +1,8 @@
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 
 #include <algorithm>
 
-namespace pop3 {
+namespace source {
 namespace {
 
 using source::MessageLineEncoder;
@@ -35,4 +35,4 @@ std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::
     return out;
 }
 
-}  // namespace pop3
+}  // namespace source

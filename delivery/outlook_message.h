@@ -6,7 +6,7 @@
 
 #include "source/held_message.h"
 
-namespace app {
+namespace delivery {
 
 class OutlookMessageSource : public source::HeldMessageSource {
 public:
@@ -24,4 +24,4 @@ private:
     std::string path_;
 };
 
-}  // namespace app
+}  // namespace delivery

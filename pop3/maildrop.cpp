@@ -1,4 +1,4 @@
-#include "app/maildrop.h"
+#include "pop3/maildrop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/unchanged_text_sender.h"
+#include "pop3/unchanged_text_sender.h"
 #include "pop3/errors.h"
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 
-namespace app {
+namespace pop3 {
 namespace {
 
 LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)}; }
@@ -107,14 +107,13 @@ std::string PrintableText(const std::string& text)
     return shown;
 }
 
-Maildrop::Maildrop(const source::MessageList& list, MaildropSink& sink) : list_(list), sink_(sink) {}
+Maildrop::Maildrop(delivery::Delivery& delivery, MaildropSink& sink) : delivery_(delivery), sink_(sink) {}
 
-void Maildrop::StartRun(BridgeAccount account)
+void Maildrop::StartRun(delivery::BridgeAccount account)
 {
     account_ = std::move(account);
     retrievalActive_ = false;
     stopRequested_ = false;
-    report_.Start(list_.Count());
 }
 
 void Maildrop::Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
@@ -132,7 +131,7 @@ void Maildrop::Reply(pop3::TIdCommand& command, std::string text, std::vector<Lo
 void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, const std::string& reason,
                     MaildropEffect effect)
 {
-    report_.MarkFailed(number, {entry.Path(), reason});
+    delivery_.Report().MarkFailed(number, {entry.Path(), reason});
     effect.Log.push_back(Line("Cannot open file \"" + PrintableText(entry.Path()) + "\". " + reason));
     sink_.Post(std::move(effect));
     throw std::runtime_error(RetrievalFailure(number, reason));
@@ -141,12 +140,12 @@ void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, cons
 std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t number,
                                                                   const source::MessageEntry& entry)
 {
-    const source::MessageList::Snapshot maildrop = list_.Read();
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     const std::span<const source::MessageEntry> entries(maildrop->Entries);
     // The list may have changed since entry was looked up; then there is nothing after it.
     const std::size_t next = std::min(static_cast<std::size_t>(number), entries.size());
-    built_.BuildAhead(entries.subspan(next));
-    return built_.Open(entry);
+    delivery_.BuildAhead(entries.subspan(next));
+    return delivery_.Open(entry);
 }
 
 void Maildrop::CheckUser(pop3::TIdPOP3ServerContext& context)
@@ -167,7 +166,7 @@ void Maildrop::Apop(const std::string& mailboxId, std::string& password)
 
 void Maildrop::Stat(pop3::TIdCommand& command)
 {
-    const source::MessageList::Snapshot maildrop = list_.Read();
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     Reply(command,
           TextOf("+OK " + std::to_string(maildrop->Entries.size()) + " " +
                  std::to_string(maildrop->MaildropSize)),
@@ -178,13 +177,13 @@ void Maildrop::List(pop3::TIdCommand& command, std::int32_t number)
 {
     std::string reply;
     if (number == -1) {
-        const source::MessageList::Snapshot maildrop = list_.Read();
+        const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
         reply = ListingText("+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
                                 std::to_string(maildrop->MaildropSize) + " octets)",
                             maildrop, 16, ListingLine);
     } else {
         try {
-            reply = TextOf("+OK " + ListingLine(number, EntryOf(list_, number)));
+            reply = TextOf("+OK " + ListingLine(number, EntryOf(delivery_.Pop3View(), number)));
         } catch (...) {
             sink_.Post({{Line("[LIST]\r\n")}});
             throw;
@@ -198,11 +197,11 @@ void Maildrop::Uidl(pop3::TIdCommand& command, std::int32_t number)
     const std::string heading = "[UIDL:" + std::to_string(number) + "]\r\n";
     std::string reply;
     if (number == -1) {
-        const source::MessageList::Snapshot maildrop = list_.Read();
+        const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
         reply = ListingText("+OK", maildrop, 42, UidListingLine);
     } else {
         try {
-            reply = TextOf("+OK " + UidListingLine(number, EntryOf(list_, number)));
+            reply = TextOf("+OK " + UidListingLine(number, EntryOf(delivery_.Pop3View(), number)));
         } catch (...) {
             sink_.Post({{Line(heading)}});
             throw;
@@ -216,7 +215,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     retrievalActive_ = true;
     // A stop waits for the download; the client is told why its next message does not come.
     if (stopRequested_) throw net::EIdException("The bridge is stopping");
-    const source::MessageEntry entry = EntryOf(list_, number);
+    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
     // Logged before anything is sent, so that a download that stalls or breaks off shows too.
     sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
                       std::to_string(entry.Size) + "]")}});
@@ -227,12 +226,12 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
         if (SendsFileItself(entry, *reader))
             SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
         else
-            SendMessageText(command, *reader, std::move(head), std::nullopt, pop3::kRetrEnd);
+            SendMessageText(command, *reader, std::move(head), std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
     }
-    report_.MarkSent(number);
+    delivery_.Report().MarkSent(number);
     downloads_.MarkSent(command.Context());
     MaildropEffect effect;
     effect.Retrieved = true;
@@ -252,7 +251,7 @@ void Maildrop::Delete(pop3::TIdCommand& command)
 void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines)
 {
     sink_.Post({{Line(">>>Top")}});
-    const source::MessageEntry entry = EntryOf(list_, number);
+    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
     bool whole = false;
     try {
         const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(number, entry);
@@ -261,7 +260,7 @@ void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t 
         if (!command.PerformReply()) throw;
         Fail(number, entry, error.what(), {});
     }
-    if (whole) report_.MarkSent(number);
+    if (whole) delivery_.Report().MarkSent(number);
     downloads_.MarkSent(command.Context());
 }
 
@@ -275,4 +274,4 @@ void Maildrop::Quit(pop3::TIdCommand& command)
     Reply(command, TextOf("+OK OL POP3 bridge signing off (maildrop empty)"), {}, LogStep::Kind::AddLine, {});
 }
 
-}  // namespace app
+}  // namespace pop3

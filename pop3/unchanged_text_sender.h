@@ -9,7 +9,7 @@
 #include "pop3/command.h"
 #include "source/message_entry.h"
 
-namespace app {
+namespace pop3 {
 
 // Whether RETR can send entry's file itself: the check found its lines unchanged, and the file
 // reader opened is still the one the check read.
@@ -20,4 +20,4 @@ bool SendsFileItself(const source::MessageEntry& entry, const source::MessageRea
 void SendUnchangedText(pop3::TIdCommand& command, int file, const source::UnchangedText& text,
                        std::string head);
 
-}  // namespace app
+}  // namespace pop3

@@ -8,7 +8,7 @@
 
 #include "source/message_lines.h"
 
-namespace pop3 {
+namespace source {
 
 // What follows a RETR's message lines: one empty line, then ".".
 inline constexpr std::string_view kRetrEnd = "\r\n.\r\n";
@@ -29,4 +29,4 @@ std::string RetrText(std::string_view messageBytes, std::string head = {});
 // to head like RetrText.
 std::string TopText(std::string_view messageBytes, std::int32_t bodyLines, std::string head = {});
 
-}  // namespace pop3
+}  // namespace source

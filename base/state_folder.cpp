@@ -1,11 +1,11 @@
-#include "app/state_folder.h"
+#include "base/state_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace app {
+namespace base {
 namespace {
 
 std::string HomeFolder()
@@ -31,4 +31,4 @@ std::string DataFolder()
     return base + "/mailferry";
 }
 
-}  // namespace app
+}  // namespace base

@@ -8,7 +8,7 @@
 
 #include "source/held_message.h"
 
-namespace app {
+namespace delivery {
 
 // The largest file served as a note. The note is built in memory, the file and its base64 at
 // once, on each of the check's threads; a larger file goes as it stands, with a warning.
@@ -34,4 +34,4 @@ private:
 // first empty line. Any thread.
 bool HasHeaderField(std::string_view start);
 
-}  // namespace app
+}  // namespace delivery

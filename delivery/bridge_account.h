@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace delivery {
 
 struct BridgeAccount {
     std::string UserName;
@@ -18,4 +18,4 @@ struct BridgeAccount {
     bool PasswordMatches(const std::string& candidate) const;
 };
 
-}  // namespace app
+}  // namespace delivery

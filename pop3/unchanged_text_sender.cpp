@@ -1,13 +1,13 @@
-#include "app/unchanged_text_sender.h"
+#include "pop3/unchanged_text_sender.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "pop3/message_text.h"
+#include "source/message_text.h"
 #include "source/message_file.h"
 
-namespace app {
+namespace pop3 {
 namespace {
 
 // A run of the file at least this long between two dots goes from the file itself; a shorter one
@@ -115,8 +115,8 @@ void SendUnchangedText(pop3::TIdCommand& command, int file, const source::Unchan
     }
     reply.AddPart(at, text.Length - at);
     if (text.BreakAdded) reply.AddText("\r\n");
-    reply.AddText(pop3::kRetrEnd);
+    reply.AddText(source::kRetrEnd);
     reply.Finish();
 }
 
-}  // namespace app
+}  // namespace pop3

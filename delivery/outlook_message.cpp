@@ -1,4 +1,4 @@
-#include "app/outlook_message.h"
+#include "delivery/outlook_message.h"
 
 #include <filesystem>
 #include <memory>
@@ -7,7 +7,7 @@
 #include "msg/convert.h"
 #include "source/message_file.h"
 
-namespace app {
+namespace delivery {
 
 std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build(std::size_t inMemoryLimit) const
 {
@@ -23,4 +23,4 @@ std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build(std::siz
         source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit), std::move(problem)});
 }
 
-}  // namespace app
+}  // namespace delivery

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/unchanged_text_sender.h"
+#include "pop3/unchanged_text_sender.h"
 #include "base/unique_fd.h"
 #include "net/tls_context.h"
 #include "source/message_lines.h"
@@ -74,7 +74,7 @@ TEST(UnchangedTextOverTls, LargeMessageArrivesWholeOverPlainAndStls)
     };
     maildrop.server.OnRetrieve = [&](pop3::TIdCommand& command, std::int32_t) {
         const base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        app::SendUnchangedText(command, file.Get(), text, "+OK message follows\r\n");
+        pop3::SendUnchangedText(command, file.Get(), text, "+OK message follows\r\n");
     };
     maildrop.Activate();
 

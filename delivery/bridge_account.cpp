@@ -1,10 +1,10 @@
-#include "app/bridge_account.h"
+#include "delivery/bridge_account.h"
 
 #include <algorithm>
 
 #include "base/constant_time.h"
 
-namespace app {
+namespace delivery {
 namespace {
 
 bool IsPrintableAsciiWord(const std::string& text)
@@ -24,4 +24,4 @@ bool BridgeAccount::PasswordMatches(const std::string& candidate) const
     return base::ConstantTimeEquals(Password, candidate);
 }
 
-}  // namespace app
+}  // namespace delivery

@@ -1,6 +1,6 @@
 #pragma once
 // The maildrop: the bridge's answers to a mail client's STAT, LIST, UIDL, RETR, TOP, DELE, RSET,
-// QUIT and logins, from the message list and the entries' messages. Every answer runs on its
+// QUIT and logins, from the delivery's POP3 view and the messages it opens. Every answer runs on its
 // connection's thread, sends its reply itself and hands the window one effect.
 
 #include <atomic>
@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge_account.h"
-#include "app/built_messages.h"
-#include "app/download_tracker.h"
-#include "app/run_report.h"
+#include "delivery/bridge_account.h"
+#include "delivery/delivery.h"
+#include "pop3/download_tracker.h"
 #include "pop3/server.h"
-#include "source/message_list.h"
 
-namespace app {
+namespace pop3 {
 
 // One change to the process log: a line of its own, or text appended as it stands.
 struct LogStep {
@@ -40,17 +38,11 @@ public:
 
 class Maildrop {
 public:
-    // list and sink must outlive every connection.
-    Maildrop(const source::MessageList& list, MaildropSink& sink);
+    // delivery and sink must outlive every connection.
+    Maildrop(delivery::Delivery& delivery, MaildropSink& sink);
 
     // Window thread, while the server is inactive: a new run with this account.
-    void StartRun(BridgeAccount account);
-
-    // Window thread, once the server has stopped: the builders of messages built ahead end and
-    // what they built is dropped.
-    void EndRun() { built_.Clear(); }
-    // The messages built ahead of the client; its budget is set while no connection runs.
-    BuiltMessages& Built() { return built_; }
+    void StartRun(delivery::BridgeAccount account);
 
     // Window thread: a stop waits for the download; RETR is then refused.
     void RequestStop() { stopRequested_ = true; }
@@ -62,14 +54,6 @@ public:
 
     // Any thread: whether the connection sent a message; forgets it.
     bool TakeSent(const pop3::TIdPOP3ServerContext& connection) { return downloads_.TakeSent(connection); }
-    const RunReport& Report() const { return report_; }
-    // Any thread: message number went out whole by another service (IMAP).
-    void MarkSentElsewhere(std::int32_t number) { report_.MarkSent(number); }
-    // Any thread: message number could not be read for another service.
-    void MarkFailedElsewhere(std::int32_t number, RunReport::Failure failure)
-    {
-        report_.MarkFailed(number, std::move(failure));
-    }
 
     // Connection threads.
     void CheckUser(pop3::TIdPOP3ServerContext& context);
@@ -96,12 +80,10 @@ private:
     [[noreturn]] void Fail(std::int32_t number, const source::MessageEntry& entry,
                            const std::string& reason, MaildropEffect effect);
 
-    const source::MessageList& list_;
+    delivery::Delivery& delivery_;
     MaildropSink& sink_;
-    BridgeAccount account_;  // changed only while no connection runs
+    delivery::BridgeAccount account_;  // changed only while no connection runs
     DownloadTracker downloads_;
-    RunReport report_;
-    BuiltMessages built_;
     std::atomic<bool> retrievalActive_{false};
     std::atomic<bool> stopRequested_{false};
 };
@@ -110,4 +92,4 @@ private:
 // "\x0D"), for the log.
 std::string PrintableText(const std::string& text);
 
-}  // namespace app
+}  // namespace pop3

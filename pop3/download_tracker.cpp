@@ -1,6 +1,6 @@
-#include "app/download_tracker.h"
+#include "pop3/download_tracker.h"
 
-namespace app {
+namespace pop3 {
 
 void DownloadTracker::MarkSent(const pop3::TIdPOP3ServerContext& connection)
 {
@@ -14,4 +14,4 @@ bool DownloadTracker::TakeSent(const pop3::TIdPOP3ServerContext& connection)
     return sent_.erase(&connection) > 0;
 }
 
-}  // namespace app
+}  // namespace pop3

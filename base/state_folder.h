@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace base {
 
 std::string StateFolder();
 
@@ -12,4 +12,4 @@ std::string StateFolder();
 // key): $XDG_DATA_HOME/mailferry, ~/.local/share/mailferry when that is unset. Any thread.
 std::string DataFolder();
 
-}  // namespace app
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "app/run_report.h"
+#include "delivery/run_report.h"
 
-namespace app {
+namespace delivery {
 
 std::string GroupedNumber(std::int64_t value)
 {
@@ -59,4 +59,4 @@ bool RunReport::EverythingSent() const
     return total_ > 0 && sent_.size() == static_cast<std::size_t>(total_);
 }
 
-}  // namespace app
+}  // namespace delivery

@@ -1,4 +1,4 @@
-#include "app/not_mail_message.h"
+#include "delivery/not_mail_message.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include "msg/convert.h"
 #include "source/message_file.h"
 
-namespace app {
+namespace delivery {
 namespace {
 
 bool IsFieldNameChar(char c)
@@ -54,4 +54,4 @@ std::shared_ptr<const source::BuiltMessage> NotMailMessageSource::Build(std::siz
                              "not a mail message; served as a note with the file attached"});
 }
 
-}  // namespace app
+}  // namespace delivery

@@ -1,4 +1,4 @@
-#include "app/entry_check.h"
+#include "delivery/entry_check.h"
 
 #include <openssl/evp.h>
 
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/not_mail_message.h"
-#include "pop3/message_text.h"
+#include "delivery/not_mail_message.h"
+#include "source/message_text.h"
 #include "source/mail_file.h"
 
-namespace app {
+namespace delivery {
 namespace {
 
 std::string RelativePath(const std::string& path, const std::string& folder)
@@ -130,7 +130,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         if (const std::string problem = reader->Problem(); !problem.empty())
             checked.Problems.push_back(problem);
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
-        checked.Entry.Size = pop3::RetrMessageSize(lines.UnstuffedOctets());
+        checked.Entry.Size = source::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
         checked.Entry.Unchanged = UnchangedTextOf(*reader, messageBytes, std::move(unchanged));
         checked.Entry.Identity = reader->Identity();
@@ -154,4 +154,4 @@ void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries)
     }
 }
 
-}  // namespace app
+}  // namespace delivery
