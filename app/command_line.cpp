@@ -37,8 +37,9 @@ const std::map<QString, QString>& FileTypes()
 {
     static const std::map<QString, QString> types = [] {
         const QStringList names{QStringLiteral("eml"),  QStringLiteral("emlx"),    QStringLiteral("msg"),
-                                QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("all")};
-        static_assert(kFileTypeNames.size() == 6);
+                                QStringLiteral("mbox"), QStringLiteral("maildir"), QStringLiteral("pst"),
+                                QStringLiteral("all")};
+        static_assert(kFileTypeNames.size() == 7);
         std::map<QString, QString> byName;
         for (std::size_t i = 0; i < kFileTypeNames.size(); ++i)
             byName.emplace(names.at(static_cast<int>(i)), QString::fromLatin1(kFileTypeNames[i]));
@@ -53,7 +54,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Searches FOLDER for stored mail (.eml, .emlx and Outlook .msg files, mbox files with "
-        "their many messages, Maildir folders), checks every message, then serves them to mail "
+        "their many messages, Maildir folders, Outlook .pst and .ost data files), checks every message, then serves them to mail "
         "clients through a POP3 server, and with --imap-port through an IMAP server that keeps "
         "the folder tree, without any window or display. The files are never changed. What the "
         "check found goes to standard error, the process log, with the report of what went out, "
@@ -68,7 +69,8 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     const QCommandLineOption type(
         QStringLiteral("type"),
         QStringLiteral("What to serve: eml (default), emlx, msg, mbox (mbox "
-                       "files), maildir (Maildir folders) or all (every kind)."),
+                       "files), maildir (Maildir folders), pst (Outlook .pst and .ost data files) or "
+                       "all (every kind)."),
         QStringLiteral("TYPE"), QStringLiteral("eml"));
     const QCommandLineOption noSubdirs(QStringLiteral("no-subdirs"),
                                        QStringLiteral("Searches FOLDER alone, not its sub-folders."));

@@ -9,6 +9,7 @@
 #include "app/outlook_message.h"
 #include "base/ascii.h"
 #include "base/unique_fd.h"
+#include "pst/data_file_item.h"
 #include "source/folder_scan.h"
 #include "source/mail_file.h"
 #include "source/maildir.h"
@@ -53,13 +54,15 @@ struct Wanted {
     bool mailFiles = false;  // .eml, .emlx and .msg
     bool mbox = false;
     bool maildir = false;
+    bool dataFiles = false;  // .pst and .ost
 };
 
 Wanted WantedBy(const std::string& fileType)
 {
-    if (fileType == "mbox files") return {false, true, false};
-    if (fileType == "Maildir folders") return {false, false, true};
-    return {true, true, true};
+    if (fileType == "mbox files") return {false, true, false, false};
+    if (fileType == "Maildir folders") return {false, false, true, false};
+    if (fileType == kFileTypeNames[5]) return {false, false, false, true};
+    return {true, true, true, true};
 }
 
 bool IsMboxFile(const std::string& path, const source::FilePlace& place)
@@ -87,6 +90,15 @@ void AddMboxMessages(const std::string& path, const source::FilePlace& place, So
         for (std::size_t i = 0; i < index.Messages.size(); ++i)
             sources.push_back(std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
                                                                           static_cast<int>(i) + 1));
+    } catch (const std::exception& error) {
+        sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
+    }
+}
+
+void AddDataFileItems(const std::string& path, const source::FilePlace& place, Sources& sources)
+{
+    try {
+        for (auto& item : pst::DataFileEntries(path, place)) sources.push_back(std::move(item));
     } catch (const std::exception& error) {
         sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
     }
@@ -151,6 +163,13 @@ Sources ArchiveEntries(const std::string& folder, const Wanted& wanted, bool rec
         if (place == MaildirPlaces::Place::Message) {
             const bool hidden = std::filesystem::path(path).filename().string().starts_with('.');
             if (wanted.maildir && !hidden) taken = std::make_shared<source::MailFileSource>(path, file);
+        } else if (pst::IsDataFileName(std::filesystem::path(path).filename().string())) {
+            if (wanted.dataFiles) {
+                if (linksOutside)
+                    taken = RefusedLink(path);
+                else
+                    AddDataFileItems(path, file, sources);
+            }
         } else if (!linksOutside && IsMboxFile(path, file)) {
             if (wanted.mbox) AddMboxMessages(path, file, sources);
         } else if (linksOutside && source::IsMboxName(std::filesystem::path(path).filename().string())) {

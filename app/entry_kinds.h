@@ -1,6 +1,7 @@
 #pragma once
 // Which kinds of entry a search lists and what each listed file is: an Outlook .msg file is
-// converted to the MIME message it holds, an mbox file gives one entry per message, a Maildir's
+// converted to the MIME message it holds, an mbox file gives one entry per message, an Outlook
+// data file one per item, a Maildir's
 // files and every other file are mail files served as they stand, and Apple Mail's partial
 // messages get their attachments back. Any thread.
 
@@ -16,8 +17,9 @@
 namespace app {
 
 // The file types of the window's list, in its order: the three masks, then the archives.
-inline constexpr std::array<const char*, 6> kFileTypeNames{
-    "*.EML", "*.EMLX", "*.MSG", "mbox files", "Maildir folders", "All mail files"};
+inline constexpr std::array<const char*, 7> kFileTypeNames{
+    "*.EML",           "*.EMLX",         "*.MSG", "mbox files", "Maildir folders",
+    "Outlook data files (*.PST, *.OST)", "All mail files"};
 
 // The entry for one file of a single-message kind: path as listed, read from place.
 std::shared_ptr<const source::MessageSource> SourceFor(const std::string& path, const source::FilePlace& place);

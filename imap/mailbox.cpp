@@ -82,10 +82,12 @@ std::string MailboxNameOf(const EntryPlace& place)
     return folder.empty() ? std::string(kInbox) : CanonicalMailboxName(folder);
 }
 
-std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places)
+std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places,
+                                     const std::set<std::string>& emptyFolders)
 {
     std::map<std::string, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < places.size(); ++i) byName[MailboxNameOf(places[i])].push_back(i);
+    for (const std::string& folder : emptyFolders) byName.try_emplace(folder);
     std::vector<MailboxPlan> plans{{std::string(kInbox), {}}};
     if (const auto inbox = byName.find(std::string(kInbox)); inbox != byName.end()) {
         plans.front().Entries = std::move(inbox->second);
@@ -100,12 +102,21 @@ std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entrie
 {
     std::vector<EntryPlace> places;
     places.reserve(entries.size());
+    std::set<const std::vector<std::string>*> filesSeen;
+    std::set<std::string> emptyFolders;
     for (const source::MessageEntry& entry : entries) {
-        places.push_back(
-            {RelativePathOf(entry.Path(), searchedFolder), !entry.Source->PlaceInFile().empty()});
+        const std::shared_ptr<const std::vector<std::string>> folders = entry.Source->FileMailboxes();
+        if (folders && filesSeen.insert(folders.get()).second) {
+            for (const std::string& folder : *folders) emptyFolders.insert(CanonicalMailboxName(folder));
+        }
+        if (std::string path = entry.Source->MailboxPath(); !path.empty())
+            places.push_back({std::move(path), true});
+        else
+            places.push_back({RelativePathOf(entry.Path(), searchedFolder),
+                              !entry.Source->PlaceInFile().empty()});
     }
     std::vector<Mailbox> mailboxes;
-    for (const MailboxPlan& plan : MailboxTree(places)) {
+    for (const MailboxPlan& plan : MailboxTree(places, emptyFolders)) {
         Mailbox& mailbox = mailboxes.emplace_back();
         mailbox.Name = plan.Name;
         for (const std::size_t index : plan.Entries) {

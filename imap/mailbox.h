@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,14 @@ struct EntryPlace {
 std::string MailboxNameOf(const EntryPlace& place);
 
 // Pure. Each mailbox with the indices (into places) of its entries in their order; INBOX first,
-// empty when nothing lies in it (a client always opens it), the others by name.
+// empty when nothing lies in it (a client always opens it), the others by name, with the folders
+// of emptyFolders (canonical names) that hold nothing among them.
 struct MailboxPlan {
     std::string Name;
     std::vector<std::size_t> Entries;
 };
-std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places);
+std::vector<MailboxPlan> MailboxTree(const std::vector<EntryPlace>& places,
+                                     const std::set<std::string>& emptyFolders = {});
 
 // The mailboxes of a message list's entries found below searchedFolder (an entry outside it goes
 // to INBOX), message n with UID n and the flags of its archive. Any thread.

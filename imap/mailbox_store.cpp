@@ -35,7 +35,9 @@ void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
         for (std::size_t i = 0; i < box.Entries.size(); ++i) {
             if (box.Stored[i]) continue;
             FlagSet flags = 0;
-            if (FlagsInHeader(box.Entries[i]))
+            if (const auto marks = box.Entries[i].Source->Marks())
+                flags = FlagsOfMarks(*marks);
+            else if (FlagsInHeader(box.Entries[i]))
                 flags = HeaderFlagsOf(box.Entries[i]);
             else if (FlagsInPropertyList(box.Entries[i]))
                 flags = PropertyListFlagsOf(box.Entries[i]);

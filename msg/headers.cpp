@@ -12,8 +12,6 @@
 namespace msg {
 namespace {
 
-constexpr std::string_view kRecipientPrefix = "__recip_version1.0_#";
-
 // Seconds from 1601-01-01 (FILETIME's epoch) to 1970-01-01.
 constexpr std::int64_t kFileTimeToUnixSeconds = 11644473600;
 constexpr std::uint64_t kFileTimeTicksPerSecond = 10000000;
@@ -138,15 +136,8 @@ void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePage
 
 void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
 {
-    std::vector<std::string> names;
-    for (std::string& name : store.Container().ChildNames()) {
-        if (name.rfind(kRecipientPrefix, 0) == 0) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        auto storage = store.Container().ChildStorage(name);
-        if (!storage) continue;
-        const PropertyStore recipient(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
+    for (const std::unique_ptr<PropertyStore>& stored : store.Recipients()) {
+        const PropertyStore& recipient = *stored;
         GMimeAddressType type = GMIME_ADDRESS_TYPE_TO;
         switch (recipient.Long(tag::kRecipientType).value_or(kRecipientTo) & 0x0FFFFFFF) {
         case kRecipientCc: type = GMIME_ADDRESS_TYPE_CC; break;

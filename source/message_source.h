@@ -76,6 +76,15 @@ public:
     virtual int FileDescriptor() const { return -1; }
 };
 
+// The state an archive keeps for a message beside its text (Outlook's read, follow-up, replied and
+// forwarded marks).
+struct KeptMarks {
+    bool Read = false;
+    bool Answered = false;
+    bool Flagged = false;
+    bool Forwarded = false;
+};
+
 // One entry of the list: what it is and how its message is read. Immutable; any thread.
 class MessageSource {
 public:
@@ -92,6 +101,18 @@ public:
     // Whether the unique-id follows the file's size and time: not for one of many messages in a
     // file that grows as mail is added.
     virtual bool IdentifiedByFileStamp() const { return true; }
+    // The mailbox this entry is served in: folder names below the searched folder, joined with
+    // '/', no leading '/'; empty for the top mailbox.
+    virtual std::string MailboxPath() const;
+    // The marks the archive keeps for the message apart from its text; nothing for a kind that
+    // keeps none, or when they cannot be read. May read the file.
+    virtual std::optional<KeptMarks> Marks() const { return std::nullopt; }
+    // Every mailbox the entry's file holds, empty ones included, named as MailboxPath names
+    // them; shared by the file's entries. Null for a kind whose file holds no folders.
+    virtual std::shared_ptr<const std::vector<std::string>> FileMailboxes() const { return nullptr; }
 };
+
+// Until every kind names its mailbox, the IMAP server names those that give none by their path.
+inline std::string MessageSource::MailboxPath() const { return {}; }
 
 }  // namespace source

@@ -11,9 +11,10 @@ declare -A allowed=(
     [source]="base"
     [pop3]="base"
     [msg]="base"
+    [pst]="base source msg"
     [imap]="base source pop3"
 )
-ours="base|source|pop3|msg|imap|app|tests|bench"
+ours="base|source|pop3|msg|pst|imap|app|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do
