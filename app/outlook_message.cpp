@@ -24,10 +24,11 @@ std::shared_ptr<const source::BuiltMessage> OutlookMessageSource::Build(std::siz
         source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit), std::move(problem)});
 }
 
-std::optional<source::KeptMarks> OutlookMessageSource::Marks() const
+std::optional<source::KeptMarks> OutlookMessageSource::Marks(const source::MessageIdentity& checked) const
 {
     try {
         const source::MessageFile file(Place());
+        if (checked.empty() || !(file.Identity() == checked.front())) return std::nullopt;
         const std::optional<msg::OutlookMarks> marks = msg::MarksOfMsgFile(file.ReadAll());
         if (!marks) return std::nullopt;
         return source::KeptMarks{marks->Read, marks->Answered, marks->Flagged, marks->Forwarded};

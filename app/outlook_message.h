@@ -19,8 +19,7 @@ public:
     // message larger than inMemoryLimit is then kept in a temporary file.
     std::shared_ptr<const source::BuiltMessage> Build(std::size_t inMemoryLimit) const override;
     const std::string& Path() const override { return path_; }
-    // Read from the file's properties as it stands now.
-    std::optional<source::KeptMarks> Marks() const override;
+    std::optional<source::KeptMarks> Marks(const source::MessageIdentity& checked) const override;
 
 private:
     std::string path_;

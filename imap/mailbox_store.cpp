@@ -35,7 +35,7 @@ void MailboxStore::ReadHeaderFlags(std::size_t mailbox)
         for (std::size_t i = 0; i < box.Entries.size(); ++i) {
             if (box.Stored[i]) continue;
             FlagSet flags = 0;
-            if (const auto marks = box.Entries[i].Source->Marks())
+            if (const auto marks = box.Entries[i].Source->Marks(box.Entries[i].Identity))
                 flags = FlagsOfMarks(*marks);
             else if (FlagsInHeader(box.Entries[i]))
                 flags = HeaderFlagsOf(box.Entries[i]);

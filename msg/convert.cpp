@@ -90,11 +90,18 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     return mime;
 }
 
-Conversion Converted(const PropertyStore& message, std::string_view seed, std::size_t sizeHint)
+Conversion Converted(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+                     std::optional<std::int64_t> fallbackDate = std::nullopt)
 {
     Boundaries boundaries(seed);
     Notes notes;
     const GObjectPtr<GMimeMessage> converted = BuildMessage(message, boundaries, notes, 0);
+    if (fallbackDate && !g_mime_message_get_date(converted.get())) {
+        if (GDateTime* date = g_date_time_new_from_unix_utc(*fallbackDate)) {
+            g_mime_message_set_date(converted.get(), date);
+            g_date_time_unref(date);
+        }
+    }
     return {Serialise(converted.get(), sizeHint), {}, notes.Take()};
 }
 
@@ -136,11 +143,12 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
     return {ExplanationMime(fileBytes, fileName, problem), problem, {}};
 }
 
-Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint)
+Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+                       std::int64_t fallbackDate)
 {
     InitialiseLibraries();
     try {
-        return Converted(message, seed, sizeHint);
+        return Converted(message, seed, sizeHint, fallbackDate);
     } catch (const std::bad_alloc&) {
         throw ReadError("it needs more memory than it can have");
     }

@@ -72,7 +72,7 @@ std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(std::size_
         const ItemProperties item(Shared(Item(found)), 0, ItemProperties::Kind::Message,
                                   file_->CodePage);
         msg::Conversion conversion =
-            msg::ConvertItem(item, Place().Place + '\0' + PlaceInFile(), 0);
+            msg::ConvertItem(item, Place().Place + '\0' + PlaceInFile(), 0, stamp.ModifiedSeconds);
         return std::make_shared<const source::BuiltMessage>(source::BuiltMessage{
             stamp, {identity}, source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit),
             base::Joined(conversion.Notes, "; ")});
@@ -94,7 +94,7 @@ std::string DataFileItemSource::PlaceInFile() const { return "item " + std::to_s
 
 std::string DataFileItemSource::MailboxPath() const { return (*file_->Mailboxes)[folder_]; }
 
-std::optional<source::KeptMarks> DataFileItemSource::Marks() const
+std::optional<source::KeptMarks> DataFileItemSource::Marks(const source::MessageIdentity&) const
 {
     return source::KeptMarks{marks_.Read, marks_.Answered, marks_.Flagged, marks_.Forwarded};
 }

@@ -39,7 +39,7 @@ public:
     std::string PlaceInFile() const override;
     bool IdentifiedByFileStamp() const override { return false; }
     std::string MailboxPath() const override;
-    std::optional<source::KeptMarks> Marks() const override;
+    std::optional<source::KeptMarks> Marks(const source::MessageIdentity& checked) const override;
     std::shared_ptr<const std::vector<std::string>> FileMailboxes() const override
     {
         return file_->Mailboxes;

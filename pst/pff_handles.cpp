@@ -1,21 +1,12 @@
 #include "pst/pff_handles.h"
 
-#include <array>
-
 namespace pst {
 
 void ErrorSlot::Throw(const std::string& what)
 {
-    std::string text = what;
-    if (error_) {
-        std::array<char, 512> reason{};
-        if (libpff_error_sprint(error_, reason.data(), reason.size()) > 0 && reason[0] != '\0') {
-            std::string said(reason.data());
-            while (!said.empty() && (said.back() == '\n' || said.back() == '.')) said.pop_back();
-            text += " (" + said + ")";
-        }
-    }
-    throw PffError(text);
+    // libpff's own text names its functions and the descriptor's path, which tell the file's
+    // owner nothing more.
+    throw PffError(what);
 }
 
 PffFile::PffFile(const std::string& path)

@@ -1,6 +1,6 @@
 #pragma once
-// libpff's handles, each freed by its owner, and its errors as exceptions carrying libpff's own
-// text. Any thread; a handle and what it hands out serve one thread at a time.
+// libpff's handles, each freed by its owner, and its failures as exceptions. Any thread; a handle
+// and what it hands out serve one thread at a time.
 
 #include <libpff.h>
 
@@ -10,7 +10,7 @@
 
 namespace pst {
 
-// What libpff could not read, in its own words after ours.
+// What libpff could not read, in words the file's owner understands.
 class PffError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -25,7 +25,7 @@ public:
     ~ErrorSlot() { libpff_error_free(&error_); }
 
     libpff_error_t** operator&() { return &error_; }
-    // what, followed by libpff's reason when it gave one.
+    // Throws PffError(what).
     [[noreturn]] void Throw(const std::string& what);
 
 private:

@@ -104,9 +104,14 @@ public:
     // The mailbox this entry is served in: folder names below the searched folder, joined with
     // '/', no leading '/'; empty for the top mailbox.
     virtual std::string MailboxPath() const;
-    // The marks the archive keeps for the message apart from its text; nothing for a kind that
-    // keeps none, or when they cannot be read. May read the file.
-    virtual std::optional<KeptMarks> Marks() const { return std::nullopt; }
+    // The marks the archive keeps for the message apart from its text, taken only from the files
+    // the check read (checked); nothing for a kind that keeps none, or when they cannot be read.
+    // May read the file.
+    virtual std::optional<KeptMarks> Marks(const MessageIdentity& checked) const
+    {
+        (void)checked;
+        return std::nullopt;
+    }
     // Every mailbox the entry's file holds, empty ones included, named as MailboxPath names
     // them; shared by the file's entries. Null for a kind whose file holds no folders.
     virtual std::shared_ptr<const std::vector<std::string>> FileMailboxes() const { return nullptr; }
