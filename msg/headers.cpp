@@ -152,6 +152,11 @@ void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCode
 
 }  // namespace
 
+std::int64_t UnixSecondsOf(std::uint64_t fileTime)
+{
+    return static_cast<std::int64_t>(fileTime / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
+}
+
 void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
 {
     if (g_mime_message_get_date(message)) return;
@@ -161,8 +166,7 @@ void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
         if (!time) time = store.Time(id);
     }
     if (!time) return;
-    const auto unixSeconds = static_cast<std::int64_t>(*time / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
-    GDateTime* date = g_date_time_new_from_unix_utc(unixSeconds);
+    GDateTime* date = g_date_time_new_from_unix_utc(UnixSecondsOf(*time));
     if (!date) return;  // beyond the years a Date field can show
     g_mime_message_set_date(message, date);
     g_date_time_unref(date);

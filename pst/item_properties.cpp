@@ -49,6 +49,16 @@ private:
     std::int64_t size_;
 };
 
+// A data file's subject may begin with character 1 and the length of its prefix ("RE: "), which
+// is no part of the text.
+void DropPrefixMarker(std::string& subject, std::uint16_t type)
+{
+    const std::size_t width = type == msg::type::kUnicode ? 2 : 1;
+    if (subject.size() >= 2 * width && subject.front() == '\x01' &&
+        (width == 1 || subject.find_first_not_of('\0', 1) >= 2))
+        subject.erase(0, 2 * width);
+}
+
 }  // namespace
 
 std::shared_ptr<libpff_item_t> Shared(Item item)
@@ -70,8 +80,9 @@ RecordEntry ItemProperties::Entry(std::uint16_t id, std::uint16_t type) const
         ThrowRead(error, "a part of an item cannot be read");
     const RecordSet owned(set);
     libpff_record_entry_t* entry = nullptr;
-    const int found = libpff_record_set_get_entry_by_type(
-        set, id, type, &entry, LIBPFF_ENTRY_VALUE_FLAG_IGNORE_NAME_TO_ID_MAP, &error);
+    // Named properties (0x8000 and above) by the long identifiers the file's map gives them.
+    const std::uint8_t flags = id >= 0x8000 ? 0 : LIBPFF_ENTRY_VALUE_FLAG_IGNORE_NAME_TO_ID_MAP;
+    const int found = libpff_record_set_get_entry_by_type(set, id, type, &entry, flags, &error);
     if (found == -1) ThrowRead(error, "a property of an item cannot be read");
     return RecordEntry(found == 1 ? entry : nullptr);
 }
@@ -121,6 +132,7 @@ std::optional<std::string> ItemProperties::Raw(std::uint16_t id, std::uint16_t t
         libpff_record_entry_get_data(entry.get(), reinterpret_cast<uint8_t*>(bytes.data()), size,
                                      &error) != 1)
         ThrowRead(error, "a property of an item cannot be read");
+    if (id == msg::tag::kSubject) DropPrefixMarker(bytes, type);
     return bytes;
 }
 

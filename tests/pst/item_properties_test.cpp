@@ -48,6 +48,29 @@ bool AnyPart(const std::vector<msgtest::Reading>& readings,
     });
 }
 
+// A card's content lines: CR LF ends, none longer than 75 octets, between BEGIN and END of kind.
+bool WellFormedCard(const std::string& card, const std::string& kind)
+{
+    if (card.rfind("BEGIN:" + kind + "\r\n", 0) != 0) return false;
+    if (card.size() < kind.size() + 6 || card.substr(card.size() - kind.size() - 6) != "END:" + kind + "\r\n")
+        return false;
+    std::size_t start = 0;
+    while (start < card.size()) {
+        const std::size_t end = card.find("\r\n", start);
+        if (end == std::string::npos || end - start > 75) return false;
+        start = end + 2;
+    }
+    return card.find('\n') == card.find("\r\n") + 1;
+}
+
+const msgtest::Part* FindPart(const std::vector<msgtest::Reading>& readings, const std::string& type)
+{
+    for (const msgtest::Reading& reading : readings) {
+        if (const msgtest::Part* part = reading.Find(type)) return part;
+    }
+    return nullptr;
+}
+
 struct Sample {
     const char* Name;
     std::size_t Items;
@@ -101,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleItems, testing::Values(
                });
            },
            "a sender and recipients on every message"},
+    Sample{"hh_contacts.pst", 1,
+           [](const auto& readings) {
+               const msgtest::Part* card = FindPart(readings, "text/vcard");
+               const msgtest::Part* text = FindPart(readings, "text/plain");
+               return card && WellFormedCard(card->Bytes, "VCARD") &&
+                      card->Bytes.find("\r\nVERSION:4.0\r\n") != std::string::npos &&
+                      card->Bytes.find("\r\nFN:") != std::string::npos &&
+                      card->FileName.ends_with(".vcf") && text && text->Text.rfind("Contact: ", 0) == 0;
+           },
+           "a contact with its fields as text and a vCard"},
+    Sample{"gopst_32-bit.pst", 1,
+           [](const auto& readings) {
+               const msgtest::Part* card = FindPart(readings, "text/calendar");
+               return card && WellFormedCard(card->Bytes, "VCALENDAR") &&
+                      card->Bytes.find("\r\nBEGIN:VEVENT\r\n") != std::string::npos &&
+                      card->Bytes.find("\r\nDTSTART:20040819T183000Z\r\n") != std::string::npos &&
+                      card->Bytes.find("\r\nDTEND:20040819T193000Z\r\n") != std::string::npos &&
+                      card->Bytes.find("\r\nSUMMARY:Updated: Olympus training for new hires\r\n") !=
+                          std::string::npos &&
+                      readings.front().Subject == "Updated: Olympus training for new hires";
+           },
+           "an appointment with its times in an iCalendar event, its subject without the prefix mark"},
     Sample{"pstsdk_submessage.pst", 1,
            [](const auto& readings) {
                return AnyPart(readings, [](const msgtest::Part& part) { return part.Message != nullptr; });
