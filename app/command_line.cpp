@@ -116,7 +116,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     serve.folder = Absolute(positional.at(1));
     const auto known = FileTypes().find(parser.value(type));
     if (known == FileTypes().end())
-        return Refusal(QStringLiteral("Unknown --type '%1': use eml, emlx, msg, mbox, maildir or all.")
+        return Refusal(QStringLiteral("Unknown --type '%1': use eml, emlx, msg, mbox, maildir, pst or all.")
                            .arg(parser.value(type)),
                        serveHelp);
     serve.fileType = known->second;

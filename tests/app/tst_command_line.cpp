@@ -92,6 +92,8 @@ void CommandLineTest::serving_data()
                           << true << false;
     QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "Maildir folders" << true << defaultPort
                              << "mailferry" << true << false;
+    QTest::newRow("pst") << QStringList{"--type", "pst"} << "Outlook data files (*.PST, *.OST)" << true
+                         << defaultPort << "mailferry" << true << false;
     QTest::newRow("all") << QStringList{"--type", "all"} << "All mail files" << true << defaultPort << "mailferry"
                          << true << false;
     QTest::newRow("msg, every choice")
