@@ -127,9 +127,11 @@ struct ImapSession::LoadedMessage {
     source::FileStamp stamp;
     MessageStructure structure;
     std::optional<std::string> text;
+    std::optional<std::int64_t> delivered;  // as the archive keeps it
 
     DateTime InternalDate() const
     {
+        if (delivered) return {*delivered, 0};
         const auto date = HeaderValue(structure.Header(structure.Top()), "Date");
         if (const auto parsed = date ? ParseDate(*date) : std::nullopt) return *parsed;
         return {stamp.ModifiedSeconds, 0};
@@ -639,6 +641,7 @@ ImapSession::LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     auto message = std::make_unique<LoadedMessage>();
     message->index = index;
     message->whole = whole;
+    message->delivered = entry.Source->DeliveredAt();
     std::string text;
     bool keep = whole;
     MessageStructure& structure = message->structure;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "msg/headers.h"
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
 #include "pst/item_properties.h"
@@ -110,7 +111,10 @@ private:
             const std::shared_ptr<libpff_item_t> item = Shared(Item(message));
             listed.Identifier = IdentifierOf(item.get());
             try {
-                listed.Marks = msg::MarksOf(ItemProperties(item, 0, ItemProperties::Kind::Message, 0));
+                const ItemProperties properties(item, 0, ItemProperties::Kind::Message, 0);
+                listed.Marks = msg::MarksOf(properties);
+                if (const auto delivered = properties.Time(msg::tag::kMessageDeliveryTime))
+                    listed.Delivered = msg::UnixSecondsOf(*delivered);
             } catch (const msg::ReadError& failed) {
                 listed.Problem = failed.what();
             }

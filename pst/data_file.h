@@ -4,6 +4,7 @@
 // out), and the items each folder holds. Any thread; one file at a time on a thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ListedItem {
     std::uint32_t Identifier = 0;  // the item's node identifier, which stays when Outlook rewrites
     std::size_t Folder = 0;        // its folder, an index of DataFileContents::Folders
     msg::OutlookMarks Marks;
+    std::optional<std::int64_t> Delivered;  // PR_MESSAGE_DELIVERY_TIME, as Unix time
     std::string Problem;  // why the item cannot be read; "" when it can
 };
 

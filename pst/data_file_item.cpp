@@ -47,12 +47,13 @@ PffFile& ThreadHandle(std::unique_ptr<source::MessageFile> file, std::uint32_t c
 
 DataFileItemSource::DataFileItemSource(std::shared_ptr<const DataFile> file, std::uint32_t identifier,
                                        std::size_t folder, msg::OutlookMarks marks,
-                                       std::string problem)
+                                       std::optional<std::int64_t> delivered, std::string problem)
     : HeldMessageSource(file->Place),
       file_(std::move(file)),
       identifier_(identifier),
       folder_(folder),
       marks_(marks),
+      delivered_(delivered),
       problem_(std::move(problem))
 {
 }
@@ -115,7 +116,7 @@ std::vector<std::shared_ptr<const source::MessageSource>> DataFileEntries(
         sources.reserve(contents.Items.size());
         for (ListedItem& item : contents.Items)
             sources.push_back(std::make_shared<DataFileItemSource>(
-                shared, item.Identifier, item.Folder, item.Marks, std::move(item.Problem)));
+                shared, item.Identifier, item.Folder, item.Marks, item.Delivered, std::move(item.Problem)));
         return sources;
     } catch (const PffError& error) {
         throw source::MessageReadError(error.what());

@@ -27,7 +27,8 @@ struct DataFile {
 class DataFileItemSource : public source::HeldMessageSource {
 public:
     DataFileItemSource(std::shared_ptr<const DataFile> file, std::uint32_t identifier,
-                       std::size_t folder, msg::OutlookMarks marks, std::string problem);
+                       std::size_t folder, msg::OutlookMarks marks,
+                       std::optional<std::int64_t> delivered, std::string problem);
 
     // Opens the file (one handle per thread, kept while the file stays as it is) and converts the
     // item; throws MessageReadError when the item cannot be read.
@@ -39,6 +40,7 @@ public:
     std::string PlaceInFile() const override;
     bool IdentifiedByFileStamp() const override { return false; }
     std::string MailboxPath() const override;
+    std::optional<std::int64_t> DeliveredAt() const override { return delivered_; }
     std::optional<source::KeptMarks> Marks(const source::MessageIdentity& checked) const override;
     std::shared_ptr<const std::vector<std::string>> FileMailboxes() const override
     {
@@ -50,6 +52,7 @@ private:
     std::uint32_t identifier_;
     std::size_t folder_;
     msg::OutlookMarks marks_;
+    std::optional<std::int64_t> delivered_;
     std::string problem_;
 };
 

@@ -112,6 +112,9 @@ public:
         (void)checked;
         return std::nullopt;
     }
+    // When the archive says the message was delivered (Unix time), for IMAP's INTERNALDATE;
+    // nothing where only the message's own Date says when.
+    virtual std::optional<std::int64_t> DeliveredAt() const { return std::nullopt; }
     // Every mailbox the entry's file holds, empty ones included, named as MailboxPath names
     // them; shared by the file's entries. Null for a kind whose file holds no folders.
     virtual std::shared_ptr<const std::vector<std::string>> FileMailboxes() const { return nullptr; }

@@ -6,6 +6,7 @@ the tree as mbsync pulls it; and damaged copies, which must neither crash nor ha
 usage: data_file_test.py PROGRAM SAMPLES_FOLDER MBSYNC_SCRIPT"""
 
 import base64
+import datetime
 import email
 import email.policy
 import hashlib
@@ -21,7 +22,7 @@ import sys
 import tempfile
 import time
 import unittest
-from collections import Counter
+from collections import Counter, defaultdict
 from pathlib import Path
 
 PROGRAM = ""
@@ -67,6 +68,7 @@ class Export:
         top = Path(str(target) + ".export") / SAMPLE_TOPS[sample.name]
         self.items = Counter()
         self.read = Counter()
+        self.delivered = defaultdict(Counter)  # per folder, the delivery times to the second
         self.attachments = Counter()
         self.folders = set()
         for folder, names, files in os.walk(top):
@@ -81,6 +83,10 @@ class Export:
                 said = "".join(text.read_text(errors="replace") for text in here.glob("*.txt"))
                 if re.search(r"^Flags:.*\bRead\b", said, re.M):
                     self.read[parent] += 1
+                delivered = re.search(r"^Delivery time:\s*(\w{3} \d+, \d{4} \d\d:\d\d:\d\d)", said, re.M)
+                if delivered:
+                    when = datetime.datetime.strptime(delivered.group(1), "%b %d, %Y %H:%M:%S")
+                    self.delivered[parent][int(when.replace(tzinfo=datetime.timezone.utc).timestamp())] += 1
                 attached = here / "Attachments"
                 if attached.is_dir():
                     for item in attached.iterdir():
@@ -220,8 +226,11 @@ class SamplesTest(unittest.TestCase):
                     self.assertLessEqual(count, export.items[folder] + export.skipped, folder)
                     if not count:
                         continue
-                    _, flags = client.fetch("1:*", "(FLAGS)")
+                    _, flags = client.fetch("1:*", "(FLAGS INTERNALDATE)")
                     seen = sum(1 for line in flags if b"\\Seen" in line)
+                    dates = Counter(int(time.mktime(imaplib.Internaldate2tuple(line))) for line in flags)
+                    self.assertEqual(export.delivered[folder] - dates, Counter(),
+                                     folder + ": INTERNALDATE is the delivery time")
                     self.assertGreaterEqual(seen, export.read[folder], folder + ": messages read")
                     self.assertLessEqual(seen, export.read[folder] + export.skipped, folder)
                 self.assertEqual(total, sum(export.items.values()) + export.skipped)
