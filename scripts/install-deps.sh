@@ -20,7 +20,7 @@ tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail getmail6 isync libsasl2-modules mpop
-  pff-tools
+  pff-tools pst-utils
   openssl
   thunderbird
   xvfb xauth
