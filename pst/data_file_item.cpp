@@ -60,7 +60,11 @@ DataFileItemSource::DataFileItemSource(std::shared_ptr<const DataFile> file, std
 
 std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(std::size_t inMemoryLimit) const
 {
-    if (!problem_.empty()) throw source::MessageReadError(problem_);
+    // The check reports by file: the reason says which folder and item it is.
+    const std::string& folder = file_->Folders[folder_];
+    const std::string where = (folder.empty() ? "the top folder" : "folder " + folder) + ", item " +
+                              std::to_string(identifier_) + ": ";
+    if (!problem_.empty()) throw source::MessageReadError(where + problem_);
     auto file = std::make_unique<source::MessageFile>(Place());
     const source::FileStamp stamp = file->Stamp();
     const source::FileIdentity identity = file->Identity();
@@ -78,9 +82,9 @@ std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(std::size_
             stamp, {identity}, source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit),
             base::Joined(conversion.Notes, "; ")});
     } catch (const PffError& error) {
-        throw source::MessageReadError(error.what());
+        throw source::MessageReadError(where + error.what());
     } catch (const msg::ReadError& error) {
-        throw source::MessageReadError(error.what());
+        throw source::MessageReadError(where + error.what());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
 #include "pst/data_file.h"
+#include "pst/data_file_item.h"
 #include "pst/item_properties.h"
 #include "tests/msg/mime_reader.h"
 
@@ -204,5 +205,45 @@ INSTANTIATE_TEST_SUITE_P(Files, UnopenableFile, testing::Values(
     std::pair<const char*, std::string>{"text", std::string(4096, 'x')},
     std::pair<const char*, std::string>{"signature_only", std::string("!BDN") + std::string(600, '\0')}),
     [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
+
+namespace {
+
+struct UnreadableItem {
+    const char* Name;
+    std::uint32_t Identifier;
+    std::string ListingProblem;
+    std::string Expected;
+};
+
+class UnreadableItems : public testing::TestWithParam<UnreadableItem> {};
+
+// The check reports problems by file, so the reason itself names the item's folder.
+TEST_P(UnreadableItems, AreReportedWithTheirFolder)
+{
+    const auto file = std::make_shared<const pst::DataFile>(pst::DataFile{
+        SamplePath("rm_msgInMsg.pst"), source::FilePlace::Alone(SamplePath("rm_msgInMsg.pst")),
+        {"", "Inbox/Customers"},
+        std::make_shared<const std::vector<std::string>>(
+            std::vector<std::string>{"rm_msgInMsg.pst", "rm_msgInMsg.pst/Inbox/Customers"}),
+        0});
+    const pst::DataFileItemSource item(file, GetParam().Identifier, 1, {}, std::nullopt,
+                                       GetParam().ListingProblem);
+    EXPECT_EQ(item.MailboxPath(), "rm_msgInMsg.pst/Inbox/Customers");
+    try {
+        item.Build(source::kBuiltInMemory);
+        ADD_FAILURE() << "built";
+    } catch (const source::MessageReadError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().Expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, UnreadableItems, testing::Values(
+    UnreadableItem{"unreadable_when_listed", 7, "item 3 of its folder cannot be read",
+                   "folder Inbox/Customers, item 7: item 3 of its folder cannot be read"},
+    UnreadableItem{"not_in_the_file", 0x7FFFFFF0, "",
+                   "folder Inbox/Customers, item 2147483632: the item is no longer in the file"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
