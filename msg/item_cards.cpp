@@ -50,7 +50,8 @@ bool HasPrefix(const std::string& messageClass, std::string_view prefix)
 std::optional<Kind> KindOf(const std::string& messageClass)
 {
     if (HasPrefix(messageClass, "IPM.Contact")) return Kind::Contact;
-    if (HasPrefix(messageClass, "IPM.Appointment") || HasPrefix(messageClass, "IPM.Schedule.Meeting"))
+    if (HasPrefix(messageClass, "IPM.Appointment") ||
+        HasPrefix(messageClass, "IPM.Schedule.Meeting"))
         return Kind::Appointment;
     if (HasPrefix(messageClass, "IPM.Task")) return Kind::Task;
     if (HasPrefix(messageClass, "IPM.StickyNote")) return Kind::Note;
@@ -180,9 +181,10 @@ ItemCard ContactCard(const PropertyStore& item, StringCodePages& pages)
     card.Line("BEGIN:VCARD");
     card.Line("VERSION:4.0");
     card.Property("FN", name);
-    card.Line("N:" + Escaped(text(kSurname).value_or("")) + ";" + Escaped(text(kGivenName).value_or("")) +
-              ";" + Escaped(text(kMiddleName).value_or("")) + ";" +
-              Escaped(text(kNamePrefix).value_or("")) + ";" + Escaped(text(kGeneration).value_or("")));
+    card.Line(
+        "N:" + Escaped(text(kSurname).value_or("")) + ";" + Escaped(text(kGivenName).value_or("")) +
+        ";" + Escaped(text(kMiddleName).value_or("")) + ";" +
+        Escaped(text(kNamePrefix).value_or("")) + ";" + Escaped(text(kGeneration).value_or("")));
     if (const auto company = text(kCompanyName)) {
         card.Line("ORG:" + Escaped(*company) +
                   (text(kDepartment) ? ";" + Escaped(*text(kDepartment)) : std::string()));
@@ -222,9 +224,8 @@ ItemCard CalendarCard(const PropertyStore& item, StringCodePages& pages, bool ta
     card.Line("VERSION:2.0");
     card.Line("PRODID:-//Vantrel//Mailferry//EN");
     card.Line(task ? "BEGIN:VTODO" : "BEGIN:VEVENT");
-    card.Property("UID", StableId(subject.value_or("") + '\0' +
-                                  std::to_string(start.value_or(0)) + '\0' +
-                                  std::to_string(end.value_or(0))));
+    card.Property("UID", StableId(subject.value_or("") + '\0' + std::to_string(start.value_or(0)) +
+                                  '\0' + std::to_string(end.value_or(0))));
     const std::optional<std::uint64_t> when = stamp ? stamp : start;
     card.Line("DTSTAMP:" + (when ? UtcStamp(*when, false) : std::string("19700101T000000Z")));
     if (start) card.Line("DTSTART:" + UtcStamp(*start, false));
@@ -245,14 +246,21 @@ std::optional<ItemCard> CardOf(const PropertyStore& item, StringCodePages& codeP
     if (!kind) return std::nullopt;
     const std::optional<std::string> subject = item.Text(tag::kSubject, codePages);
     switch (*kind) {
-    case Kind::Contact: return ContactCard(item, codePages);
-    case Kind::Appointment: return CalendarCard(item, codePages, false);
-    case Kind::Task: return CalendarCard(item, codePages, true);
-    case Kind::Note: return ItemCard{"Note: " + subject.value_or("") + "\n", {}, {}, {}};
-    case Kind::DistributionList:
-        return ItemCard{"Distribution list: " +
-                            item.Text(tag::kDisplayName, codePages).value_or(subject.value_or("")) + "\n",
-                        {}, {}, {}};
+        case Kind::Contact:
+            return ContactCard(item, codePages);
+        case Kind::Appointment:
+            return CalendarCard(item, codePages, false);
+        case Kind::Task:
+            return CalendarCard(item, codePages, true);
+        case Kind::Note:
+            return ItemCard{"Note: " + subject.value_or("") + "\n", {}, {}, {}};
+        case Kind::DistributionList:
+            return ItemCard{
+                "Distribution list: " +
+                    item.Text(tag::kDisplayName, codePages).value_or(subject.value_or("")) + "\n",
+                {},
+                {},
+                {}};
     }
     return std::nullopt;
 }

@@ -13,7 +13,7 @@
 namespace msg {
 
 struct ItemCard {
-    std::string Fields;    // "Name: …" lines, UTF-8, LF line ends; goes before the item's own text
+    std::string Fields;  // "Name: …" lines, UTF-8, LF line ends; goes before the item's own text
     std::string FileName;  // of the card; empty when the kind has none
     std::string MediaType;
     std::string Card;  // CR LF line ends

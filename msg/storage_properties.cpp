@@ -77,7 +77,8 @@ GObjectPtr<GMimeStream> StorageProperties::BinaryStream(std::uint16_t id) const
     return NewGsfInputStream(stream.get());
 }
 
-std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(const std::string& prefix) const
+std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(
+    const std::string& prefix) const
 {
     std::vector<std::string> names;
     for (std::string& name : storage_.ChildNames()) {

@@ -28,7 +28,8 @@ std::string NameOf(libpff_item_t* folder)
     std::size_t size = 0;
     if (libpff_folder_get_utf8_name_size(folder, &size, nullptr) != 1 || size == 0) return {};
     std::string name(size, '\0');
-    if (libpff_folder_get_utf8_name(folder, reinterpret_cast<uint8_t*>(name.data()), size, nullptr) != 1)
+    if (libpff_folder_get_utf8_name(folder, reinterpret_cast<uint8_t*>(name.data()), size,
+                                    nullptr) != 1)
         return {};
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
     std::replace(name.begin(), name.end(), '/', '-');
@@ -149,7 +150,8 @@ DataFileContents ListDataFile(const PffFile& file, std::uint32_t fallbackCodePag
     DataFileContents contents;
     contents.CodePage = StoreCodePage(file);
     if (!contents.CodePage) contents.CodePage = fallbackCodePage;
-    if (contents.CodePage) libpff_file_set_ascii_codepage(file.Get(), static_cast<int>(contents.CodePage), nullptr);
+    if (contents.CodePage)
+        libpff_file_set_ascii_codepage(file.Get(), static_cast<int>(contents.CodePage), nullptr);
 
     ErrorSlot error;
     libpff_item_t* found = nullptr;

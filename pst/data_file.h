@@ -18,7 +18,7 @@ struct ListedItem {
     std::size_t Folder = 0;        // its folder, an index of DataFileContents::Folders
     msg::OutlookMarks Marks;
     std::optional<std::int64_t> Delivered;  // PR_MESSAGE_DELIVERY_TIME, as Unix time
-    std::string Problem;  // why the item cannot be read; "" when it can
+    std::string Problem;                    // why the item cannot be read; "" when it can
 };
 
 struct DataFileContents {

@@ -20,7 +20,10 @@ constexpr std::size_t kFilesKeptPerThread = 4;
 
 // libpff reads by name; the name of the descriptor opened beneath the searched folder reaches the
 // very file checked, wherever links may point by then.
-std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+std::string DescriptorPath(int descriptor)
+{
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
 
 struct OpenDataFile {
     source::FileIdentity Identity;
@@ -33,8 +36,9 @@ PffFile& ThreadHandle(std::unique_ptr<source::MessageFile> file, std::uint32_t c
 {
     thread_local std::vector<OpenDataFile> kept;
     const source::FileIdentity identity = file->Identity();
-    const auto known = std::find_if(kept.begin(), kept.end(),
-                                    [&](const OpenDataFile& open) { return open.Identity == identity; });
+    const auto known = std::find_if(kept.begin(), kept.end(), [&](const OpenDataFile& open) {
+        return open.Identity == identity;
+    });
     if (known != kept.end()) return *known->Pff;
     auto pff = std::make_unique<PffFile>(DescriptorPath(file->Descriptor()));
     if (codePage) libpff_file_set_ascii_codepage(pff->Get(), static_cast<int>(codePage), nullptr);
@@ -45,8 +49,9 @@ PffFile& ThreadHandle(std::unique_ptr<source::MessageFile> file, std::uint32_t c
 
 }  // namespace
 
-DataFileItemSource::DataFileItemSource(std::shared_ptr<const DataFile> file, std::uint32_t identifier,
-                                       std::size_t folder, msg::OutlookMarks marks,
+DataFileItemSource::DataFileItemSource(std::shared_ptr<const DataFile> file,
+                                       std::uint32_t identifier, std::size_t folder,
+                                       msg::OutlookMarks marks,
                                        std::optional<std::int64_t> delivered, std::string problem)
     : HeldMessageSource(file->Place),
       file_(std::move(file)),
@@ -58,7 +63,8 @@ DataFileItemSource::DataFileItemSource(std::shared_ptr<const DataFile> file, std
 {
 }
 
-std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(std::size_t inMemoryLimit) const
+std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(
+    std::size_t inMemoryLimit) const
 {
     // The check reports by file: the reason says which folder and item it is.
     const std::string& folder = file_->Folders[folder_];
@@ -79,7 +85,9 @@ std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(std::size_
         msg::Conversion conversion =
             msg::ConvertItem(item, Place().Place + '\0' + PlaceInFile(), 0, stamp.ModifiedSeconds);
         return std::make_shared<const source::BuiltMessage>(source::BuiltMessage{
-            stamp, {identity}, source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit),
+            stamp,
+            {identity},
+            source::BuiltText::Stored(std::move(conversion.Mime), inMemoryLimit),
             base::Joined(conversion.Notes, "; ")});
     } catch (const PffError& error) {
         throw source::MessageReadError(where + error.what());
@@ -95,9 +103,15 @@ std::string DataFileItemSource::Label() const
            std::to_string(identifier_);
 }
 
-std::string DataFileItemSource::PlaceInFile() const { return "item " + std::to_string(identifier_); }
+std::string DataFileItemSource::PlaceInFile() const
+{
+    return "item " + std::to_string(identifier_);
+}
 
-std::string DataFileItemSource::MailboxPath() const { return (*file_->Mailboxes)[folder_]; }
+std::string DataFileItemSource::MailboxPath() const
+{
+    return (*file_->Mailboxes)[folder_];
+}
 
 std::optional<source::KeptMarks> DataFileItemSource::Marks(const source::MessageIdentity&) const
 {
@@ -114,13 +128,14 @@ std::vector<std::shared_ptr<const source::MessageSource>> DataFileEntries(
         auto mailboxes = std::make_shared<std::vector<std::string>>();
         for (const std::string& folder : contents.Folders)
             mailboxes->push_back(folder.empty() ? place.Place : place.Place + "/" + folder);
-        const auto shared = std::make_shared<const DataFile>(
-            DataFile{path, place, std::move(contents.Folders), std::move(mailboxes), contents.CodePage});
+        const auto shared = std::make_shared<const DataFile>(DataFile{
+            path, place, std::move(contents.Folders), std::move(mailboxes), contents.CodePage});
         std::vector<std::shared_ptr<const source::MessageSource>> sources;
         sources.reserve(contents.Items.size());
         for (ListedItem& item : contents.Items)
             sources.push_back(std::make_shared<DataFileItemSource>(
-                shared, item.Identifier, item.Folder, item.Marks, item.Delivered, std::move(item.Problem)));
+                shared, item.Identifier, item.Folder, item.Marks, item.Delivered,
+                std::move(item.Problem)));
         return sources;
     } catch (const PffError& error) {
         throw source::MessageReadError(error.what());
@@ -130,8 +145,10 @@ std::vector<std::shared_ptr<const source::MessageSource>> DataFileEntries(
 bool IsDataFileName(const std::string& fileName)
 {
     return fileName.size() > 4 &&
-           (base::EqualsIgnoringAsciiCase(std::string_view(fileName).substr(fileName.size() - 4), ".pst") ||
-            base::EqualsIgnoringAsciiCase(std::string_view(fileName).substr(fileName.size() - 4), ".ost"));
+           (base::EqualsIgnoringAsciiCase(std::string_view(fileName).substr(fileName.size() - 4),
+                                          ".pst") ||
+            base::EqualsIgnoringAsciiCase(std::string_view(fileName).substr(fileName.size() - 4),
+                                          ".ost"));
 }
 
 }  // namespace pst

@@ -32,7 +32,8 @@ public:
     std::int64_t Size() override { return size_; }
     bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
     {
-        if (libpff_attachment_data_seek_offset(attachment_.get(), offset, SEEK_SET, nullptr) != offset)
+        if (libpff_attachment_data_seek_offset(attachment_.get(), offset, SEEK_SET, nullptr) !=
+            offset)
             return false;
         while (count > 0) {
             const ssize_t read = libpff_attachment_data_read_buffer(
@@ -91,7 +92,8 @@ std::optional<std::uint32_t> ItemProperties::Long(std::uint16_t id) const
 {
     const RecordEntry entry = Entry(id, msg::type::kLong);
     std::uint32_t value = 0;
-    if (!entry || libpff_record_entry_get_data_as_32bit_integer(entry.get(), &value, nullptr) != 1) {
+    if (!entry ||
+        libpff_record_entry_get_data_as_32bit_integer(entry.get(), &value, nullptr) != 1) {
         if (id == msg::tag::kMessageCodePage && kind_ == Kind::Message && storeCodePage_)
             return storeCodePage_;
         return std::nullopt;
@@ -112,7 +114,8 @@ std::optional<std::string> ItemProperties::Raw(std::uint16_t id, std::uint16_t t
 {
     const RecordEntry entry = Entry(id, type);
     if (!entry) {
-        if (id != msg::tag::kAttachData || type != msg::type::kBinary || !HoldsData()) return std::nullopt;
+        if (id != msg::tag::kAttachData || type != msg::type::kBinary || !HoldsData())
+            return std::nullopt;
         // The attachment's bytes live apart from its properties.
         const msg::GObjectPtr<GMimeStream> stream = BinaryStream(id);
         std::string bytes(static_cast<std::size_t>(g_mime_stream_length(stream.get())), '\0');
@@ -126,11 +129,11 @@ std::optional<std::string> ItemProperties::Raw(std::uint16_t id, std::uint16_t t
     std::size_t size = 0;
     if (libpff_record_entry_get_data_size(entry.get(), &size, &error) != 1)
         ThrowRead(error, "a property of an item cannot be read");
-    if (size > kLargestWholeProperty) throw msg::ReadError("a property of an item is too large to read");
+    if (size > kLargestWholeProperty)
+        throw msg::ReadError("a property of an item is too large to read");
     std::string bytes(size, '\0');
-    if (size > 0 &&
-        libpff_record_entry_get_data(entry.get(), reinterpret_cast<uint8_t*>(bytes.data()), size,
-                                     &error) != 1)
+    if (size > 0 && libpff_record_entry_get_data(
+                        entry.get(), reinterpret_cast<uint8_t*>(bytes.data()), size, &error) != 1)
         ThrowRead(error, "a property of an item cannot be read");
     if (id == msg::tag::kSubject) DropPrefixMarker(bytes, type);
     return bytes;
@@ -176,7 +179,8 @@ std::vector<std::unique_ptr<msg::PropertyStore>> ItemProperties::Recipients() co
     if (libpff_item_get_number_of_record_sets(item.get(), &count, &error) != 1)
         ThrowRead(error, "the recipients of an item cannot be read");
     for (int i = 0; i < count; ++i)
-        recipients.push_back(std::make_unique<ItemProperties>(item, i, Kind::Recipient, storeCodePage_));
+        recipients.push_back(
+            std::make_unique<ItemProperties>(item, i, Kind::Recipient, storeCodePage_));
     return recipients;
 }
 
@@ -186,14 +190,14 @@ std::vector<std::unique_ptr<msg::PropertyStore>> ItemProperties::Attachments() c
     if (kind_ != Kind::Message) return attachments;
     ErrorSlot error;
     int count = 0;
-    if (libpff_message_get_number_of_attachments(item_.get(), &count, &error) != 1) return attachments;
+    if (libpff_message_get_number_of_attachments(item_.get(), &count, &error) != 1)
+        return attachments;
     for (int i = 0; i < count; ++i) {
         libpff_item_t* attachment = nullptr;
         if (libpff_message_get_attachment(item_.get(), i, &attachment, &error) != 1)
             ThrowRead(error, "an attachment of an item cannot be read");
-        attachments.push_back(
-            std::make_unique<ItemProperties>(Shared(Item(attachment)), 0, Kind::Attachment,
-                                             storeCodePage_));
+        attachments.push_back(std::make_unique<ItemProperties>(Shared(Item(attachment)), 0,
+                                                               Kind::Attachment, storeCodePage_));
     }
     return attachments;
 }

@@ -39,7 +39,10 @@ struct RecordSetFree {
     void operator()(libpff_record_set_t* set) const { libpff_record_set_free(&set, nullptr); }
 };
 struct RecordEntryFree {
-    void operator()(libpff_record_entry_t* entry) const { libpff_record_entry_free(&entry, nullptr); }
+    void operator()(libpff_record_entry_t* entry) const
+    {
+        libpff_record_entry_free(&entry, nullptr);
+    }
 };
 
 using Item = std::unique_ptr<libpff_item_t, ItemFree>;

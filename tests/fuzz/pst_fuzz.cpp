@@ -61,8 +61,14 @@ void ConvertItems(const pst::PffFile& file)
 // libpff itself loses the column definitions of a damaged table it gives up on; unwinding through
 // it (it has no frame pointers) needs the slow unwinder for the suppression to see its frames, and
 // every other leak is still reported.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpff.so\n"; }
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpff.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -34,7 +34,9 @@ TEST(OutlookMarks, BecomeTheFlagsOfMsgFilesTheCheckRead)
         {"flagged for follow-up", {{tag::kFlagStatus, 2}}, kFlagged},
         {"follow-up complete", {{tag::kFlagStatus, 1}}, 0},
         {"replied to the sender", {{tag::kLastVerbExecuted, 102}}, kAnswered},
-        {"replied to all", {{tag::kLastVerbExecuted, 103}, {tag::kMessageFlags, 1}}, kAnswered | kSeen},
+        {"replied to all",
+         {{tag::kLastVerbExecuted, 103}, {tag::kMessageFlags, 1}},
+         kAnswered | kSeen},
         {"forwarded", {{tag::kLastVerbExecuted, 104}}, kForwarded},
         {"another verb", {{tag::kLastVerbExecuted, 0}}, 0},
     };
