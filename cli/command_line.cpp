@@ -59,8 +59,9 @@ QString FileTypeChoices()
         QString choice = QString::fromStdString(fileType.Key);
         if (choices.isEmpty()) choice += QStringLiteral(" (default)");
         else if (fileType.Key == delivery::kAllKindsKey) choice += QStringLiteral(" (every kind)");
-        else if (!fileType.Label.starts_with('*'))
-            choice += QStringLiteral(" (%1)").arg(QString::fromStdString(fileType.Label));
+        else if (!fileType.Label.starts_with('*'))  // a caption's own masks left out
+            choice += QStringLiteral(" (%1)").arg(
+                QString::fromStdString(fileType.Label.substr(0, fileType.Label.find(" ("))));
         choices << choice;
     }
     return ListedWithOr(choices);
@@ -89,7 +90,7 @@ CommandLine ReadServeCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Searches FOLDER for stored mail (.eml, .emlx and Outlook .msg files, mbox files with "
-        "their many messages, Maildir folders), checks every message, then serves them to mail "
+        "their many messages, Maildir folders, Outlook .pst and .ost data files), checks every message, then serves them to mail "
         "clients through a POP3 server, and with --imap-port through an IMAP server that keeps "
         "the folder tree, without any window or display. The files are never changed. What the "
         "check found goes to standard error, the process log, with the report of what went out, "

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "delivery/outlook_message.h"
+#include "pst/data_file_item.h"
 #include "source/folder_scan.h"
 #include "source/mail_file.h"
 #include "source/maildir.h"
@@ -130,6 +131,16 @@ void AddMailFile(const FoundFile& file, Sources& sources)
     sources.push_back(std::make_shared<source::MailFileSource>(file.Path, file.Place));
 }
 
+// The items of an Outlook data file; a file that cannot be read at all is one entry saying why.
+void AddDataFileItems(const FoundFile& file, Sources& sources)
+{
+    try {
+        for (auto& item : pst::DataFileEntries(file.Path, file.Place)) sources.push_back(std::move(item));
+    } catch (const std::exception& error) {
+        sources.push_back(std::make_shared<UnreadableSource>(file.Path, error.what()));
+    }
+}
+
 std::vector<EntryKind> BuiltInKinds()
 {
     const auto mailFile = [](std::string key, std::string label, std::string extension) {
@@ -167,6 +178,12 @@ std::vector<EntryKind> BuiltInKinds()
                          sources.push_back(
                              std::make_shared<source::MaildirMessageSource>(file.Path, file.Place));
                      }});
+    kinds.push_back({"pst", "Outlook data files (*.PST, *.OST)", "",
+                     [](const FoundFile& file) {
+                         return !file.InMaildir &&
+                                pst::IsDataFileName(std::filesystem::path(file.Path).filename().string());
+                     },
+                     AddDataFileItems});
     return kinds;
 }
 

@@ -19,6 +19,7 @@ public:
     // message larger than inMemoryLimit is then kept in a temporary file.
     std::shared_ptr<const source::BuiltMessage> Build(std::size_t inMemoryLimit) const override;
     const std::string& Path() const override { return path_; }
+    std::optional<source::KeptMarks> Marks(const source::MessageIdentity& checked) const override;
 
 private:
     std::string path_;

@@ -68,6 +68,7 @@ QFont DesignedFont()
 [[maybe_unused]] const char* const kShownFileTypes[] = {
     QT_TRANSLATE_NOOP("TForm2", "mbox files"),
     QT_TRANSLATE_NOOP("TForm2", "Maildir folders"),
+    QT_TRANSLATE_NOOP("TForm2", "Outlook data files (*.PST, *.OST)"),
     QT_TRANSLATE_NOOP("TForm2", "All mail files"),
 };
 

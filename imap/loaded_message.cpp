@@ -4,6 +4,7 @@ namespace imap {
 
 DateTime LoadedMessage::InternalDate() const
 {
+    if (delivered) return {*delivered, 0};
     const auto date = HeaderValue(structure.Header(structure.Top()), "Date");
     if (const auto parsed = date ? ParseDate(*date) : std::nullopt) return *parsed;
     return {stamp.ModifiedSeconds, 0};

@@ -26,8 +26,10 @@ struct LoadedMessage {
     source::FileStamp stamp;
     MessageStructure structure;
     std::optional<std::string> text;
+    std::optional<std::int64_t> delivered;  // as the archive keeps it
 
-    // From the Date field, else when the file last changed.
+    // When the archive says it was delivered, else from the Date field, else when the file last
+    // changed.
     DateTime InternalDate() const;
     // The octets [start, start + size) when they are held: the kept text, or a kept header.
     std::optional<std::string_view> Held(const MimePart& part, std::uint64_t start,

@@ -36,10 +36,12 @@ std::string MailboxNameOf(std::string_view mailboxPath)
     return mailboxPath.empty() ? std::string(kInbox) : CanonicalMailboxName(mailboxPath);
 }
 
-std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths)
+std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths,
+                                     const std::set<std::string>& emptyFolders)
 {
     std::map<std::string, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < mailboxPaths.size(); ++i) byName[MailboxNameOf(mailboxPaths[i])].push_back(i);
+    for (const std::string& folder : emptyFolders) byName.try_emplace(folder);
     std::vector<MailboxPlan> plans{{std::string(kInbox), {}}};
     if (const auto inbox = byName.find(std::string(kInbox)); inbox != byName.end()) {
         plans.front().Entries = std::move(inbox->second);
@@ -53,9 +55,17 @@ std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entrie
 {
     std::vector<std::string> mailboxPaths;
     mailboxPaths.reserve(entries.size());
-    for (const source::MessageEntry& entry : entries) mailboxPaths.push_back(entry.Source->MailboxPath());
+    std::set<const std::vector<std::string>*> filesSeen;
+    std::set<std::string> emptyFolders;
+    for (const source::MessageEntry& entry : entries) {
+        mailboxPaths.push_back(entry.Source->MailboxPath());
+        const std::shared_ptr<const std::vector<std::string>> folders = entry.Source->FileMailboxes();
+        if (folders && filesSeen.insert(folders.get()).second) {
+            for (const std::string& folder : *folders) emptyFolders.insert(CanonicalMailboxName(folder));
+        }
+    }
     std::vector<Mailbox> mailboxes;
-    for (const MailboxPlan& plan : MailboxTree(mailboxPaths)) {
+    for (const MailboxPlan& plan : MailboxTree(mailboxPaths, emptyFolders)) {
         Mailbox& mailbox = mailboxes.emplace_back();
         mailbox.Name = plan.Name;
         for (const std::size_t index : plan.Entries) {

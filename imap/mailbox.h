@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,13 @@ std::string MailboxNameOf(std::string_view mailboxPath);
 
 // Pure. Each mailbox with the indices (into mailboxPaths, one per entry) of its entries in their
 // order; INBOX first, empty when nothing lies in it (a client always opens it), the others by
-// name.
+// name, with the folders of emptyFolders (canonical names) that hold nothing among them.
 struct MailboxPlan {
     std::string Name;
     std::vector<std::size_t> Entries;
 };
-std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths);
+std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths,
+                                     const std::set<std::string>& emptyFolders = {});
 
 // The mailboxes of a message list's entries, each where its source names it, message n with UID
 // n and the flags of its archive. Any thread.

@@ -37,7 +37,9 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     for (std::size_t i = 0; i < box.Entries.size(); ++i) {
         if (box.Stored[i]) continue;
         FlagSet flags = 0;
-        if (FlagsInHeader(box.Entries[i]))
+        if (const auto marks = box.Entries[i].Source->Marks(box.Entries[i].Identity))
+            flags = FlagsOfMarks(*marks);
+        else if (FlagsInHeader(box.Entries[i]))
             flags = HeaderFlagsOf(opener_, box.Entries[i]);
         else if (FlagsInPropertyList(box.Entries[i]))
             flags = PropertyListFlagsOf(box.Entries[i]);

@@ -140,6 +140,16 @@ FlagSet FlagsOfHeader(std::string_view header)
     return flags;
 }
 
+FlagSet FlagsOfMarks(const source::KeptMarks& marks)
+{
+    FlagSet flags = 0;
+    if (marks.Read) flags |= kSeen;
+    if (marks.Answered) flags |= kAnswered;
+    if (marks.Flagged) flags |= kFlagged;
+    if (marks.Forwarded) flags |= kForwarded;
+    return flags;
+}
+
 bool FlagsInPropertyList(const source::MessageEntry& entry)
 {
     const std::string name = FileNameOf(entry);

@@ -30,6 +30,10 @@ bool FlagsInHeader(const source::MessageEntry& entry);
 // \Seen, 0x0002 \Answered, 0x0004 \Flagged, 0x0008 \Deleted, 0x1000 $Forwarded.
 FlagSet FlagsOfHeader(std::string_view header);
 
+// The flags of the marks an archive keeps beside the message: read \Seen, replied to \Answered,
+// flagged for follow-up \Flagged, forwarded $Forwarded.
+FlagSet FlagsOfMarks(const source::KeptMarks& marks);
+
 // Whether the entry is an .emlx file, whose property list after the message keeps its flags.
 bool FlagsInPropertyList(const source::MessageEntry& entry);
 // The flags of an .emlx property list's "flags" integer: bit 0 \Seen, 1 \Deleted, 2 \Answered,

@@ -59,6 +59,7 @@ LoadedMessage& ImapSession::Load(std::size_t index, bool whole)
     auto message = std::make_unique<LoadedMessage>();
     message->index = index;
     message->whole = whole;
+    message->delivered = Entry(index).Source->DeliveredAt();
     std::string text;
     bool keep = whole;
     MessageStructure& structure = message->structure;

@@ -14,8 +14,6 @@
 namespace msg {
 namespace {
 
-constexpr std::string_view kAttachmentPrefix = "__attach_version1.0_#";
-
 std::string Lowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -69,16 +67,14 @@ GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
                                             const std::string& fileName, Boundaries& boundaries,
                                             Notes& notes, int depth)
 {
-    auto storage = attachment.Container().ChildStorage(
-        PropertyStreamName(tag::kAttachData, type::kObject));
-    if (!storage) return nullptr;
+    const std::unique_ptr<PropertyStore> embedded = attachment.AttachedMessage();
+    if (!embedded) return nullptr;
     if (depth + 1 > kMaxMessageNesting) {
         return NewTextPart("plain", "An attached message nested more than " +
                                         std::to_string(kMaxMessageNesting) +
                                         " levels deep was left out.\n");
     }
-    const PropertyStore embedded(std::move(*storage), PropertiesHeader::EmbeddedMessage);
-    const GObjectPtr<GMimeMessage> message = BuildMessage(embedded, boundaries, notes, depth + 1);
+    const GObjectPtr<GMimeMessage> message = BuildMessage(*embedded, boundaries, notes, depth + 1);
     GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message.get());
     GObjectPtr<GMimeObject> object(GMIME_OBJECT(part));
     g_mime_object_set_disposition(object.get(), "attachment");
@@ -91,9 +87,8 @@ GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
 GObjectPtr<GMimeObject> FilePart(const PropertyStore& attachment, const std::string& fileName,
                                  StringCodePages& codePages)
 {
-    const GObjectPtr<GsfInput> data = attachment.BinaryStream(tag::kAttachData);
-    if (!data) return nullptr;
-    const GObjectPtr<GMimeStream> stream = NewGsfInputStream(data.get());
+    const GObjectPtr<GMimeStream> stream = attachment.BinaryStream(tag::kAttachData);
+    if (!stream) return nullptr;
     return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(),
                          fileName, "attachment");
 }
@@ -129,16 +124,9 @@ std::string MimeTypeForFileName(const std::string& fileName)
 std::vector<Attachment> ReadAttachments(const PropertyStore& message, StringCodePages& codePages,
                                         Boundaries& boundaries, Notes& notes, int depth)
 {
-    std::vector<std::string> names;
-    for (std::string& name : message.Container().ChildNames()) {
-        if (name.rfind(kAttachmentPrefix, 0) == 0) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
     std::vector<Attachment> attachments;
-    for (const std::string& name : names) {
-        auto storage = message.Container().ChildStorage(name);
-        if (!storage) continue;
-        const PropertyStore attachment(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
+    for (const std::unique_ptr<PropertyStore>& stored : message.Attachments()) {
+        const PropertyStore& attachment = *stored;
         const std::string fileName = AttachmentFileName(attachment, codePages);
         const bool isMessage =
             attachment.Long(tag::kAttachMethod).value_or(kAttachByValue) == kAttachEmbeddedMessage;

@@ -13,7 +13,7 @@
 #include "msg/mime_parts.h"
 #include "msg/mime_streams.h"
 #include "msg/notes.h"
-#include "msg/property_store.h"
+#include "msg/storage_properties.h"
 #include "msg/read_error.h"
 #include "msg/smime.h"
 
@@ -90,13 +90,19 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     return mime;
 }
 
-Conversion Converted(std::string_view fileBytes)
+Conversion Converted(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+                     std::optional<std::int64_t> fallbackDate = std::nullopt)
 {
-    PropertyStore message(Storage::OpenRoot(fileBytes), PropertiesHeader::TopLevelMessage);
-    Boundaries boundaries(fileBytes);
+    Boundaries boundaries(seed);
     Notes notes;
     const GObjectPtr<GMimeMessage> converted = BuildMessage(message, boundaries, notes, 0);
-    return {Serialise(converted.get(), fileBytes.size()), {}, notes.Take()};
+    if (fallbackDate && !g_mime_message_get_date(converted.get())) {
+        if (GDateTime* date = g_date_time_new_from_unix_utc(*fallbackDate)) {
+            g_mime_message_set_date(converted.get(), date);
+            g_date_time_unref(date);
+        }
+    }
+    return {Serialise(converted.get(), sizeHint), {}, notes.Take()};
 }
 
 // The message a reader gets instead: why the file could not be read, and the file itself.
@@ -126,13 +132,26 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
     InitialiseLibraries();
     std::string problem;
     try {
-        return Converted(fileBytes);
+        const StorageProperties message(Storage::OpenRoot(fileBytes),
+                                        PropertiesHeader::TopLevelMessage);
+        return Converted(message, fileBytes, fileBytes.size());
     } catch (const ReadError& error) {
         problem = error.what();
     } catch (const std::bad_alloc&) {
         problem = "it needs more memory than it can have";
     }
     return {ExplanationMime(fileBytes, fileName, problem), problem, {}};
+}
+
+Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+                       std::int64_t fallbackDate)
+{
+    InitialiseLibraries();
+    try {
+        return Converted(message, seed, sizeHint, fallbackDate);
+    } catch (const std::bad_alloc&) {
+        throw ReadError("it needs more memory than it can have");
+    }
 }
 
 std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileName,

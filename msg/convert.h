@@ -2,6 +2,7 @@
 // Outlook .msg files (a compound file of MAPI properties) turned into the RFC 5322 / MIME message
 // they hold.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,16 @@ void InitialiseLibraries();
 // Any thread. fileName: the file's name, used for the attached original on failure.
 // The same bytes always give the same output.
 Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName);
+
+class PropertyStore;
+
+// Any thread. An Outlook item held elsewhere (an Outlook data file's) as the MIME message it
+// holds, by the same rules as a .msg file. seed names the item: its multipart boundaries are made
+// from it, so that the same item always gives the same output. sizeHint: about how large the item
+// is. A message that holds no time at all is dated fallbackDate (Unix time), as every message
+// needs a date. Throws ReadError with the reason it cannot be read.
+Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+                       std::int64_t fallbackDate);
 
 // Any thread. A short message from Mailferry in place of a file that cannot be served as it
 // stands: subject and text say why, and the file's bytes are attached unchanged (base64) under

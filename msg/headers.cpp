@@ -12,8 +12,6 @@
 namespace msg {
 namespace {
 
-constexpr std::string_view kRecipientPrefix = "__recip_version1.0_#";
-
 // Seconds from 1601-01-01 (FILETIME's epoch) to 1970-01-01.
 constexpr std::int64_t kFileTimeToUnixSeconds = 11644473600;
 constexpr std::uint64_t kFileTimeTicksPerSecond = 10000000;
@@ -138,15 +136,8 @@ void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePage
 
 void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
 {
-    std::vector<std::string> names;
-    for (std::string& name : store.Container().ChildNames()) {
-        if (name.rfind(kRecipientPrefix, 0) == 0) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        auto storage = store.Container().ChildStorage(name);
-        if (!storage) continue;
-        const PropertyStore recipient(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
+    for (const std::unique_ptr<PropertyStore>& stored : store.Recipients()) {
+        const PropertyStore& recipient = *stored;
         GMimeAddressType type = GMIME_ADDRESS_TYPE_TO;
         switch (recipient.Long(tag::kRecipientType).value_or(kRecipientTo) & 0x0FFFFFFF) {
         case kRecipientCc: type = GMIME_ADDRESS_TYPE_CC; break;
@@ -161,6 +152,11 @@ void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCode
 
 }  // namespace
 
+std::int64_t UnixSecondsOf(std::uint64_t fileTime)
+{
+    return static_cast<std::int64_t>(fileTime / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
+}
+
 void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
 {
     if (g_mime_message_get_date(message)) return;
@@ -170,8 +166,7 @@ void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
         if (!time) time = store.Time(id);
     }
     if (!time) return;
-    const auto unixSeconds = static_cast<std::int64_t>(*time / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
-    GDateTime* date = g_date_time_new_from_unix_utc(unixSeconds);
+    GDateTime* date = g_date_time_new_from_unix_utc(UnixSecondsOf(*time));
     if (!date) return;  // beyond the years a Date field can show
     g_mime_message_set_date(message, date);
     g_date_time_unref(date);

@@ -18,6 +18,9 @@ namespace msg {
 // field.
 GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBlock);
 
+// A FILETIME (100 ns ticks since 1601) as Unix time.
+std::int64_t UnixSecondsOf(std::uint64_t fileTime);
+
 // Sets the Date to the time the message was sent, else received, else created, else last changed,
 // when message has none and store holds one of these times.
 void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store);

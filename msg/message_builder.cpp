@@ -5,6 +5,7 @@
 #include "msg/attachments.h"
 #include "msg/bodies.h"
 #include "msg/headers.h"
+#include "msg/item_cards.h"
 #include "msg/mime_parts.h"
 #include "msg/mime_streams.h"
 #include "msg/property_tags.h"
@@ -23,6 +24,13 @@ GObjectPtr<GMimeMessage> MessageHeader(const PropertyStore& message, StringCodeP
         }
     }
     return MessageFromProperties(message, codePages);
+}
+
+GObjectPtr<GMimeObject> CardPart(const ItemCard& card)
+{
+    const GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(card.Card.data(), card.Card.size()));
+    return NewBinaryPart(card.MediaType, stream.get(), card.FileName, "attachment");
 }
 
 bool ReferencedByHtml(const Bodies& bodies, const std::string& contentId)
@@ -82,9 +90,14 @@ GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& 
         notes.Add(smime->Kind + " (S/MIME)");
         body = std::move(smime->Part);
     } else {
-        const Bodies bodies = ReadBodies(message, codePages);
-        body = MessageBody(bodies, ReadAttachments(message, codePages, boundaries, notes, depth),
-                           boundaries);
+        Bodies bodies = ReadBodies(message, codePages);
+        std::vector<Attachment> attachments =
+            ReadAttachments(message, codePages, boundaries, notes, depth);
+        if (std::optional<ItemCard> card = CardOf(message, codePages)) {
+            bodies.Plain = card->Fields + (bodies.Plain ? "\n" + *bodies.Plain : std::string());
+            if (!card->Card.empty()) attachments.push_back({CardPart(*card), {}});
+        }
+        body = MessageBody(bodies, std::move(attachments), boundaries);
     }
     g_mime_message_set_mime_part(converted.get(), body.get());
     g_mime_object_set_header(GMIME_OBJECT(converted.get()), "MIME-Version", "1.0", nullptr);

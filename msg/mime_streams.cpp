@@ -5,36 +5,36 @@
 namespace msg {
 namespace {
 
-// ---- A read-only stream over a GsfInput ----
+// ---- A read-only stream over a ByteSource ----
 
-struct GsfInputStream {
+struct SourceStream {
     GMimeStream parent;
-    GsfInput* input;
+    std::shared_ptr<ByteSource>* source;  // owned; shared with the stream's substreams
 };
 
-struct GsfInputStreamClass {
+struct SourceStreamClass {
     GMimeStreamClass parent_class;
 };
 
-GType GsfInputStreamType();
+GType SourceStreamType();
 
-// A stream over input's bytes from start to end (-1: its end); it holds a reference to input.
-GMimeStream* NewInputStream(GsfInput* input, gint64 start, gint64 end)
+// A stream over source's bytes from start to end (-1: its end).
+GMimeStream* NewSourceStream(std::shared_ptr<ByteSource> source, gint64 start, gint64 end)
 {
-    auto* stream = static_cast<GsfInputStream*>(g_object_new(GsfInputStreamType(), nullptr));
-    stream->input = GSF_INPUT(g_object_ref(input));
+    auto* stream = static_cast<SourceStream*>(g_object_new(SourceStreamType(), nullptr));
+    stream->source = new std::shared_ptr<ByteSource>(std::move(source));
     g_mime_stream_construct(&stream->parent, start, end);
     return &stream->parent;
 }
 
-GsfInputStream* AsGsfInputStream(GMimeStream* stream)
+ByteSource& SourceOf(GMimeStream* stream)
 {
-    return G_TYPE_CHECK_INSTANCE_CAST(stream, GsfInputStreamType(), GsfInputStream);
+    return **G_TYPE_CHECK_INSTANCE_CAST(stream, SourceStreamType(), SourceStream)->source;
 }
 
 gint64 InputEnd(GMimeStream* stream)
 {
-    const gint64 size = gsf_input_size(AsGsfInputStream(stream)->input);
+    const gint64 size = SourceOf(stream).Size();
     return stream->bound_end < 0 ? size : std::min(stream->bound_end, size);
 }
 
@@ -43,12 +43,7 @@ ssize_t InputRead(GMimeStream* stream, char* buffer, size_t length)
     const gint64 left = InputEnd(stream) - stream->position;
     if (left <= 0) return 0;
     const auto count = static_cast<size_t>(std::min<gint64>(left, static_cast<gint64>(length)));
-    GsfInput* input = AsGsfInputStream(stream)->input;
-    // gsf_input_seek is true when it fails.
-    if (gsf_input_seek(input, stream->position, G_SEEK_SET) ||
-        !gsf_input_read(input, count, reinterpret_cast<guint8*>(buffer))) {
-        return -1;
-    }
+    if (!SourceOf(stream).ReadAt(stream->position, buffer, count)) return -1;
     stream->position += static_cast<gint64>(count);
     return static_cast<ssize_t>(count);
 }
@@ -74,13 +69,14 @@ gint64 InputLength(GMimeStream* stream) { return InputEnd(stream) - stream->boun
 
 GMimeStream* InputSubstream(GMimeStream* stream, gint64 start, gint64 end)
 {
-    return NewInputStream(AsGsfInputStream(stream)->input, start, end);
+    return NewSourceStream(
+        *G_TYPE_CHECK_INSTANCE_CAST(stream, SourceStreamType(), SourceStream)->source, start, end);
 }
 
 void InputFinalize(GObject* object)
 {
-    auto* self = reinterpret_cast<GsfInputStream*>(object);
-    if (self->input) g_object_unref(self->input);
+    auto* self = reinterpret_cast<SourceStream*>(object);
+    delete self->source;
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -100,13 +96,30 @@ void InputClassInit(gpointer klass, gpointer)
     streamClass->substream = InputSubstream;
 }
 
-GType GsfInputStreamType()
+GType SourceStreamType()
 {
     static const GType type = g_type_register_static_simple(
-        GMIME_TYPE_STREAM, "MailferryGsfInputStream", sizeof(GsfInputStreamClass), InputClassInit,
-        sizeof(GsfInputStream), nullptr, GTypeFlags(0));
+        GMIME_TYPE_STREAM, "MailferryByteSourceStream", sizeof(SourceStreamClass), InputClassInit,
+        sizeof(SourceStream), nullptr, GTypeFlags(0));
     return type;
 }
+
+// A stream of a compound file.
+class GsfSource : public ByteSource {
+public:
+    explicit GsfSource(GsfInput* input) : input_(GSF_INPUT(g_object_ref(input))) {}
+
+    std::int64_t Size() override { return gsf_input_size(input_.get()); }
+    bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
+    {
+        // gsf_input_seek is true when it fails.
+        return !gsf_input_seek(input_.get(), offset, G_SEEK_SET) &&
+               gsf_input_read(input_.get(), count, reinterpret_cast<guint8*>(buffer));
+    }
+
+private:
+    GObjectPtr<GsfInput> input_;
+};
 
 // ---- A write-only stream that appends to a std::string ----
 
@@ -169,9 +182,14 @@ GType StringSinkStreamType()
 
 }  // namespace
 
+GObjectPtr<GMimeStream> NewByteSourceStream(std::shared_ptr<ByteSource> source)
+{
+    return GObjectPtr<GMimeStream>(NewSourceStream(std::move(source), 0, -1));
+}
+
 GObjectPtr<GMimeStream> NewGsfInputStream(GsfInput* input)
 {
-    return GObjectPtr<GMimeStream>(NewInputStream(input, 0, -1));
+    return NewByteSourceStream(std::make_shared<GsfSource>(input));
 }
 
 GObjectPtr<GMimeStream> NewStringSinkStream(std::string* sink)

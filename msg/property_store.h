@@ -1,55 +1,48 @@
 #pragma once
-// The MAPI properties of one storage of a .msg file (the message itself, a recipient, an
-// attachment or an embedded message): fixed-size values from the properties stream, variable ones
-// from their own streams. Any thread; one store serves one thread at a time.
+// The MAPI properties of one Outlook object (a message, a recipient, an attachment or an embedded
+// message), whatever holds them: a .msg file's storage or an item of an Outlook data file. The
+// conversion reads every message through this one interface. Any thread; one store and what it
+// hands out serve one thread at a time.
 
-#include <cstddef>
+#include <gmime/gmime.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "msg/compound_file.h"
+#include "msg/gobject_ptr.h"
 
 namespace msg {
 
 class StringCodePages;
 
-// How many bytes precede the property entries in a storage's properties stream.
-enum class PropertiesHeader : std::size_t {
-    TopLevelMessage = 32,
-    EmbeddedMessage = 24,
-    RecipientOrAttachment = 8,
-};
-
 class PropertyStore {
 public:
-    // Throws ReadError when the storage has no readable properties stream.
-    PropertyStore(Storage storage, PropertiesHeader header);
-
-    const Storage& Container() const { return storage_; }
+    virtual ~PropertyStore() = default;
 
     // Fixed-size values, when present with the type asked for.
-    std::optional<std::uint32_t> Long(std::uint16_t id) const;
+    virtual std::optional<std::uint32_t> Long(std::uint16_t id) const = 0;
     // A FILETIME (100 ns ticks since 1601-01-01 UTC).
-    std::optional<std::uint64_t> Time(std::uint16_t id) const;
+    virtual std::optional<std::uint64_t> Time(std::uint16_t id) const = 0;
+    // The stored bytes of a variable-size property of exactly that type. Throws ReadError when
+    // it is there but cannot be read.
+    virtual std::optional<std::string> Raw(std::uint16_t id, std::uint16_t type) const = 0;
+    // A PT_BINARY property as a stream, to read piece by piece; null when absent.
+    virtual GObjectPtr<GMimeStream> BinaryStream(std::uint16_t id) const = 0;
+
+    // The message's recipients and attachments, in their stored order.
+    virtual std::vector<std::unique_ptr<PropertyStore>> Recipients() const = 0;
+    virtual std::vector<std::unique_ptr<PropertyStore>> Attachments() const = 0;
+    // Of an attachment: the message it holds; null when it holds none.
+    virtual std::unique_ptr<PropertyStore> AttachedMessage() const = 0;
 
     // A string property as UTF-8: PT_UNICODE, else PT_STRING8 in the first of codePages that holds
     // it. Empty strings count as absent.
     std::optional<std::string> Text(std::uint16_t id, StringCodePages& codePages) const;
     // A PT_BINARY property, or the raw bytes of a PT_STRING8 one.
     std::optional<std::string> Bytes(std::uint16_t id) const;
-    // A PT_BINARY property's stream, to read piece by piece; null when absent.
-    GObjectPtr<GsfInput> BinaryStream(std::uint16_t id) const;
-
-private:
-    std::optional<std::uint64_t> Fixed(std::uint16_t id, std::uint16_t type) const;
-    std::optional<std::string> StreamBytes(std::uint16_t id, std::uint16_t type) const;
-
-    Storage storage_;
-    std::string fixed_;  // the property entries, 16 bytes each
 };
-
-// The name of the stream that holds property id of the given type: __substg1.0_IIIITTTT.
-std::string PropertyStreamName(std::uint16_t id, std::uint16_t type);
 
 }  // namespace msg

@@ -28,6 +28,9 @@ constexpr std::uint16_t kSenderName = 0x0C1A;
 constexpr std::uint16_t kSenderAddressType = 0x0C1E;
 constexpr std::uint16_t kSenderEmailAddress = 0x0C1F;
 constexpr std::uint16_t kMessageDeliveryTime = 0x0E06;
+constexpr std::uint16_t kMessageFlags = 0x0E07;
+constexpr std::uint16_t kLastVerbExecuted = 0x1081;
+constexpr std::uint16_t kFlagStatus = 0x1090;
 constexpr std::uint16_t kBody = 0x1000;
 constexpr std::uint16_t kRtfCompressed = 0x1009;
 constexpr std::uint16_t kHtml = 0x1013;
@@ -60,6 +63,13 @@ constexpr std::uint16_t kAttachContentId = 0x3712;
 constexpr std::uint32_t kRecipientTo = 1;
 constexpr std::uint32_t kRecipientCc = 2;
 constexpr std::uint32_t kRecipientBcc = 3;
+
+// PR_MESSAGE_FLAGS bits, PR_FLAG_STATUS and PR_LAST_VERB_EXECUTED values.
+constexpr std::uint32_t kMessageFlagRead = 0x0001;
+constexpr std::uint32_t kFollowUpFlagged = 2;
+constexpr std::uint32_t kVerbReplyToSender = 102;
+constexpr std::uint32_t kVerbReplyToAll = 103;
+constexpr std::uint32_t kVerbForward = 104;
 
 // PR_ATTACH_METHOD values.
 constexpr std::uint32_t kAttachByValue = 1;

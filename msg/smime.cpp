@@ -14,7 +14,6 @@ namespace {
 constexpr std::string_view kSmimeClass = "ipm.note.smime";
 constexpr std::string_view kMultipartSignedClass = "ipm.note.smime.multipartsigned";
 // Outlook keeps the sent body as the first attachment.
-const char kFirstAttachment[] = "__attach_version1.0_#00000000";
 
 // The DER encodings of the PKCS #7 / CMS content type identifiers, which begin the ContentInfo.
 constexpr std::string_view kSignedDataOid("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
@@ -93,10 +92,9 @@ std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodeP
     const std::string messageClass =
         Lowercase(message.Text(tag::kMessageClass, codePages).value_or(""));
     if (messageClass.rfind(kSmimeClass, 0) != 0) return std::nullopt;
-    auto storage = message.Container().ChildStorage(kFirstAttachment);
-    if (!storage) return std::nullopt;
-    const PropertyStore attachment(std::move(*storage), PropertiesHeader::RecipientOrAttachment);
-    const std::optional<std::string> bytes = attachment.Bytes(tag::kAttachData);
+    const std::vector<std::unique_ptr<PropertyStore>> attachments = message.Attachments();
+    if (attachments.empty()) return std::nullopt;
+    const std::optional<std::string> bytes = attachments.front()->Bytes(tag::kAttachData);
     if (!bytes || bytes->empty()) return std::nullopt;
     // Clients other than Outlook also file clear-signed mail under the plain class.
     if (GObjectPtr<GMimeObject> signedEntity = SignedEntity(*bytes))

@@ -9,6 +9,7 @@ program=(
   g++ cmake ninja-build pkg-config
   libssl-dev
   libgsf-1-dev libgmime-3.0-dev
+  libpff-dev libbfio-dev
   qt6-base-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   librsvg2-bin
@@ -19,6 +20,7 @@ tests=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail getmail6 isync libsasl2-modules mpop offlineimap3 neomutt
+  pff-tools pst-utils
   openssl
   thunderbird
   xvfb xauth

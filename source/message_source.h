@@ -76,6 +76,15 @@ public:
     virtual int FileDescriptor() const { return -1; }
 };
 
+// The state an archive keeps for a message beside its text (Outlook's read, follow-up, replied and
+// forwarded marks).
+struct KeptMarks {
+    bool Read = false;
+    bool Answered = false;
+    bool Flagged = false;
+    bool Forwarded = false;
+};
+
 // One entry of the list: what it is and how its message is read. Immutable; any thread.
 class MessageSource {
 public:
@@ -95,6 +104,20 @@ public:
     // The mailbox this entry is served in: folder names below the searched folder, joined with
     // '/', no leading '/'; empty for the top mailbox.
     virtual std::string MailboxPath() const;
+    // The marks the archive keeps for the message apart from its text, taken only from the files
+    // the check read (checked); nothing for a kind that keeps none, or when they cannot be read.
+    // May read the file.
+    virtual std::optional<KeptMarks> Marks(const MessageIdentity& checked) const
+    {
+        (void)checked;
+        return std::nullopt;
+    }
+    // When the archive says the message was delivered (Unix time), for IMAP's INTERNALDATE;
+    // nothing where only the message's own Date says when.
+    virtual std::optional<std::int64_t> DeliveredAt() const { return std::nullopt; }
+    // Every mailbox the entry's file holds, empty ones included, named as MailboxPath names
+    // them; shared by the file's entries. Null for a kind whose file holds no folders.
+    virtual std::shared_ptr<const std::vector<std::string>> FileMailboxes() const { return nullptr; }
 };
 
 }  // namespace source

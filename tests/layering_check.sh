@@ -16,7 +16,8 @@ declare -A allowed=(
     [source]="base"
     [net]="base"
     [msg]="base"
-    [delivery]="base source msg"
+    [pst]="base source msg"
+    [delivery]="base source msg pst"
     [pop3]="base net source delivery"
     [imap]="base net source delivery"
     [bridge]="base source net msg delivery pop3 imap"
@@ -25,7 +26,7 @@ declare -A allowed=(
 )
 # The libraries that run without a display.
 qt_core_only=(bridge)
-ours="base|source|net|msg|delivery|pop3|imap|bridge|gui|cli|tests|bench"
+ours="base|source|net|msg|pst|delivery|pop3|imap|bridge|gui|cli|tests|bench"
 
 failed=0
 for library in "${!allowed[@]}"; do

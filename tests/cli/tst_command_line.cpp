@@ -94,6 +94,8 @@ void CommandLineTest::serving_data()
                           << true << false;
     QTest::newRow("maildir") << QStringList{"--type", "maildir"} << "maildir" << true << defaultPort
                              << "mailferry" << true << false;
+    QTest::newRow("pst") << QStringList{"--type", "pst"} << "pst" << true
+                         << defaultPort << "mailferry" << true << false;
     QTest::newRow("all") << QStringList{"--type", "all"} << "all" << true << defaultPort << "mailferry"
                          << true << false;
     QTest::newRow("msg, every choice")

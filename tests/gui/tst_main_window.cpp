@@ -173,7 +173,7 @@ void MainWindowTest::options()
     QVERIFY(window.lblNetworkWarning->isHidden());
     QVERIFY(!window.ComboBox1->isEditable());
     const QStringList fileTypes{"*.EML", "*.EMLX", "*.MSG", "mbox files", "Maildir folders",
-                                "All mail files"};
+                                "Outlook data files (*.PST, *.OST)", "All mail files"};
     QCOMPARE(window.ComboBox1->count(), fileTypes.size());
     for (int i = 0; i < fileTypes.size(); ++i) QCOMPARE(window.ComboBox1->itemText(i), fileTypes[i]);
     for (const QLineEdit* address : {window.Edit2, window.Edit1, window.edtIP})

@@ -94,7 +94,7 @@ void RegisteredKindTest::takenByTheCommandLine()
          QStringLiteral("--type"), QStringLiteral("notes")});
     QCOMPARE(wrong.action, app::CommandLine::Action::Refuse);
     QVERIFY2(wrong.text.startsWith(QStringLiteral(
-                 "Unknown --type 'notes': use eml, emlx, msg, mbox, maildir, note or all.")),
+                 "Unknown --type 'notes': use eml, emlx, msg, mbox, maildir, pst, note or all.")),
              qPrintable(wrong.text));
 }
 

@@ -1,0 +1,116 @@
+#include "msg/storage_properties.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "msg/mime_streams.h"
+#include "msg/property_tags.h"
+#include "msg/read_error.h"
+
+namespace msg {
+namespace {
+
+constexpr std::size_t kEntrySize = 16;
+const char kPropertiesStream[] = "__properties_version1.0";
+const char kRecipientPrefix[] = "__recip_version1.0_#";
+const char kAttachmentPrefix[] = "__attach_version1.0_#";
+
+std::uint64_t LittleEndian(const std::string& bytes, std::size_t offset, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string PropertyStreamName(std::uint16_t id, std::uint16_t type)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "__substg1.0_%04X%04X", id, type);
+    return name;
+}
+
+StorageProperties::StorageProperties(Storage storage, PropertiesHeader header)
+    : storage_(std::move(storage))
+{
+    const GObjectPtr<GsfInput> stream = storage_.ChildStream(kPropertiesStream);
+    if (!stream) throw ReadError("it has no properties stream, so it holds no Outlook message");
+    const std::string bytes = ReadStream(stream.get(), storage_.SizeLimit());
+    const auto headerSize = static_cast<std::size_t>(header);
+    if (bytes.size() > headerSize) fixed_ = bytes.substr(headerSize);
+}
+
+std::optional<std::uint64_t> StorageProperties::Fixed(std::uint16_t id, std::uint16_t type) const
+{
+    const std::uint32_t wanted = static_cast<std::uint32_t>(id) << 16 | type;
+    for (std::size_t offset = 0; offset + kEntrySize <= fixed_.size(); offset += kEntrySize) {
+        if (LittleEndian(fixed_, offset, 4) == wanted) return LittleEndian(fixed_, offset + 8, 8);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> StorageProperties::Long(std::uint16_t id) const
+{
+    if (const auto value = Fixed(id, type::kLong)) return static_cast<std::uint32_t>(*value);
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> StorageProperties::Time(std::uint16_t id) const
+{
+    return Fixed(id, type::kSystemTime);
+}
+
+std::optional<std::string> StorageProperties::Raw(std::uint16_t id, std::uint16_t type) const
+{
+    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type));
+    if (!stream) return std::nullopt;
+    return ReadStream(stream.get(), storage_.SizeLimit());
+}
+
+GObjectPtr<GMimeStream> StorageProperties::BinaryStream(std::uint16_t id) const
+{
+    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type::kBinary));
+    if (!stream) return nullptr;
+    return NewGsfInputStream(stream.get());
+}
+
+std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(
+    const std::string& prefix) const
+{
+    std::vector<std::string> names;
+    for (std::string& name : storage_.ChildNames()) {
+        if (name.rfind(prefix, 0) == 0) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::unique_ptr<PropertyStore>> children;
+    for (const std::string& name : names) {
+        auto storage = storage_.ChildStorage(name);
+        if (!storage) continue;
+        children.push_back(std::make_unique<StorageProperties>(
+            std::move(*storage), PropertiesHeader::RecipientOrAttachment));
+    }
+    return children;
+}
+
+std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Recipients() const
+{
+    return Children(kRecipientPrefix);
+}
+
+std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Attachments() const
+{
+    return Children(kAttachmentPrefix);
+}
+
+std::unique_ptr<PropertyStore> StorageProperties::AttachedMessage() const
+{
+    auto storage = storage_.ChildStorage(PropertyStreamName(tag::kAttachData, type::kObject));
+    if (!storage) return nullptr;
+    return std::make_unique<StorageProperties>(std::move(*storage),
+                                               PropertiesHeader::EmbeddedMessage);
+}
+
+}  // namespace msg
