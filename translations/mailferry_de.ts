@@ -346,6 +346,10 @@
         <translation>Maildir-Ordner</translation>
     </message>
     <message>
+        <source>Outlook data files (*.PST, *.OST)</source>
+        <translation>Outlook-Datendateien (*.PST, *.OST)</translation>
+    </message>
+    <message>
         <source>All mail files</source>
         <translation>Alle Mail-Dateien</translation>
     </message>

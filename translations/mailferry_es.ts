@@ -346,6 +346,10 @@
         <translation>Carpetas Maildir</translation>
     </message>
     <message>
+        <source>Outlook data files (*.PST, *.OST)</source>
+        <translation>Archivos de datos de Outlook (*.PST, *.OST)</translation>
+    </message>
+    <message>
         <source>All mail files</source>
         <translation>Todos los archivos de correo</translation>
     </message>

@@ -346,6 +346,10 @@
         <translation>Dossiers Maildir</translation>
     </message>
     <message>
+        <source>Outlook data files (*.PST, *.OST)</source>
+        <translation>Fichiers de données Outlook (*.PST, *.OST)</translation>
+    </message>
+    <message>
         <source>All mail files</source>
         <translation>Tous les fichiers de courrier</translation>
     </message>
