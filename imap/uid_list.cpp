@@ -14,6 +14,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "base/file_write.h"
 #include "base/system_error.h"
 #include "base/unique_fd.h"
 #include "imap/message_key.h"
@@ -237,20 +238,7 @@ void UidList::Write(const Contents& contents) const
     }
     out << "end\n";
     const std::string text = out.str();
-    const std::string temporary = file_.string() + ".new";
-    {
-        base::UniqueFd fd(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!fd.IsOpen()) throw base::SystemError("Cannot write " + temporary, errno);
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = ::write(fd.Get(), text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw base::SystemError("Cannot write " + temporary, errno);
-            written += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd.Get()) != 0) throw base::SystemError("Cannot write " + temporary, errno);
-    }
+    const std::string temporary = base::WriteSyncedTemporary(file_.string(), text, O_TRUNC, 0600);
     if (::rename(temporary.c_str(), file_.c_str()) != 0)
         throw base::SystemError("Cannot replace " + file_.string(), errno);
 }

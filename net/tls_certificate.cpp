@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/file_write.h"
 #include "base/host_name.h"
 #include "base/system_error.h"
 #include "base/unique_fd.h"
@@ -244,20 +245,8 @@ Certificate SelfSigned(EVP_PKEY& key, const CertificateNames& names)
 // and an existing one is never replaced.
 void WriteNew(const std::string& file, const std::string& text, mode_t mode)
 {
-    const std::string temporary = file + ".new";
-    ::unlink(temporary.c_str());  // left by a run that ended before linking it
-    {
-        base::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (!fd.IsOpen()) throw base::SystemError("Cannot write " + temporary, errno);
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = ::write(fd.Get(), text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw base::SystemError("Cannot write " + temporary, errno);
-            written += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd.Get()) != 0) throw base::SystemError("Cannot write " + temporary, errno);
-    }
+    ::unlink((file + ".new").c_str());  // left by a run that ended before linking it
+    const std::string temporary = base::WriteSyncedTemporary(file, text, O_EXCL, mode);
     const int linked = ::link(temporary.c_str(), file.c_str());
     const int linkError = errno;
     ::unlink(temporary.c_str());
