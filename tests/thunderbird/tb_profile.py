@@ -2,7 +2,9 @@
 """tb_profile.py: a throw-away Thunderbird profile with one POP3 account.
 
 Copied from the shared clients folder (shared/clients/tb_profile.py) and extended here with
-make_imap, a profile with one IMAP account that downloads every folder for offline use.
+make_imap, a profile with one IMAP account that downloads every folder for offline use (without
+TLS, with STARTTLS or with TLS from the first byte), and trust_certificate, which makes the profile
+accept one server's self-signed certificate as a user's permanent exception does.
 
 make(DIR, HOST, PORT, USER, PASSWORD, LOG) writes DIR/user.js (the account:
 plain POP3, no TLS, "normal password", check at start-up and every minute,
@@ -15,8 +17,10 @@ the path of the account's Inbox mbox. Used by fetch_all.py.
 
 import base64
 import ctypes
+import hashlib
 import json
 import os
+import ssl
 import subprocess
 import sys
 import time
@@ -189,7 +193,11 @@ IMAP_PREFS = {
 }
 
 
-def make_imap(prof, host, port, user, password, log):
+# the account's socketType: how the connection is secured
+PLAIN, STARTTLS, TLS = 0, 2, 3
+
+
+def make_imap(prof, host, port, user, password, log, socket_type=PLAIN):
     """The same profile with an IMAP account in place of the POP3 one; returns the folder of the
     account's offline stores (an mbox file per folder, NAME.sbd beside it for its sub-folders)."""
     make(prof, host, port, user, password, log)
@@ -200,6 +208,7 @@ def make_imap(prof, host, port, user, password, log):
     prefs.update({
         "mail.server.server1.hostname": host,
         "mail.server.server1.port": port,
+        "mail.server.server1.socketType": socket_type,
         "mail.server.server1.userName": user,
         "mail.server.server1.directory": mail,
         "mail.server.server1.directory-rel": "[ProfD]ImapMail/" + host,
@@ -220,6 +229,17 @@ def make_imap(prof, host, port, user, password, log):
     with open(logins_path, "w") as f:
         json.dump(logins, f)
     return mail
+
+
+def trust_certificate(prof, host, port, certificate_pem):
+    """A permanent exception for the certificate (a PEM file) at host:port in the profile's
+    cert_override.txt: the certificate's SHA-256 fingerprint in Thunderbird's notation."""
+    with open(certificate_pem) as f:
+        der = ssl.PEM_cert_to_DER_cert(f.read())
+    digest = hashlib.sha256(der).hexdigest().upper()
+    fingerprint = ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
+    with open(os.path.join(prof, "cert_override.txt"), "a") as f:
+        f.write("%s:%d:\tOID.2.16.840.1.101.3.4.2.1\t%s\t\n" % (host, port, fingerprint))
 
 
 class SECItem(ctypes.Structure):

@@ -115,19 +115,22 @@ def store_flag(port, mailbox, subject, flag):
 
 
 class Bridge:
-    """mailferry serve with IMAP, its state (UIDs, stored flags) in state; its log in a file."""
+    """mailferry serve with IMAP, its state (UIDs, stored flags) in state, its TLS certificate
+    (when options turn TLS on) in data; its log in a file."""
 
-    def __init__(self, program, root, folder, port):
+    def __init__(self, program, root, folder, port, options=()):
         self.log = root / "bridge.log"
         password_file = root / "password"
         password_file.write_text(PASSWORD + "\n")
         password_file.chmod(0o600)
         command = [program, "serve", str(folder), "--type", "all", "--port", str(free_port()),
                    "--imap-port", str(port), "--user", USER, "--password-file", str(password_file),
-                   "--keep-running"]
+                   "--keep-running", *options]
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "MAILFERRY_PASSWORD")}
-        env.update(HOME=str(root / "bridge-home"), XDG_STATE_HOME=str(root / "bridge-state"))
+        env.update(HOME=str(root / "bridge-home"), XDG_STATE_HOME=str(root / "bridge-state"),
+                   XDG_DATA_HOME=str(root / "bridge-data"))
+        self.certificate = root / "bridge-data" / "mailferry" / "tls-certificate.pem"
         with open(self.log, "wb") as out:  # each run's log alone, to see when it has started
             self.process = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env,
                                             start_new_session=True)
@@ -180,18 +183,18 @@ class Thunderbird:
         self.process = None
 
 
-def offline_copy(account):
-    return {name: stored_messages(account / name) for name in sorted(set(STORES.values()))}
+def offline_copy(account, stores):
+    return {name: stored_messages(account / name) for name in stores}
 
 
-def wait_for(account, thunderbird, expected, deadline):
+def wait_for(account, thunderbird, expected, deadline, stores=sorted(set(STORES.values()))):
     """Until the offline stores hold every expected message and have stayed the same a while."""
     last, quiet_since = None, time.monotonic()
     while time.monotonic() < deadline:
         if thunderbird.process.poll() is not None:
             raise AssertionError("Thunderbird ended by itself with status %d"
                                  % thunderbird.process.returncode)
-        copy = offline_copy(account)
+        copy = offline_copy(account, stores)
         if copy != last:
             last, quiet_since = copy, time.monotonic()
         complete = all(lf(message) in copy[store] for store, message in expected)

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Headless Thunderbird downloading the bridge's IMAP folders for offline use over TLS: once
+without TLS, once with STARTTLS and once on the port with TLS from the first byte, each from a
+fresh profile that trusts the certificate the bridge made on its first start as a user's
+permanent exception does. Every message must arrive as the file holds it, and the offline stores
+of the TLS runs must be byte for byte those of the run without TLS (so a profile without the
+exception, which gets nothing over TLS, fails).
+usage: thunderbird_imap_tls_test.py PROGRAM
+
+The profiles come from tb_profile.py beside this script. Without thunderbird the test is skipped
+(exit status 77)."""
+
+import base64
+import os
+import random
+import re
+import shutil
+import signal
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tb_profile  # noqa: E402
+from thunderbird_import_test import free_port, skip  # noqa: E402
+from thunderbird_imap_sync_test import (USER, PASSWORD, Bridge, Thunderbird, lf,  # noqa: E402
+                                        wait_for)
+
+TIME_LIMIT = 200  # seconds for the whole run, inside ctest's limit so that cleanup always runs
+HOST = "127.0.0.1"
+
+
+def large_message():
+    """A message of about 700 KB, which crosses many TLS records and the client's partial
+    fetches."""
+    data = random.Random(7).randbytes(512 * 1024)
+    encoded = base64_lines(data)
+    return (b"From: scanner@example.org\r\nSubject: the scans\r\n"
+            b"Message-ID: <scans@example.org>\r\nMIME-Version: 1.0\r\n"
+            b"Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+            b"--b1\r\nContent-Type: text/plain\r\n\r\nThe scans.\r\n"
+            b"--b1\r\nContent-Type: application/octet-stream; name=\"scans.bin\"\r\n"
+            b"Content-Transfer-Encoding: base64\r\n\r\n" + encoded + b"--b1--\r\n")
+
+
+def base64_lines(data):
+    text = base64.b64encode(data)
+    return b"".join(text[i:i + 76] + b"\r\n" for i in range(0, len(text), 76))
+
+
+MESSAGES = {  # path in the archive -> (the folder's offline store, content)
+    "hello.eml": ("INBOX", b"From: ann@example.org\nSubject: hello\n"
+                           b"Message-ID: <hello@example.org>\n\nJust LF line ends.\n"),
+    "Letters/accents.eml": ("Letters", "From: zoë@example.org\r\n"
+                                       "Subject: =?utf-8?q?r=C3=A9sum=C3=A9?=\r\n"
+                                       "Message-ID: <accents@example.org>\r\nMIME-Version: 1.0\r\n"
+                                       "Content-Type: text/plain; charset=utf-8\r\n"
+                                       "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                                       "Grüße, café, naïve: 8-bit text.\r\n".encode()),
+    "Letters/lines.eml": ("Letters", b"From: bob@example.org\r\nSubject: lines\r\n"
+                                     b"Message-ID: <lines@example.org>\r\n\r\n"
+                                     b"From the start of a line.\r\n.\r\n..two dots\r\n"
+                                     b"trailing space \r\n\tand a tab\r\n" + b"x" * 900 + b"\r\n"),
+    "Large/scans.eml": ("Large", large_message()),
+}
+STORES = sorted({store for store, _ in MESSAGES.values()})
+# name, the account's socketType, whether it connects to the port with TLS from the first byte
+MODES = [("without TLS", tb_profile.PLAIN, False),
+         ("STARTTLS", tb_profile.STARTTLS, False),
+         ("TLS from the first byte", tb_profile.TLS, True)]
+
+
+def without_separators(store):
+    """An offline store's bytes without the "From - DATE" line before each message, the one part
+    that depends on when it was downloaded."""
+    return re.sub(rb"(?:^|(?<=\n))From - [^\n]*\n", b"", store.read_bytes())
+
+
+def download(program_root, name, socket_type, port, certificate, deadline):
+    root = program_root / name.replace(" ", "-")
+    root.mkdir()
+    profile = root / "profile"
+    account = Path(tb_profile.make_imap(str(profile), HOST, port, USER, PASSWORD,
+                                        str(root / "profile.log"), socket_type))
+    if socket_type != tb_profile.PLAIN:
+        tb_profile.trust_certificate(str(profile), HOST, port, str(certificate))
+    thunderbird = Thunderbird(root)
+    thunderbird.start()
+    try:
+        copy = wait_for(account, thunderbird, list(MESSAGES.values()), deadline, STORES)
+    except AssertionError as failure:
+        raise AssertionError("%s: %s" % (name, failure))
+    finally:
+        thunderbird.quit()
+    return copy, {store: without_separators(account / store) for store in STORES}
+
+
+def run(program, deadline):
+    if shutil.which("thunderbird") is None:
+        skip("thunderbird is not installed (apt-get install thunderbird)")
+    with tempfile.TemporaryDirectory(prefix="mailferry-tb-tls-") as scratch:
+        root = Path(scratch)
+        folder = root / "mail"
+        for name, (_, content) in MESSAGES.items():
+            (folder / name).parent.mkdir(parents=True, exist_ok=True)
+            (folder / name).write_bytes(content)
+        ports = {False: free_port(), True: free_port()}
+        bridge = Bridge(program, root, folder, ports[False],
+                        ["--tls", "--imaps-port", str(ports[True]), "--pop3s-port", "0"])
+        try:
+            bridge.wait_started(deadline)
+            results = {name: download(root, name, socket_type, ports[implicit],
+                                      bridge.certificate, deadline)
+                       for name, socket_type, implicit in MODES}
+        except AssertionError as failure:  # a refused certificate shows in the bridge's log
+            raise AssertionError("%s\n--- bridge log (end):\n%s"
+                                 % (failure, bridge.log.read_text(errors="replace")[-1500:]))
+        finally:
+            bridge.close()
+        check(results)
+
+
+def check(results):
+    problems = []
+    for name, (copy, _) in results.items():
+        for store in STORES:
+            expected = sorted(lf(content) for where, content in MESSAGES.values() if where == store)
+            if sorted(copy[store]) != expected:
+                problems.append("%s, %s: %r, not %r" % (name, store, [m[:200] for m in copy[store]],
+                                                        [m[:200] for m in expected]))
+    plain = results[MODES[0][0]][1]
+    for name, (_, stores) in results.items():
+        for store in STORES:
+            if stores[store] != plain[store]:
+                problems.append("%s, %s: the offline store differs from the one without TLS"
+                                % (name, store))
+    if problems:
+        raise AssertionError("\n".join(problems))
+    print("Thunderbird stored the same %d messages (%d bytes) without TLS, with STARTTLS and with "
+          "TLS from the first byte" % (len(MESSAGES), sum(len(c) for _, c in MESSAGES.values())))
+
+
+def stop_on_signal(number, _frame):
+    raise AssertionError("stopped by signal %d" % number)
+
+
+if __name__ == "__main__":
+    started = time.monotonic()
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGINT, stop_on_signal)
+    try:
+        run(sys.argv[1], started + TIME_LIMIT)
+    except AssertionError as failure:
+        print("FAILED: %s" % failure)
+        sys.exit(1)
+    print("passed in %.1f s" % (time.monotonic() - started))
