@@ -282,7 +282,9 @@ def stop_on_signal(number, _frame):
     raise AssertionError("stopped by signal %d" % number)
 
 
-if __name__ == "__main__":
+def run_as_test(run):
+    """Runs run(program, deadline) within TIME_LIMIT as the test: a failure or a stop by a signal
+    prints why and exits 1, so that every bridge and Thunderbird is ended on the way out."""
     started = time.monotonic()
     signal.signal(signal.SIGTERM, stop_on_signal)
     signal.signal(signal.SIGINT, stop_on_signal)
@@ -292,3 +294,7 @@ if __name__ == "__main__":
         print("FAILED: %s" % failure)
         sys.exit(1)
     print("passed in %.1f s" % (time.monotonic() - started))
+
+
+if __name__ == "__main__":
+    run_as_test(run)

@@ -15,19 +15,15 @@ import os
 import random
 import re
 import shutil
-import signal
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tb_profile  # noqa: E402
 from thunderbird_import_test import free_port, skip  # noqa: E402
 from thunderbird_imap_sync_test import (USER, PASSWORD, Bridge, Thunderbird, lf,  # noqa: E402
-                                        wait_for)
-
-TIME_LIMIT = 200  # seconds for the whole run, inside ctest's limit so that cleanup always runs
+                                        run_as_test, wait_for)
 HOST = "127.0.0.1"
 
 
@@ -141,17 +137,5 @@ def check(results):
           "TLS from the first byte" % (len(MESSAGES), sum(len(c) for _, c in MESSAGES.values())))
 
 
-def stop_on_signal(number, _frame):
-    raise AssertionError("stopped by signal %d" % number)
-
-
 if __name__ == "__main__":
-    started = time.monotonic()
-    signal.signal(signal.SIGTERM, stop_on_signal)
-    signal.signal(signal.SIGINT, stop_on_signal)
-    try:
-        run(sys.argv[1], started + TIME_LIMIT)
-    except AssertionError as failure:
-        print("FAILED: %s" % failure)
-        sys.exit(1)
-    print("passed in %.1f s" % (time.monotonic() - started))
+    run_as_test(run)
