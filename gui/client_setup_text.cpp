@@ -318,6 +318,8 @@ QString MbsyncConfig(const ClientSetup& setup)
                                    "window, then open this again.");
     const QString tls = setup.tls.Offered
                             ? QStringLiteral("SSLType STARTTLS\n"
+                                             "# mbsync checks the certificate by name, so Host\n"
+                                             "# is localhost rather than its address.\n"
                                              "# The bridge's certificate; on another computer\n"
                                              "# save it there and give its path.\n"
                                              "CertificateFile {quoted-certificate}\n")
@@ -345,7 +347,7 @@ QString MbsyncConfig(const ClientSetup& setup)
         "Near :mailferry-local:\n"
         "Patterns *\n"
         "Create Near\n"
-        "Sync Pull\n"), setup);
+        "Sync Pull\n"), setup, setup.tls.Offered ? QStringLiteral("localhost") : kLocalServer);
 }
 
 }  // namespace app

@@ -116,7 +116,7 @@ void ClientSetupTest::texts_data()
     QTest::newRow("mpop") << TextBuilder(app::MpopConfig) << kLocalOnly
         << QStringList{"host 127.0.0.1\nport 1110\nuser bob\ntls off\nauth user\n"};
     QTest::newRow("mbsync") << TextBuilder(app::MbsyncConfig) << WithTls(kLocalOnly, {}, 1143)
-        << QStringList{"Host 127.0.0.1\nPort 1143\nUser bob\nSSLType STARTTLS\n",
+        << QStringList{"Host localhost\nPort 1143\nUser bob\nSSLType STARTTLS\n",
                        "CertificateFile \"" + QString::fromStdString(kCertificateFile) + "\"\n"};
 
     const app::ClientSetup tls = WithTls(kShared, 2995);

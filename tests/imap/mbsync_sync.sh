@@ -4,14 +4,13 @@
 # Leaves DIR/maildir/<mailbox>/cur/* behind for the caller to compare.
 set -euo pipefail
 port=$1 user=$2 password=$3 dir=$4 cafile=${5:-}
-host=127.0.0.1 tls="SSLType None"
-# mbsync matches the certificate by host name, not by address.
-[ -n "$cafile" ] && host=localhost tls="SSLType STARTTLS
+tls="SSLType None"
+[ -n "$cafile" ] && tls="SSLType STARTTLS
 CertificateFile $cafile"
 mkdir -p "$dir/maildir"
 cat >"$dir/mbsyncrc" <<CONFIG
 IMAPAccount bridge
-Host $host
+Host 127.0.0.1
 Port $port
 User $user
 Pass "$password"

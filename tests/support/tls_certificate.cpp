@@ -29,8 +29,12 @@ TlsCertificate::TlsCertificate()
     : certificate_((folder_.Path() / "certificate.pem").string()),
       key_((folder_.Path() / "key.pem").string())
 {
+    // mbsync matches a certificate's host names as text, never its addresses: "127.0.0.1" among
+    // the names lets it check the certificate while connecting by address, so that no test needs
+    // "localhost" to resolve.
     Output("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 3"
-           " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1"
+           " -subj /CN=localhost"
+           " -addext subjectAltName=DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1,IP:::1"
            " -keyout '" + key_ + "' -out '" + certificate_ + "' 2>/dev/null");
 }
 
