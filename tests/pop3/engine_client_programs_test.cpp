@@ -1,38 +1,17 @@
 // Real mail client programs against the test maildrop: python3's poplib and curl's pop3://.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <memory>
 
 #include "tests/pop3/test_maildrop.h"
+#include "tests/support/program_run.h"
 
 namespace enginetest {
 namespace {
 
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
+
 using Events = std::vector<std::string>;
-
-struct ProgramResult {
-    int exitCode;
-    std::string output;
-};
-
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-
-// Runs a command line made of fixed test text under a time limit and collects its standard output.
-ProgramResult RunProgram(const std::string& commandLine)
-{
-    std::unique_ptr<FILE, PipeClose> pipe(popen(("timeout 30 " + commandLine).c_str(), "r"));
-    if (!pipe) throw std::runtime_error("cannot start " + commandLine);
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
-    const int status = pclose(pipe.release());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 class ClientPrograms : public testing::Test {
 protected:

@@ -13,11 +13,15 @@
 
 #include "net/tls_context.h"
 #include "tests/pop3/test_maildrop.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_certificate.h"
 
 namespace enginetest {
 namespace {
+
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
 
 using pop3::TIdUseTLS;
 
@@ -25,25 +29,9 @@ using pop3::TIdUseTLS;
 // gate's own-address test is replaced so that 127.0.0.2 counts as one, as a LAN client would.
 const std::string kOtherComputer = "127.0.0.2";
 
-struct ProgramResult {
-    int exitCode;
-    std::string output;
-};
-
 struct PipeClose {
     void operator()(FILE* pipe) const { pclose(pipe); }
 };
-
-ProgramResult RunProgram(const std::string& commandLine)
-{
-    std::unique_ptr<FILE, PipeClose> pipe(popen(("timeout 30 " + commandLine).c_str(), "r"));
-    if (!pipe) throw std::runtime_error("cannot start " + commandLine);
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
-    const int status = pclose(pipe.release());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 std::string ReadWhole(const std::filesystem::path& path)
 {
