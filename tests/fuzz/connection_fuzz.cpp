@@ -30,19 +30,18 @@
 #include "source/mail_file.h"
 #include "source/message_list.h"
 #include "tests/support/temp_dir.h"
+#include "tests/fuzz/fuzz_require.h"
+#include "tests/fuzz/socket_conversation.h"
 
 namespace {
+
+using fuzz::Converse;
+using fuzz::Require;
 
 using namespace std::string_literals;
 
 const std::string kUser = "alice";
 const std::string kPassword = "secret";
-
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 struct MessageFile {
     std::string name;
@@ -164,36 +163,6 @@ private:
     pop3::Maildrop maildrop_;
     pop3::TIdPOP3Server server_;
 };
-
-// Writes input and reads the answers at the same time, so that neither side can stall the other on
-// a full socket buffer. Returns everything the server sent.
-std::string Converse(const base::UniqueFd& client, std::string_view input) {
-    std::string received;
-    bool sending = true;
-    char buffer[65536];
-    for (;;) {
-        if (sending && input.empty()) {
-            ::shutdown(client.Get(), SHUT_WR);
-            sending = false;
-        }
-        pollfd watch{client.Get(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
-        if (::poll(&watch, 1, -1) < 0) {
-            Require(errno == EINTR, "poll works");
-            continue;
-        }
-        if (sending && (watch.revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t sent = ::send(client.Get(), input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            // A server that closed early (QUIT) takes no more: the rest of the input is dropped.
-            if (sent < 0 && errno != EAGAIN && errno != EINTR) input = {};
-            if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        if (watch.revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t got = ::recv(client.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return received;
-            if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-}
 
 // Every answer is whole lines: each ends CR LF, and no CR or LF stands alone.
 void CheckLines(std::string_view received) {

@@ -9,14 +9,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "source/folder_scan.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 std::string SwapAsciiCase(std::string text) {
     for (char& c : text) {

@@ -19,15 +19,11 @@
 #include "imap/search.h"
 #include "imap/search_text.h"
 #include "imap/sequence_set.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 void Exercise(const imap::Command& command)
 {

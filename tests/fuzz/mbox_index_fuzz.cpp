@@ -12,15 +12,11 @@
 #include "base/unique_fd.h"
 #include "source/mbox_index.h"
 #include "source/mbox_separator.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool holds, const char* what)
-{
-    if (holds) return;
-    std::fprintf(stderr, "violated: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 }  // namespace
 

@@ -15,14 +15,11 @@
 #include "source/message_text.h"
 #include "net/text_encoding.h"
 #include "source/mail_file.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     std::vector<char32_t> units;

@@ -12,15 +12,11 @@
 #include <string_view>
 
 #include "msg/convert.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 std::string DecodedContent(GMimePart* part)
 {

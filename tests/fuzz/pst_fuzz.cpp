@@ -15,18 +15,14 @@
 #include "msg/read_error.h"
 #include "pst/data_file.h"
 #include "pst/item_properties.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
+using fuzz::Require;
+
 // Items converted per input: enough to reach every kind of property, few enough to stay fast.
 constexpr std::size_t kItemsPerInput = 16;
-
-void Require(bool condition, const char* what)
-{
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 void ConvertItems(const pst::PffFile& file)
 {

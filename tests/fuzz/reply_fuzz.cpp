@@ -12,14 +12,11 @@
 
 #include "pop3/errors.h"
 #include "pop3/reply.h"
+#include "tests/fuzz/fuzz_require.h"
 
 namespace {
 
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Require;
 
 struct Snapshot {
     std::string code;

@@ -24,15 +24,13 @@
 #include "net/tls_context.h"
 #include "pop3/server.h"
 #include "tests/support/tls_certificate.h"
+#include "tests/fuzz/fuzz_require.h"
+#include "tests/fuzz/socket_conversation.h"
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using fuzz::Converse;
+using fuzz::Require;
 
 struct Services {
     Services()
@@ -73,35 +71,6 @@ struct Services {
     pop3::TIdPOP3Server pop3;
     imap::ImapServer imap;
 };
-
-// Writes input and reads the answers at the same time; returns everything the server sent.
-std::string Converse(const base::UniqueFd& client, std::string_view input)
-{
-    std::string received;
-    bool sending = true;
-    char buffer[65536];
-    for (;;) {
-        if (sending && input.empty()) {
-            ::shutdown(client.Get(), SHUT_WR);
-            sending = false;
-        }
-        pollfd watch{client.Get(), static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
-        if (::poll(&watch, 1, -1) < 0) {
-            Require(errno == EINTR, "poll works");
-            continue;
-        }
-        if (sending && (watch.revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t sent = ::send(client.Get(), input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent < 0 && errno != EAGAIN && errno != EINTR) input = {};
-            if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        if (watch.revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t got = ::recv(client.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return received;
-            if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-}
 
 // After the line that begins TLS only TLS records follow: a handshake message or an alert.
 void CheckNothingPlainAfterBegin(std::string_view received, std::string_view beginLine)
