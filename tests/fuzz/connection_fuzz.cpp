@@ -6,15 +6,11 @@
 // is served on this thread; a helper thread feeds the input, then shuts its sending side, and
 // takes every byte of the answers until the server has closed.
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <chrono>

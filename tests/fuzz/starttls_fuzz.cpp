@@ -6,14 +6,10 @@
 // nothing it sends may be plain text: a command that came with STLS in the same packet must not be
 // answered outside TLS.
 
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
