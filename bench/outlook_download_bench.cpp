@@ -1,27 +1,30 @@
-// A client downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
+// Clients downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
 // bridge of the offscreen window, against the same messages as .eml files (the converter's output
-// written out) in the same run. Each side's fastest of three runs is kept. Prints messages/s and
-// MiB/s for both, their ratio, and whether the goal is met. The .msg side is measured twice: as a
-// download after the search finds it (the check's conversions kept, as far as their budget
-// holds), and with nothing kept, as a later run without a new search finds it (every message
-// converted while the client downloads, ahead of it on the builder threads).
+// written out, so that both sides send the same bytes) in the same run, with 1 and with 20 clients
+// at once (each retrieving every message). The .msg side is measured twice: with the check's
+// conversions kept (as far as their budget holds) and with nothing converted ahead or kept (a
+// budget of zero: every RETR converts its file while the client waits). The sides take turns in
+// several rounds, in alternating order; each round's .msg rate is set against that round's .eml
+// rate, and the median and range of those ratios are printed with their goal and the load average.
 //
 // Usage: outlook_download_bench [divisor]   (divides the number of messages, for a quick look)
 
 #include <QApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
 #include "bench/sample_mail.h"
+#include "bench/timing.h"
+#include "delivery/built_messages.h"
 #include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
@@ -33,8 +36,10 @@ constexpr int kMessages = 1000;
 // Four-digit numbers, so every converted message has the same size, as the client checks.
 constexpr int kFirstNumber = 1000;
 constexpr std::size_t kAttachmentSize = 26 * 1024;  // with the rest, a file of about 30 KiB
-constexpr int kRepeats = 3;
-constexpr double kRatioGoal = 0.5;
+constexpr int kRounds = 5;
+constexpr int kClientCounts[] = {1, 20};
+constexpr double kKeptGoal = 0.5;
+constexpr double kUnkeptGoal = 0.8;
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 
@@ -77,51 +82,87 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
     return drops;
 }
 
+enum class Side { Eml, OutlookKept, OutlookUnkept };
+
+struct Row {
+    Side Kind;
+    const char* Name;
+    double Goal;  // of the ratio to .eml; 0 for .eml itself
+};
+
+constexpr Row kRows[] = {
+    {Side::Eml, ".eml", 0},
+    {Side::OutlookKept, ".msg, the check's conversions kept", kKeptGoal},
+    {Side::OutlookUnkept, ".msg, nothing converted ahead or kept", kUnkeptGoal},
+};
+constexpr std::size_t kSides = std::size(kRows);
+
+class Runner {
+public:
+    Runner(const Maildrops& drops, int messages) : drops_(drops), messages_(messages) { window_.show(); }
+
+    double MessagesPerSecond(Side side, int clients)
+    {
+        const bool outlook = side != Side::Eml;
+        // The budget is read by the search, whose check keeps its conversions within it.
+        window_.Delivery().SetBudget(side == Side::OutlookUnkept ? 0
+                                                                 : delivery::BuiltMessages::kDefaultBudget);
+        const bench::DownloadFigures figures = bench::DownloadThroughBridge(
+            window_, outlook ? drops_.Outlook : drops_.Eml, outlook ? "*.MSG" : "*.EML", messages_,
+            drops_.RetrReply.size(), kAccount, clients);
+        window_.Delivery().SetBudget(delivery::BuiltMessages::kDefaultBudget);
+        return bench::MessagesPerSecond(figures);
+    }
+
+private:
+    TForm2 window_;
+    const Maildrops& drops_;
+    int messages_;
+};
+
+void RunClients(Runner& runner, int clients)
+{
+    const std::string loadBefore = bench::LoadAverage();
+    std::vector<double> rates[kSides];
+    std::vector<double> ratios[kSides];
+    for (int round = 0; round < kRounds; ++round) {
+        double roundRates[kSides] = {};
+        // Forwards in even rounds, backwards in odd ones, so a busy moment of the machine falls on
+        // every side alike.
+        for (std::size_t step = 0; step < kSides; ++step) {
+            const std::size_t side = round % 2 == 0 ? step : kSides - 1 - step;
+            roundRates[side] = runner.MessagesPerSecond(kRows[side].Kind, clients);
+            rates[side].push_back(roundRates[side]);
+        }
+        for (std::size_t side = 1; side < kSides; ++side)
+            ratios[side].push_back(roundRates[side] / roundRates[0]);
+    }
+    std::printf("%d client%s, %d rounds (load average before %s, after %s)\n", clients,
+                clients == 1 ? "" : "s at once", kRounds, loadBefore.c_str(),
+                bench::LoadAverage().c_str());
+    for (std::size_t side = 0; side < kSides; ++side) {
+        const bench::Spread rate = bench::SpreadOf(rates[side]);
+        std::printf("  %-40s %8.0f messages/s (range %.0f-%.0f)\n", kRows[side].Name, rate.Median,
+                    rate.Lowest, rate.Highest);
+    }
+    for (std::size_t side = 1; side < kSides; ++side) {
+        const bench::Spread ratio = bench::SpreadOf(ratios[side]);
+        std::printf("  ratio %-34s %.2f of .eml (range %.2f-%.2f), goal >= %.2f: %s\n",
+                    kRows[side].Name, ratio.Median, ratio.Lowest, ratio.Highest, kRows[side].Goal,
+                    ratio.Median >= kRows[side].Goal ? "met" : "MISSED");
+    }
+}
+
 void Run(int messages)
 {
     const testsupport::TempDir root;
     const Maildrops drops = WriteMaildrops(root.Path(), messages);
-    TForm2 window;
-    window.show();
-    bench::DownloadFigures outlook;
-    bench::DownloadFigures outlookUnkept;
-    bench::DownloadFigures eml;
-    const auto keepFastest = [](bench::DownloadFigures& fastest, const bench::DownloadFigures& run,
-                                int i) {
-        if (i == 0 || run.Seconds < fastest.Seconds) fastest = run;
-    };
-    // The same list served again without the check's conversions.
-    const auto dropChecked = [&window] {
-        window.Delivery().Load(window.Delivery().Listed().Read()->Entries, {});
-    };
-    // The sides take turns, so a busy moment of the machine falls on all alike.
-    for (int i = 0; i < kRepeats; ++i) {
-        keepFastest(outlook,
-                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                 drops.RetrReply.size(), kAccount),
-                    i);
-        keepFastest(outlookUnkept,
-                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                 drops.RetrReply.size(), kAccount, dropChecked),
-                    i);
-        keepFastest(eml,
-                    bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
-                                                 drops.RetrReply.size(), kAccount),
-                    i);
-    }
-    std::printf(
-        "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
-        "each; %.1f KiB on the wire), one client, fastest of %d\n",
-        messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
-        static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
-    bench::PrintSide(".msg", outlook);
-    bench::PrintSide(".msg, nothing kept", outlookUnkept);
-    bench::PrintSide(".eml", eml);
-    const double ratio = bench::MessagesPerSecond(outlook) / bench::MessagesPerSecond(eml);
-    std::printf("  ratio .msg / .eml %.2f\n", ratio);
-    std::printf("  ratio .msg, nothing kept / .eml %.2f\n",
-                bench::MessagesPerSecond(outlookUnkept) / bench::MessagesPerSecond(eml));
-    std::printf("  goal ratio >= %.2f: %s\n", kRatioGoal, ratio >= kRatioGoal ? "met" : "MISSED");
+    std::printf("download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
+                "each; %.1f KiB on the wire) against the same messages as .eml files\n",
+                messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
+                static_cast<double>(drops.RetrReply.size()) / 1024);
+    Runner runner(drops, messages);
+    for (const int clients : kClientCounts) RunClients(runner, clients);
 }
 
 }  // namespace
