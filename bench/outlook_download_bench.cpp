@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/glib_allocator.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
@@ -169,6 +170,8 @@ void Run(int messages)
 
 int main(int argc, char** argv)
 {
+    // As the program itself starts.
+    base::RestartWithSystemAllocatorForGLib(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     try {
