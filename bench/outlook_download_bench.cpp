@@ -6,16 +6,21 @@
 // budget of zero: every RETR converts its file while the client waits). The sides take turns in
 // several rounds, in alternating order; each round's .msg rate is set against that round's .eml
 // rate, and the median and range of those ratios are printed with their goal and the load average.
+// Beside them, the converter alone: files converted per second on one thread and on as many
+// threads as clients, and how far the second is from the first times the threads.
 //
 // Usage: outlook_download_bench [divisor]   (divides the number of messages, for a quick look)
 
 #include <QApplication>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/glib_allocator.h"
@@ -38,6 +43,8 @@ constexpr int kMessages = 1000;
 constexpr int kFirstNumber = 1000;
 constexpr std::size_t kAttachmentSize = 26 * 1024;  // with the rest, a file of about 30 KiB
 constexpr int kRounds = 5;
+constexpr std::size_t kSamples = 100;
+constexpr int kConversionsPerThread = 400;
 constexpr int kClientCounts[] = {1, 20};
 constexpr double kKeptGoal = 0.5;
 constexpr double kUnkeptGoal = 0.8;
@@ -58,12 +65,13 @@ struct Maildrops {
     fs::path Eml;
     std::size_t OutlookBytes = 0;  // of every .msg file together
     std::string RetrReply;         // of every message, the same on both sides
+    std::vector<std::string> Samples;  // the first .msg files' bytes, for the converter alone
 };
 
 // The .msg files, and beside them the converter's output for each as an .eml file.
 Maildrops WriteMaildrops(const fs::path& root, int messages)
 {
-    Maildrops drops{root / "msg", root / "eml", 0, {}};
+    Maildrops drops{root / "msg", root / "eml", 0, {}, {}};
     fs::create_directories(drops.Outlook);
     fs::create_directories(drops.Eml);
     for (int i = 0; i < messages; ++i) {
@@ -76,6 +84,7 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
         if (i == 0) drops.RetrReply = reply;
         if (reply.size() != drops.RetrReply.size())
             throw std::runtime_error(name + " converts to a message of another size");
+        if (drops.Samples.size() < kSamples) drops.Samples.push_back(file);
         WriteFile(drops.Outlook / (name + ".msg"), file);
         WriteFile(drops.Eml / (name + ".eml"), conversion.Mime);
         drops.OutlookBytes += file.size();
@@ -121,7 +130,46 @@ private:
     int messages_;
 };
 
-void RunClients(Runner& runner, int clients)
+// Conversions per second of threads converting the samples at once, kConversionsPerThread each.
+double ConversionsPerSecond(const std::vector<std::string>& samples, int threads)
+{
+    std::atomic<bool> failed{false};
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> converters;
+        for (int t = 0; t < threads; ++t) {
+            converters.emplace_back([&samples, &failed, t] {
+                for (int i = 0; i < kConversionsPerThread; ++i) {
+                    const std::string& file = samples[static_cast<std::size_t>(t + i) % samples.size()];
+                    if (!msg::ConvertMsg(file, "sample.msg").Problem.empty()) failed = true;
+                }
+            });
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (failed) throw std::runtime_error("a sample could not be converted");
+    return threads * kConversionsPerThread / took.count();
+}
+
+void RunConverterAlone(const std::vector<std::string>& samples, int threads)
+{
+    std::vector<double> scaling;
+    std::vector<double> single;
+    for (int round = 0; round < kRounds; ++round) {
+        const double one = ConversionsPerSecond(samples, 1);
+        const double many = ConversionsPerSecond(samples, threads);
+        single.push_back(one);
+        scaling.push_back(many / one / threads);
+    }
+    const bench::Spread one = bench::SpreadOf(single);
+    const bench::Spread share = bench::SpreadOf(scaling);
+    std::printf("  converter alone: %.0f files/s on one thread (range %.0f-%.0f); %d threads reach "
+                "%.2f of %d times that (range %.2f-%.2f), %u processors\n",
+                one.Median, one.Lowest, one.Highest, threads, share.Median, threads, share.Lowest,
+                share.Highest, std::thread::hardware_concurrency());
+}
+
+void RunClients(Runner& runner, const std::vector<std::string>& samples, int clients)
 {
     const std::string loadBefore = bench::LoadAverage();
     std::vector<double> rates[kSides];
@@ -152,6 +200,7 @@ void RunClients(Runner& runner, int clients)
                     kRows[side].Name, ratio.Median, ratio.Lowest, ratio.Highest, kRows[side].Goal,
                     ratio.Median >= kRows[side].Goal ? "met" : "MISSED");
     }
+    if (clients > 1) RunConverterAlone(samples, clients);
 }
 
 void Run(int messages)
@@ -163,7 +212,7 @@ void Run(int messages)
                 messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
                 static_cast<double>(drops.RetrReply.size()) / 1024);
     Runner runner(drops, messages);
-    for (const int clients : kClientCounts) RunClients(runner, clients);
+    for (const int clients : kClientCounts) RunClients(runner, drops.Samples, clients);
 }
 
 }  // namespace
