@@ -63,8 +63,8 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 struct Maildrops {
     fs::path Outlook;
     fs::path Eml;
-    std::size_t OutlookBytes = 0;  // of every .msg file together
-    std::string RetrReply;         // of every message, the same on both sides
+    std::size_t OutlookBytes = 0;      // of every .msg file together
+    std::string RetrReply;             // of every message, the same on both sides
     std::vector<std::string> Samples;  // the first .msg files' bytes, for the converter alone
 };
 
@@ -109,14 +109,17 @@ constexpr std::size_t kSides = std::size(kRows);
 
 class Runner {
 public:
-    Runner(const Maildrops& drops, int messages) : drops_(drops), messages_(messages) { window_.show(); }
+    Runner(const Maildrops& drops, int messages) : drops_(drops), messages_(messages)
+    {
+        window_.show();
+    }
 
     double MessagesPerSecond(Side side, int clients)
     {
         const bool outlook = side != Side::Eml;
         // The budget is read by the search, whose check keeps its conversions within it.
-        window_.Delivery().SetBudget(side == Side::OutlookUnkept ? 0
-                                                                 : delivery::BuiltMessages::kDefaultBudget);
+        window_.Delivery().SetBudget(
+            side == Side::OutlookUnkept ? 0 : delivery::BuiltMessages::kDefaultBudget);
         const bench::DownloadFigures figures = bench::DownloadThroughBridge(
             window_, outlook ? drops_.Outlook : drops_.Eml, outlook ? "*.MSG" : "*.EML", messages_,
             drops_.RetrReply.size(), kAccount, clients);
@@ -140,7 +143,8 @@ double ConversionsPerSecond(const std::vector<std::string>& samples, int threads
         for (int t = 0; t < threads; ++t) {
             converters.emplace_back([&samples, &failed, t] {
                 for (int i = 0; i < kConversionsPerThread; ++i) {
-                    const std::string& file = samples[static_cast<std::size_t>(t + i) % samples.size()];
+                    const std::string& file =
+                        samples[static_cast<std::size_t>(t + i) % samples.size()];
                     if (!msg::ConvertMsg(file, "sample.msg").Problem.empty()) failed = true;
                 }
             });
@@ -163,10 +167,11 @@ void RunConverterAlone(const std::vector<std::string>& samples, int threads)
     }
     const bench::Spread one = bench::SpreadOf(single);
     const bench::Spread share = bench::SpreadOf(scaling);
-    std::printf("  converter alone: %.0f files/s on one thread (range %.0f-%.0f); %d threads reach "
-                "%.2f of %d times that (range %.2f-%.2f), %u processors\n",
-                one.Median, one.Lowest, one.Highest, threads, share.Median, threads, share.Lowest,
-                share.Highest, std::thread::hardware_concurrency());
+    std::printf(
+        "  converter alone: %.0f files/s on one thread (range %.0f-%.0f); %d threads reach "
+        "%.2f of %d times that (range %.2f-%.2f), %u processors\n",
+        one.Median, one.Lowest, one.Highest, threads, share.Median, threads, share.Lowest,
+        share.Highest, std::thread::hardware_concurrency());
 }
 
 void RunClients(Runner& runner, const std::vector<std::string>& samples, int clients)
@@ -207,10 +212,11 @@ void Run(int messages)
 {
     const testsupport::TempDir root;
     const Maildrops drops = WriteMaildrops(root.Path(), messages);
-    std::printf("download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
-                "each; %.1f KiB on the wire) against the same messages as .eml files\n",
-                messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
-                static_cast<double>(drops.RetrReply.size()) / 1024);
+    std::printf(
+        "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
+        "each; %.1f KiB on the wire) against the same messages as .eml files\n",
+        messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
+        static_cast<double>(drops.RetrReply.size()) / 1024);
     Runner runner(drops, messages);
     for (const int clients : kClientCounts) RunClients(runner, drops.Samples, clients);
 }

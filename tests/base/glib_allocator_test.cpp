@@ -19,8 +19,9 @@ class GlibAllocatorStart : public testing::TestWithParam<StartCase> {};
 
 TEST_P(GlibAllocatorStart, KeepsTheArgumentsAndSetsTheAllocatorOnce)
 {
-    const testsupport::ProgramResult run = testsupport::RunProgram(
-        std::string("env ") + GetParam().environment + " " GLIB_ALLOCATOR_PROBE " one 'two words' ''");
+    const testsupport::ProgramResult run =
+        testsupport::RunProgram(std::string("env ") + GetParam().environment +
+                                " " GLIB_ALLOCATOR_PROBE " one 'two words' ''");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string expected = std::string("G_SLICE=") + GetParam().slice +
                                  "\nargument=one\nargument=two words\nargument=\n";
