@@ -1,27 +1,36 @@
-// A client downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
+// Clients downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
 // bridge of the offscreen window, against the same messages as .eml files (the converter's output
-// written out) in the same run. Each side's fastest of three runs is kept. Prints messages/s and
-// MiB/s for both, their ratio, and whether the goal is met. The .msg side is measured twice: as a
-// download after the search finds it (the check's conversions kept, as far as their budget
-// holds), and with nothing kept, as a later run without a new search finds it (every message
-// converted while the client downloads, ahead of it on the builder threads).
+// written out, so that both sides send the same bytes) in the same run, with 1 and with 20 clients
+// at once (each retrieving every message). The .msg side is measured twice: with the check's
+// conversions kept (as far as their budget holds) and with nothing converted ahead or kept (a
+// budget of zero: every RETR converts its file while the client waits). The sides take turns in
+// several rounds, in alternating order; each round's .msg rate is set against that round's .eml
+// rate, and the median and range of those ratios are printed with their goal and the load average.
+// Beside them, the converter alone: files converted per second on one thread and on as many
+// threads as clients, and how far the second is from the first times the threads.
 //
 // Usage: outlook_download_bench [divisor]   (divides the number of messages, for a quick look)
 
 #include <QApplication>
 
-#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "base/glib_allocator.h"
 #include "bench/bridge_download.h"
 #include "bench/bridge_driver.h"
 #include "bench/download_clients.h"
 #include "bench/download_fixture.h"
 #include "bench/sample_mail.h"
+#include "bench/timing.h"
+#include "delivery/built_messages.h"
 #include "gui/main_window.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
@@ -33,8 +42,12 @@ constexpr int kMessages = 1000;
 // Four-digit numbers, so every converted message has the same size, as the client checks.
 constexpr int kFirstNumber = 1000;
 constexpr std::size_t kAttachmentSize = 26 * 1024;  // with the rest, a file of about 30 KiB
-constexpr int kRepeats = 3;
-constexpr double kRatioGoal = 0.5;
+constexpr int kRounds = 5;
+constexpr std::size_t kSamples = 100;
+constexpr int kConversionsPerThread = 400;
+constexpr int kClientCounts[] = {1, 20};
+constexpr double kKeptGoal = 0.5;
+constexpr double kUnkeptGoal = 0.8;
 
 const bench::BridgeAccount kAccount{QStringLiteral("bench"), QStringLiteral("bench-password")};
 
@@ -50,14 +63,15 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 struct Maildrops {
     fs::path Outlook;
     fs::path Eml;
-    std::size_t OutlookBytes = 0;  // of every .msg file together
-    std::string RetrReply;         // of every message, the same on both sides
+    std::size_t OutlookBytes = 0;      // of every .msg file together
+    std::string RetrReply;             // of every message, the same on both sides
+    std::vector<std::string> Samples;  // the first .msg files' bytes, for the converter alone
 };
 
 // The .msg files, and beside them the converter's output for each as an .eml file.
 Maildrops WriteMaildrops(const fs::path& root, int messages)
 {
-    Maildrops drops{root / "msg", root / "eml", 0, {}};
+    Maildrops drops{root / "msg", root / "eml", 0, {}, {}};
     fs::create_directories(drops.Outlook);
     fs::create_directories(drops.Eml);
     for (int i = 0; i < messages; ++i) {
@@ -70,6 +84,7 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
         if (i == 0) drops.RetrReply = reply;
         if (reply.size() != drops.RetrReply.size())
             throw std::runtime_error(name + " converts to a message of another size");
+        if (drops.Samples.size() < kSamples) drops.Samples.push_back(file);
         WriteFile(drops.Outlook / (name + ".msg"), file);
         WriteFile(drops.Eml / (name + ".eml"), conversion.Mime);
         drops.OutlookBytes += file.size();
@@ -77,57 +92,141 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
     return drops;
 }
 
+enum class Side { Eml, OutlookKept, OutlookUnkept };
+
+struct Row {
+    Side Kind;
+    const char* Name;
+    double Goal;  // of the ratio to .eml; 0 for .eml itself
+};
+
+constexpr Row kRows[] = {
+    {Side::Eml, ".eml", 0},
+    {Side::OutlookKept, ".msg, the check's conversions kept", kKeptGoal},
+    {Side::OutlookUnkept, ".msg, nothing converted ahead or kept", kUnkeptGoal},
+};
+constexpr std::size_t kSides = std::size(kRows);
+
+class Runner {
+public:
+    Runner(const Maildrops& drops, int messages) : drops_(drops), messages_(messages)
+    {
+        window_.show();
+    }
+
+    double MessagesPerSecond(Side side, int clients)
+    {
+        const bool outlook = side != Side::Eml;
+        // The budget is read by the search, whose check keeps its conversions within it.
+        window_.Delivery().SetBudget(
+            side == Side::OutlookUnkept ? 0 : delivery::BuiltMessages::kDefaultBudget);
+        const bench::DownloadFigures figures = bench::DownloadThroughBridge(
+            window_, outlook ? drops_.Outlook : drops_.Eml, outlook ? "*.MSG" : "*.EML", messages_,
+            drops_.RetrReply.size(), kAccount, clients);
+        window_.Delivery().SetBudget(delivery::BuiltMessages::kDefaultBudget);
+        return bench::MessagesPerSecond(figures);
+    }
+
+private:
+    TForm2 window_;
+    const Maildrops& drops_;
+    int messages_;
+};
+
+// Conversions per second of threads converting the samples at once, kConversionsPerThread each.
+double ConversionsPerSecond(const std::vector<std::string>& samples, int threads)
+{
+    std::atomic<bool> failed{false};
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> converters;
+        for (int t = 0; t < threads; ++t) {
+            converters.emplace_back([&samples, &failed, t] {
+                for (int i = 0; i < kConversionsPerThread; ++i) {
+                    const std::string& file =
+                        samples[static_cast<std::size_t>(t + i) % samples.size()];
+                    if (!msg::ConvertMsg(file, "sample.msg").Problem.empty()) failed = true;
+                }
+            });
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (failed) throw std::runtime_error("a sample could not be converted");
+    return threads * kConversionsPerThread / took.count();
+}
+
+void RunConverterAlone(const std::vector<std::string>& samples, int threads)
+{
+    std::vector<double> scaling;
+    std::vector<double> single;
+    for (int round = 0; round < kRounds; ++round) {
+        const double one = ConversionsPerSecond(samples, 1);
+        const double many = ConversionsPerSecond(samples, threads);
+        single.push_back(one);
+        scaling.push_back(many / one / threads);
+    }
+    const bench::Spread one = bench::SpreadOf(single);
+    const bench::Spread share = bench::SpreadOf(scaling);
+    std::printf(
+        "  converter alone: %.0f files/s on one thread (range %.0f-%.0f); %d threads reach "
+        "%.2f of %d times that (range %.2f-%.2f), %u processors\n",
+        one.Median, one.Lowest, one.Highest, threads, share.Median, threads, share.Lowest,
+        share.Highest, std::thread::hardware_concurrency());
+}
+
+void RunClients(Runner& runner, const std::vector<std::string>& samples, int clients)
+{
+    const std::string loadBefore = bench::LoadAverage();
+    std::vector<double> rates[kSides];
+    std::vector<double> ratios[kSides];
+    for (int round = 0; round < kRounds; ++round) {
+        double roundRates[kSides] = {};
+        // Forwards in even rounds, backwards in odd ones, so a busy moment of the machine falls on
+        // every side alike.
+        for (std::size_t step = 0; step < kSides; ++step) {
+            const std::size_t side = round % 2 == 0 ? step : kSides - 1 - step;
+            roundRates[side] = runner.MessagesPerSecond(kRows[side].Kind, clients);
+            rates[side].push_back(roundRates[side]);
+        }
+        for (std::size_t side = 1; side < kSides; ++side)
+            ratios[side].push_back(roundRates[side] / roundRates[0]);
+    }
+    std::printf("%d client%s, %d rounds (load average before %s, after %s)\n", clients,
+                clients == 1 ? "" : "s at once", kRounds, loadBefore.c_str(),
+                bench::LoadAverage().c_str());
+    for (std::size_t side = 0; side < kSides; ++side) {
+        const bench::Spread rate = bench::SpreadOf(rates[side]);
+        std::printf("  %-40s %8.0f messages/s (range %.0f-%.0f)\n", kRows[side].Name, rate.Median,
+                    rate.Lowest, rate.Highest);
+    }
+    for (std::size_t side = 1; side < kSides; ++side) {
+        const bench::Spread ratio = bench::SpreadOf(ratios[side]);
+        std::printf("  ratio %-34s %.2f of .eml (range %.2f-%.2f), goal >= %.2f: %s\n",
+                    kRows[side].Name, ratio.Median, ratio.Lowest, ratio.Highest, kRows[side].Goal,
+                    ratio.Median >= kRows[side].Goal ? "met" : "MISSED");
+    }
+    if (clients > 1) RunConverterAlone(samples, clients);
+}
+
 void Run(int messages)
 {
     const testsupport::TempDir root;
     const Maildrops drops = WriteMaildrops(root.Path(), messages);
-    TForm2 window;
-    window.show();
-    bench::DownloadFigures outlook;
-    bench::DownloadFigures outlookUnkept;
-    bench::DownloadFigures eml;
-    const auto keepFastest = [](bench::DownloadFigures& fastest, const bench::DownloadFigures& run,
-                                int i) {
-        if (i == 0 || run.Seconds < fastest.Seconds) fastest = run;
-    };
-    // The same list served again without the check's conversions.
-    const auto dropChecked = [&window] {
-        window.Delivery().Load(window.Delivery().Listed().Read()->Entries, {});
-    };
-    // The sides take turns, so a busy moment of the machine falls on all alike.
-    for (int i = 0; i < kRepeats; ++i) {
-        keepFastest(outlook,
-                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                 drops.RetrReply.size(), kAccount),
-                    i);
-        keepFastest(outlookUnkept,
-                    bench::DownloadThroughBridge(window, drops.Outlook, "*.MSG", messages,
-                                                 drops.RetrReply.size(), kAccount, dropChecked),
-                    i);
-        keepFastest(eml,
-                    bench::DownloadThroughBridge(window, drops.Eml, "*.EML", messages,
-                                                 drops.RetrReply.size(), kAccount),
-                    i);
-    }
     std::printf(
         "download of %d Outlook messages (.msg files of %.1f KiB on average, one attachment "
-        "each; %.1f KiB on the wire), one client, fastest of %d\n",
+        "each; %.1f KiB on the wire) against the same messages as .eml files\n",
         messages, static_cast<double>(drops.OutlookBytes) / messages / 1024,
-        static_cast<double>(drops.RetrReply.size()) / 1024, kRepeats);
-    bench::PrintSide(".msg", outlook);
-    bench::PrintSide(".msg, nothing kept", outlookUnkept);
-    bench::PrintSide(".eml", eml);
-    const double ratio = bench::MessagesPerSecond(outlook) / bench::MessagesPerSecond(eml);
-    std::printf("  ratio .msg / .eml %.2f\n", ratio);
-    std::printf("  ratio .msg, nothing kept / .eml %.2f\n",
-                bench::MessagesPerSecond(outlookUnkept) / bench::MessagesPerSecond(eml));
-    std::printf("  goal ratio >= %.2f: %s\n", kRatioGoal, ratio >= kRatioGoal ? "met" : "MISSED");
+        static_cast<double>(drops.RetrReply.size()) / 1024);
+    Runner runner(drops, messages);
+    for (const int clients : kClientCounts) RunClients(runner, drops.Samples, clients);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program itself starts.
+    base::RestartWithSystemAllocatorForGLib(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     try {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/glib_allocator.h"
 #include "base/open_file_limit.h"
 #include "bridge/version.h"
 #include "cli/command_line.h"
@@ -92,6 +93,7 @@ int ServeWithoutWindow(int& argc, char** argv, const app::ServeOptions& options)
 
 int main(int argc, char** argv)
 {
+    base::RestartWithSystemAllocatorForGLib(argv);
     const app::CommandLine commandLine = ReadCommandLine(argc, argv);
     switch (commandLine.action) {
         case app::CommandLine::Action::PrintUsage:

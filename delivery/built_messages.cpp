@@ -70,7 +70,7 @@ std::unique_ptr<source::MessageReader> BuiltMessages::OpenHeld(
     std::shared_ptr<const source::BuiltMessage> message = Awaited(held.get());
     if (!message || !held->IsCurrent(*message)) {
         ++builds_;
-        message = held->Build(Budget());
+        message = held->Build(source::kBuiltInMemory);
         const std::lock_guard lock(mutex_);
         // A builder that took it up meanwhile keeps its own.
         if (const auto slot = slots_.find(held.get()); slot == slots_.end() || !slot->second.Building)
@@ -148,7 +148,7 @@ void BuiltMessages::BuildQueued(std::stop_token stop)
         std::shared_ptr<const source::BuiltMessage> message;
         try {
             ++builds_;
-            message = held->Build(Budget());
+            message = held->Build(source::kBuiltInMemory);
         } catch (...) {
             // Left to the RETR, which builds it again and answers why it cannot be read.
         }

@@ -6,8 +6,9 @@
 //
 // A kept message is served only while its file has the size and time it had when it was built;
 // otherwise it is built again, and served only if it is still what the check read. Kept messages
-// take at most the budget; beside them only the messages being built are held. A message larger
-// than the budget is built to a temporary file and never kept.
+// take at most the budget; beside them only the messages being built are held. A message is built
+// in memory as far as the check builds it (source::kBuiltInMemory), else to a temporary file; one
+// larger than the budget is never kept, and a budget of zero builds nothing ahead.
 
 #include <atomic>
 #include <condition_variable>

@@ -63,6 +63,20 @@ void AppendWithCrLf(std::string& out, std::string_view text)
     }
 }
 
+// The options every message is written with, made once: GMime only reads them.
+GMimeFormatOptions* CrLfFormat()
+{
+    struct Owned {
+        GMimeFormatOptions* Options = g_mime_format_options_new();
+        Owned() { g_mime_format_options_set_newline_format(Options, GMIME_NEWLINE_FORMAT_DOS); }
+        ~Owned() { g_mime_format_options_free(Options); }
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+    };
+    static const Owned owned;
+    return owned.Options;
+}
+
 // The message in CR LF line ends, folded transport header fields included. A signed body follows
 // the header as the bytes it was signed in.
 std::string Serialise(GMimeMessage* message, std::size_t fileSize)
@@ -70,8 +84,7 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     std::string mime;
     mime.reserve(fileSize / kOutputGrowthDenominator * kOutputGrowthNumerator + kOutputSlack);
     const GObjectPtr<GMimeStream> sink = NewStringSinkStream(&mime);
-    GMimeFormatOptions* options = g_mime_format_options_new();
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    GMimeFormatOptions* options = CrLfFormat();
     ssize_t written = 0;
     if (const std::string* signedBytes = SignedBytesOf(g_mime_message_get_mime_part(message))) {
         char* header = g_mime_object_get_headers(GMIME_OBJECT(message), options);
@@ -81,7 +94,6 @@ std::string Serialise(GMimeMessage* message, std::size_t fileSize)
     } else {
         written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
     }
-    g_mime_format_options_free(options);
     if (written < 0 || g_mime_stream_flush(sink.get()) != 0) {
         throw ReadError("a part of it runs into sectors that are missing or out of range");
     }

@@ -45,8 +45,12 @@ GObjectPtr<GMimeObject> NewBinaryPart(const std::string& mimeType, GMimeStream* 
 GObjectPtr<GMimeObject> NewMultipart(const char* subtype, std::vector<GObjectPtr<GMimeObject>> parts,
                                      Boundaries& boundaries)
 {
-    GMimeMultipart* multipart = g_mime_multipart_new_with_subtype(subtype);
-    g_mime_multipart_set_boundary(multipart, boundaries.Next().c_str());
+    // Made with its boundary in place: g_mime_multipart_new_with_subtype draws a random one first,
+    // opening /dev/urandom each time.
+    const GObjectPtr<GMimeContentType> type(g_mime_content_type_new("multipart", subtype));
+    g_mime_content_type_set_parameter(type.get(), "boundary", boundaries.Next().c_str());
+    auto* multipart = static_cast<GMimeMultipart*>(g_object_new(GMIME_TYPE_MULTIPART, nullptr));
+    g_mime_object_set_content_type(GMIME_OBJECT(multipart), type.get());
     for (const auto& part : parts) g_mime_multipart_add(multipart, part.get());
     return GObjectPtr<GMimeObject>(GMIME_OBJECT(multipart));
 }

@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Budgets, BuiltAheadDownload,
     testing::Values(BudgetCase{"Default", delivery::BuiltMessages::kDefaultBudget},
                     BudgetCase{"AFewMessages", 100 * 1024},
-                    BudgetCase{"SmallerThanOneMessage", 1024}),
+                    BudgetCase{"SmallerThanOneMessage", 1024},
+                    // Nothing built ahead or kept: every RETR converts its file.
+                    BudgetCase{"Zero", 0}),
     [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 TEST(BuiltAhead, TheCheckKeepsWhatItConvertedUntilTheNextSearch)
