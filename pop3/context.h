@@ -23,6 +23,14 @@ public:
     bool Authenticated = false;
     std::string APOP3Challenge;  // the challenge sent in this connection's greeting
     int FailedLogins = 0;        // failed PASS and APOP commands on this connection
+    bool SentMessage = false;    // the download tracker marked it (set by the tracker only)
+
+    // Reused by every RETR and TOP of the connection, so that answering one allocates nothing.
+    struct MessageBuffers {
+        std::string Wire;       // the reply as it goes out
+        std::string Piece;      // the message piece being encoded
+        std::string NextPiece;  // the one read after it
+    } Buffers;
 };
 
 }  // namespace pop3

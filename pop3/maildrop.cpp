@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,14 +20,21 @@ LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)
 // The line followed by CR LF.
 std::string TextOf(std::string line) { return line + "\r\n"; }
 
-// Message number n is entry n-1; a number outside 1 to the count fails the lookup. Only that entry
-// is copied: copying the whole list for every RETR made a download quadratic in the folder's size.
-source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t number)
+// Message number n is entry n-1 of the maildrop as it stood when it was read.
+const source::MessageEntry& EntryIn(const source::MessageList::Snapshot& maildrop, std::int32_t number)
 {
     const std::int64_t index = static_cast<std::int64_t>(number) - 1;
-    // Below 0 the index may not fit an int; the list itself refuses one past its end.
     if (index < 0) throw pop3::EListError(index);
-    return list.Entry(static_cast<int>(index));
+    if (static_cast<std::size_t>(index) >= maildrop->Entries.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return maildrop->Entries[static_cast<std::size_t>(index)];
+}
+
+// Copied alone: copying the whole list for every lookup made a download quadratic in the folder's
+// size.
+source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t number)
+{
+    return EntryIn(list.Read(), number);
 }
 
 std::string ListingLine(std::int64_t number, const source::MessageEntry& entry)
@@ -55,31 +63,88 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
     return text;
 }
 
+// Whether every break in bytes is a CR LF and the last line ends with one: then the wire lines are
+// the bytes as they stand but for the dots that dot-stuffing adds.
+bool HasOnlyCrLfBreaks(std::string_view bytes)
+{
+    if (!bytes.ends_with("\r\n")) return false;
+    const char* const end = bytes.data() + bytes.size();
+    std::size_t breaks = 0;
+    for (const char* cr = bytes.data();
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(end - cr))));
+         ++cr, ++breaks) {
+        if (cr + 1 == end || cr[1] != '\n') return false;
+    }
+    // Every CR begins a CR LF: one LF more than there are CRs would be a lone one.
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) == breaks;
+}
+
+// Appends bytes that have only CR LF breaks as their wire lines: one more "." before every line
+// that begins with one.
+void AppendDotStuffed(std::string_view bytes, std::string& wire)
+{
+    std::size_t lineStart = 0;
+    std::size_t copied = 0;
+    while (lineStart < bytes.size()) {
+        if (bytes[lineStart] == '.') {
+            wire.append(bytes.substr(copied, lineStart - copied)).push_back('.');
+            copied = lineStart;
+        }
+        const std::size_t lineFeed = bytes.find('\n', lineStart);
+        if (lineFeed == std::string_view::npos) break;
+        lineStart = lineFeed + 1;
+    }
+    wire.append(bytes.substr(copied));
+}
+
+// A buffer that grew for a large message is given back, so that an idle connection keeps only
+// what a small one needs.
+void GiveBackIfLarge(std::string& buffer)
+{
+    constexpr std::size_t kKeptCapacity = 256 * 1024;
+    if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+    else buffer.clear();
+}
+
 // Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
 // tail. The first piece is read before anything is sent, so a message that cannot be opened or
 // read at once is answered "-ERR"; a read failure after the first piece went out ends the
-// connection. Returns whether the whole message went out.
-bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string wire,
+// connection. A message of one piece with only CR LF breaks goes out as it was read but for its
+// dots, with head and tail in one write. Returns whether the whole message went out.
+bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string_view head,
                      std::optional<std::int32_t> bodyLineLimit, std::string_view tail)
 {
-    source::MessageLineEncoder lines(bodyLineLimit);
-    std::string piece;
+    pop3::TIdPOP3ServerContext::MessageBuffers& buffers = command.Context().Buffers;
+    std::string& wire = buffers.Wire;
+    std::string& piece = buffers.Piece;
+    std::string& next = buffers.NextPiece;
+    wire.assign(head);
+    piece.clear();
+    next.clear();
     bool more = reader.ReadPiece(piece);
-    // No piece of input grows to more than twice its size on the wire.
-    wire.reserve(wire.size() + 2 * piece.size() + tail.size());
-    while (more) {
-        lines.Feed(piece, wire);
-        if (lines.Done()) break;
-        piece.clear();
-        more = reader.ReadPiece(piece);
-        if (!more) break;
-        command.SendReplyExact(wire);
-        wire.clear();
+    bool nextMore = more && reader.ReadPiece(next);
+    bool whole = true;
+    if (more && !nextMore && !bodyLineLimit && HasOnlyCrLfBreaks(piece)) {
+        AppendDotStuffed(piece, wire);
+    } else {
+        source::MessageLineEncoder lines(bodyLineLimit);
+        while (more) {
+            lines.Feed(piece, wire);
+            if (lines.Done() || !nextMore) break;
+            command.SendReplyExact(wire);
+            wire.clear();
+            piece.swap(next);
+            next.clear();
+            nextMore = reader.ReadPiece(next);
+        }
+        whole = !lines.Done();
+        lines.Finish(wire);
     }
-    const bool whole = !lines.Done();
-    lines.Finish(wire);
     wire.append(tail);
     command.SendReplyExact(wire);
+    GiveBackIfLarge(wire);
+    GiveBackIfLarge(piece);
+    GiveBackIfLarge(next);
     return whole;
 }
 
@@ -137,12 +202,11 @@ void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, cons
     throw std::runtime_error(RetrievalFailure(number, reason));
 }
 
-std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t number,
+std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(const source::MessageList::Snapshot& maildrop,
+                                                                  std::int32_t number,
                                                                   const source::MessageEntry& entry)
 {
-    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     const std::span<const source::MessageEntry> entries(maildrop->Entries);
-    // The list may have changed since entry was looked up; then there is nothing after it.
     const std::size_t next = std::min(static_cast<std::size_t>(number), entries.size());
     delivery_.BuildAhead(entries.subspan(next));
     return delivery_.Open(entry);
@@ -215,18 +279,20 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     retrievalActive_ = true;
     // A stop waits for the download; the client is told why its next message does not come.
     if (stopRequested_) throw net::EIdException("The bridge is stopping");
-    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
+    // One look at the list serves the lookup and the messages built ahead after it.
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
+    const source::MessageEntry& entry = EntryIn(maildrop, number);
     // Logged before anything is sent, so that a download that stalls or breaks off shows too.
     sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
                       std::to_string(entry.Size) + "]")}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        reader = OpenBuildingAhead(number, entry);
+        reader = OpenBuildingAhead(maildrop, number, entry);
         std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
         if (SendsFileItself(entry, *reader))
             SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
         else
-            SendMessageText(command, *reader, std::move(head), std::nullopt, source::kRetrEnd);
+            SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
@@ -251,10 +317,11 @@ void Maildrop::Delete(pop3::TIdCommand& command)
 void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines)
 {
     sink_.Post({{Line(">>>Top")}});
-    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
+    const source::MessageEntry& entry = EntryIn(maildrop, number);
     bool whole = false;
     try {
-        const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(number, entry);
+        const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(maildrop, number, entry);
         whole = SendMessageText(command, *reader, "+OK\r\n", std::max<std::int32_t>(lines, 0), ".\r\n");
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;
