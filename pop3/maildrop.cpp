@@ -97,15 +97,6 @@ void AppendDotStuffed(std::string_view bytes, std::string& wire)
     wire.append(bytes.substr(copied));
 }
 
-// A buffer that grew for a large message is given back, so that an idle connection keeps only
-// what a small one needs.
-void GiveBackIfLarge(std::string& buffer)
-{
-    constexpr std::size_t kKeptCapacity = 256 * 1024;
-    if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
-    else buffer.clear();
-}
-
 // Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
 // tail. The first piece is read before anything is sent, so a message that cannot be opened or
 // read at once is answered "-ERR"; a read failure after the first piece went out ends the
@@ -142,9 +133,7 @@ bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, s
     }
     wire.append(tail);
     command.SendReplyExact(wire);
-    GiveBackIfLarge(wire);
-    GiveBackIfLarge(piece);
-    GiveBackIfLarge(next);
+    buffers.Clear();
     return whole;
 }
 
@@ -288,9 +277,9 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     std::unique_ptr<source::MessageReader> reader;
     try {
         reader = OpenBuildingAhead(maildrop, number, entry);
-        std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
+        const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
         if (SendsFileItself(entry, *reader))
-            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
+            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, head);
         else
             SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {
