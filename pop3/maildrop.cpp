@@ -63,38 +63,52 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
     return text;
 }
 
-// Whether every break in bytes is a CR LF and the last line ends with one: then the wire lines are
-// the bytes as they stand but for the dots that dot-stuffing adds.
-bool HasOnlyCrLfBreaks(std::string_view bytes)
+// How many times c occurs in bytes, found a run at a time.
+std::size_t CountOf(std::string_view bytes, char c)
 {
-    if (!bytes.ends_with("\r\n")) return false;
+    std::size_t count = 0;
     const char* const end = bytes.data() + bytes.size();
-    std::size_t breaks = 0;
-    for (const char* cr = bytes.data();
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(end - cr))));
-         ++cr, ++breaks) {
-        if (cr + 1 == end || cr[1] != '\n') return false;
-    }
-    // Every CR begins a CR LF: one LF more than there are CRs would be a lone one.
-    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) == breaks;
+    for (const char* at = bytes.data();
+         (at = static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at))));
+         ++at)
+        ++count;
+    return count;
 }
 
-// Appends bytes that have only CR LF breaks as their wire lines: one more "." before every line
-// that begins with one.
-void AppendDotStuffed(std::string_view bytes, std::string& wire)
+// Where every break in bytes is a CR LF and the last line ends with one, the wire lines are the
+// bytes as they stand but for one more "." before every line that begins with one: appends them
+// to wire and returns true. Else appends nothing and returns false.
+bool AppendCrLfText(std::string_view bytes, std::string& wire)
 {
-    std::size_t lineStart = 0;
-    std::size_t copied = 0;
-    while (lineStart < bytes.size()) {
-        if (bytes[lineStart] == '.') {
-            wire.append(bytes.substr(copied, lineStart - copied)).push_back('.');
+    if (!bytes.ends_with("\r\n")) return false;
+    const std::size_t before = wire.size();
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* copied = begin;
+    const char* lineStart = begin;
+    std::size_t breaks = 0;
+    for (;;) {
+        if (*lineStart == '.') {
+            wire.append(copied, lineStart).push_back('.');
             copied = lineStart;
         }
-        const std::size_t lineFeed = bytes.find('\n', lineStart);
-        if (lineFeed == std::string_view::npos) break;
+        const auto* lineFeed =
+            static_cast<const char*>(std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart)));
+        if (lineFeed == begin || lineFeed[-1] != '\r') {
+            wire.resize(before);
+            return false;
+        }
+        ++breaks;
         lineStart = lineFeed + 1;
+        if (lineStart == end) break;
     }
-    wire.append(bytes.substr(copied));
+    // Every LF follows a CR: as many CRs as LFs leaves none alone.
+    if (CountOf(bytes, '\r') != breaks) {
+        wire.resize(before);
+        return false;
+    }
+    wire.append(copied, end);
+    return true;
 }
 
 // Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
@@ -115,9 +129,7 @@ bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, s
     bool more = reader.ReadPiece(piece);
     bool nextMore = more && reader.ReadPiece(next);
     bool whole = true;
-    if (more && !nextMore && !bodyLineLimit && HasOnlyCrLfBreaks(piece)) {
-        AppendDotStuffed(piece, wire);
-    } else {
+    if (!more || nextMore || bodyLineLimit || !AppendCrLfText(piece, wire)) {
         source::MessageLineEncoder lines(bodyLineLimit);
         while (more) {
             lines.Feed(piece, wire);
