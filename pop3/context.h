@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "net/tcp_context.h"
 
@@ -38,6 +39,7 @@ public:
         std::string Wire;       // the reply as it goes out
         std::string Piece;      // the message piece being encoded
         std::string NextPiece;  // the one read after it
+        std::vector<std::size_t> DotLines;  // where a small message's lines get a "."
 
         // After a reply: emptied, and given back where one grew past what it keeps.
         void Clear()
@@ -45,6 +47,7 @@ public:
             ClearKeeping(Wire, kKeptWire);
             ClearKeeping(Piece, kKeptPiece);
             ClearKeeping(NextPiece, kKeptPiece);
+            if (DotLines.capacity() > kKeptPiece / sizeof(std::size_t)) std::vector<std::size_t>().swap(DotLines);
         }
 
     private:

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -63,51 +66,69 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
     return text;
 }
 
-// How many times c occurs in bytes, found a run at a time.
-std::size_t CountOf(std::string_view bytes, char c)
+// Whether every break in bytes is a CR LF and the last line ends with one; dotLines becomes where
+// the lines begin that dot-stuffing gives one more ".". One pass, sixteen bytes at a time where the
+// processor can: a small message is scanned for every RETR, and a search per line cost as much as
+// the rest of the reply.
+bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLines)
 {
-    std::size_t count = 0;
-    const char* const end = bytes.data() + bytes.size();
-    for (const char* at = bytes.data();
-         (at = static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at))));
-         ++at)
-        ++count;
-    return count;
-}
-
-// Where every break in bytes is a CR LF and the last line ends with one, the wire lines are the
-// bytes as they stand but for one more "." before every line that begins with one: appends them
-// to wire and returns true. Else appends nothing and returns false.
-bool AppendCrLfText(std::string_view bytes, std::string& wire)
-{
+    dotLines.clear();
     if (!bytes.ends_with("\r\n")) return false;
-    const std::size_t before = wire.size();
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const char* copied = begin;
-    const char* lineStart = begin;
-    std::size_t breaks = 0;
-    for (;;) {
-        if (*lineStart == '.') {
-            wire.append(copied, lineStart).push_back('.');
-            copied = lineStart;
-        }
-        const auto* lineFeed =
-            static_cast<const char*>(std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart)));
-        if (lineFeed == begin || lineFeed[-1] != '\r') {
-            wire.resize(before);
-            return false;
-        }
-        ++breaks;
-        lineStart = lineFeed + 1;
-        if (lineStart == end) break;
+    std::size_t crs = 0;
+    std::size_t lfs = 0;
+    bool afterCr = false;
+    bool lineStart = true;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i dot = _mm_set1_epi8('.');
+    for (; at + 16 <= bytes.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        const auto dotBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot)));
+        // An LF whose byte before is no CR is a lone one.
+        if (lfBits & ~((crBits << 1) | (afterCr ? 1u : 0u))) return false;
+        for (unsigned starts = dotBits & ((lfBits << 1) | (lineStart ? 1u : 0u)) & 0xFFFFu; starts;
+             starts &= starts - 1)
+            dotLines.push_back(at + static_cast<std::size_t>(__builtin_ctz(starts)));
+        crs += static_cast<std::size_t>(__builtin_popcount(crBits));
+        lfs += static_cast<std::size_t>(__builtin_popcount(lfBits));
+        afterCr = (crBits & 0x8000u) != 0;
+        lineStart = (lfBits & 0x8000u) != 0;
+    }
+#endif
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\n' && !afterCr) return false;
+        if (c == '.' && lineStart) dotLines.push_back(at);
+        crs += c == '\r';
+        lfs += c == '\n';
+        afterCr = c == '\r';
+        lineStart = c == '\n';
     }
     // Every LF follows a CR: as many CRs as LFs leaves none alone.
-    if (CountOf(bytes, '\r') != breaks) {
-        wire.resize(before);
-        return false;
+    return crs == lfs;
+}
+
+// Where wire from messageStart on is a message whose every break is a CR LF, its wire lines are
+// its bytes as they stand but for one more "." before every line that begins with one: puts them
+// in (building into spare where there are any) and returns true. Else leaves wire as it is.
+bool PutInDots(std::string& wire, std::size_t messageStart, std::string& spare,
+               std::vector<std::size_t>& dotLines)
+{
+    const std::string_view message = std::string_view(wire).substr(messageStart);
+    if (!HasOnlyCrLfBreaks(message, dotLines)) return false;
+    if (dotLines.empty()) return true;
+    spare.assign(wire, 0, messageStart);
+    std::size_t copied = 0;
+    for (const std::size_t dotLine : dotLines) {
+        spare.append(message.substr(copied, dotLine - copied)).push_back('.');
+        copied = dotLine;
     }
-    wire.append(copied, end);
+    spare.append(message.substr(copied));
+    wire.swap(spare);
     return true;
 }
 
@@ -126,10 +147,14 @@ bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, s
     wire.assign(head);
     piece.clear();
     next.clear();
-    bool more = reader.ReadPiece(piece);
+    // The first piece is read straight after the head: a message of one piece with only CR LF
+    // breaks then goes out from where it was read.
+    bool more = reader.ReadPiece(wire);
     bool nextMore = more && reader.ReadPiece(next);
     bool whole = true;
-    if (!more || nextMore || bodyLineLimit || !AppendCrLfText(piece, wire)) {
+    if (!more || nextMore || bodyLineLimit || !PutInDots(wire, head.size(), piece, buffers.DotLines)) {
+        piece.assign(wire, head.size());
+        wire.resize(head.size());
         source::MessageLineEncoder lines(bodyLineLimit);
         while (more) {
             lines.Feed(piece, wire);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -61,6 +62,29 @@ std::string Replaced(std::string text, std::string_view what, std::string_view w
     return text.replace(text.find(what, near), what.size(), with);
 }
 
+// Lines of every length from 0 to 47, every third beginning with ".": their breaks and dots fall
+// at every place within a 16-byte block.
+std::string EveryAlignment()
+{
+    std::string text = "Subject: alignment\r\n\r\n";
+    for (std::size_t length = 0; length < 48; ++length)
+        text += (length % 3 == 0 ? "." : "") + std::string(length, 'q') + "\r\n";
+    return text;
+}
+
+// The text with the CR LF whose LF begins a 16-byte block from the text's start broken: its CR
+// (or its LF) made an "x".
+std::string BrokenAtABlockStart(std::string text, bool keepTheLf)
+{
+    for (std::size_t at = 16; at < text.size(); at += 16) {
+        if (text[at] == '\n' && text[at - 1] == '\r') {
+            text[keepTheLf ? at - 1 : at] = 'x';
+            return text;
+        }
+    }
+    throw std::logic_error("no CR LF across a block edge");
+}
+
 struct MessageCase {
     std::string bytes;
 };
@@ -98,6 +122,12 @@ void MessageReplyFramingTest::retrSendsExactlyTheLinesOfAnyMessage_data()
         {"SmallWithoutAFinalBreak", small.substr(0, small.size() - 2)},
         {"SmallEndingInALoneCr", small.substr(0, small.size() - 1)},
         {"SmallWithLfBreaksOnly", Message(4 * KiB, 3, "\n")},
+        {"DotsAndBreaksAtEveryAlignment", EveryAlignment()},
+        {"LoneLfAtABlockStart", BrokenAtABlockStart(EveryAlignment(), true)},
+        {"LoneCrAtABlockEnd", BrokenAtABlockStart(EveryAlignment(), false)},
+        // As many CRs as LFs, yet neither alone is a CR LF.
+        {"LoneLfAtABlockStartAndALoneCr",
+         Replaced(BrokenAtABlockStart(EveryAlignment(), true), "\r\n", "\ry", 200)},
         {"JustBelowTheFileSentItself", Message(64 * KiB - 100, 7).substr(0, 64 * KiB - 1)},
         {"OnePieceWithALoneLf", Replaced(onePiece, "\r\n", "\n", onePiece.size() / 2)},
         {"SeveralPiecesWithALoneLf", Replaced(Message(3 * MiB, 11), "\r\n", "\n", MiB)},
