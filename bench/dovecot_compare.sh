@@ -91,7 +91,18 @@ wait_for_port() {
     local tries=0
     until (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; do
         tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || { echo "dovecot_compare: nothing listens on port $1" >&2; exit 2; }
+        # A loaded machine may take seconds to start a peer.
+        [ "$tries" -lt 600 ] || { echo "dovecot_compare: nothing listens on port $1" >&2; exit 2; }
+        sleep 0.05
+    done
+}
+
+# Waits until nothing accepts connections on the port any more: the next pass's peer starts on it.
+wait_for_port_free() {
+    local tries=0
+    while (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 400 ] || { echo "dovecot_compare: port $1 stays taken" >&2; exit 2; }
         sleep 0.05
     done
 }
@@ -103,6 +114,7 @@ dovecot_pass() { # kind options...
     wait_for_port "$dovecot_port"
     popbench_run "$dovecot_port" "$(count_of "$kind")" "$@"
     "$kit/dovecot-peer.sh" stop "$scratch/$kind/Maildir" "$dovecot_port" >/dev/null
+    wait_for_port_free "$dovecot_port"
 }
 
 null_pass() { # kind options...
