@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The bridge against a private Dovecot on the same corpus, and against the in-memory ceiling for
-# the largest message: for each work, several rounds, each round a Dovecot pass and a pass of a
-# freshly searched and started bridge (bridge_serve) one right after the other, in alternating
-# order. Prints the median and range of each round's ratio, with its goal, then the window search
-# against find.
+# The bridge against a private Dovecot on the same corpus and against the in-memory ceiling
+# (pop3-null): for each work, several rounds, each round a Dovecot pass, a ceiling pass and a pass
+# of a freshly searched and started bridge (bridge_serve) one right after the other, in an order
+# that alternates. Prints the median and range of each round's ratio, with its goal and the load
+# average the passes ran at, then the window search against find.
 #
 # Run from the build folder: bench/dovecot_compare.sh [ROUNDS]
 # PEER_KIT: the peer benchmark kit (popbench.cpp, pop3-null.cpp, make-corpus.py,
@@ -91,7 +91,18 @@ wait_for_port() {
     local tries=0
     until (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; do
         tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || { echo "dovecot_compare: nothing listens on port $1" >&2; exit 2; }
+        # A loaded machine may take seconds to start a peer.
+        [ "$tries" -lt 600 ] || { echo "dovecot_compare: nothing listens on port $1" >&2; exit 2; }
+        sleep 0.05
+    done
+}
+
+# Waits until nothing accepts connections on the port any more: the next pass's peer starts on it.
+wait_for_port_free() {
+    local tries=0
+    while (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 400 ] || { echo "dovecot_compare: port $1 stays taken" >&2; exit 2; }
         sleep 0.05
     done
 }
@@ -103,6 +114,7 @@ dovecot_pass() { # kind options...
     wait_for_port "$dovecot_port"
     popbench_run "$dovecot_port" "$(count_of "$kind")" "$@"
     "$kit/dovecot-peer.sh" stop "$scratch/$kind/Maildir" "$dovecot_port" >/dev/null
+    wait_for_port_free "$dovecot_port"
 }
 
 null_pass() { # kind options...
@@ -120,10 +132,10 @@ null_pass() { # kind options...
 }
 
 # Records "work side round value" lines: msg/s, MiB/s, setup seconds, the bridge's window CPU and
-# resident memory, and nsum (the same messages arrived from both).
+# resident memory, nsum (the same messages arrived from both) and the one-minute load average.
 record() { # work side round line
-    local work=$1 side=$2 round=$3 line=$4
-    for key in msg/s MiB/s setup nsum window_cpu rss_mib msgs; do
+    local work=$1 side=$2 round=$3 line="$4 load=$(cut -d' ' -f1 /proc/loadavg)"
+    for key in msg/s MiB/s setup nsum window_cpu rss_mib msgs load; do
         local value
         value=$(echo "$line" | field "$key" || true)
         [ -n "$value" ] && echo "$work $side $round $key $value" >>"$figures"
@@ -144,9 +156,8 @@ for ((round = 1; round <= rounds; round++)); do
     for work in "${works[@]}"; do
         IFS='|' read -r name kind options <<<"$work"
         # shellcheck disable=SC2086
-        sides=(dovecot bridge)
-        ((round % 2 == 0)) && sides=(bridge dovecot)
-        [ "$name" = huge ] && sides+=(null)
+        sides=(dovecot null bridge)
+        ((round % 2 == 0)) && sides=(bridge null dovecot)
         for side in "${sides[@]}"; do
             line=$("${side}_pass" "$kind" $options | tr '\n' ' ')
             record "$name" "$side" "$round" "$line"
@@ -156,7 +167,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 python3 - "$figures" <<'PY'
-import statistics, sys
+import os, statistics, sys
 from collections import defaultdict
 
 values = defaultdict(dict)  # (work, side, key) -> {round: value}
@@ -176,26 +187,33 @@ def row(title, work, key, unit, top, bottom, goal, higher_better=True):
     m = statistics.median(rs)
     met = m >= goal if higher_better else m <= goal
     sign = ">=" if higher_better else "<="
+    loads = [float(v) for side in (top, bottom) for v in values[(work, side, "load")].values()]
     print(f"| {title} | {median(work, bottom, key):,.{3 if unit == 's' else 0}f} {unit} | "
           f"{median(work, top, key):,.{3 if unit == 's' else 0}f} {unit} | {m:.2f} "
-          f"({min(rs):.2f}-{max(rs):.2f}) | {sign} {goal} | {'met' if met else 'MISSED'} |")
+          f"({min(rs):.2f}-{max(rs):.2f}) | {sign} {goal} | {'met' if met else 'MISSED'} | "
+          f"{statistics.median(loads):.1f} ({min(loads):.1f}-{max(loads):.1f}) |")
 
-print(f"\nrounds: {len(values[('small1', 'bridge', 'msg/s')])}; each ratio: median (range) of the rounds")
-print("| work | peer | bridge | bridge/peer | goal | |")
-print("| --- | --- | --- | --- | --- | --- |")
+print(f"\nrounds: {len(values[('small1', 'bridge', 'msg/s')])}; each ratio: median (range) of the rounds; "
+      f"load: the one-minute load average at the end of the passes compared, on {os.cpu_count()} cores")
+print("| work | peer | bridge | bridge/peer | goal | | load |")
+print("| --- | --- | --- | --- | --- | --- | --- |")
 row("10,000 x 4 KiB, 1 client, vs Dovecot", "small1", "msg/s", "msg/s", "bridge", "dovecot", 1.5)
 row("same, 20 clients, vs Dovecot", "small20", "msg/s", "msg/s", "bridge", "dovecot", 1.5)
 row("same, RETR pipelined 16 deep, vs Dovecot", "pipelined", "msg/s", "msg/s", "bridge", "dovecot", 1.5)
 row("200 x 1 MiB, vs Dovecot", "medium", "MiB/s", "MiB/s", "bridge", "dovecot", 3)
 row("1 x 256 MiB, vs Dovecot", "huge", "MiB/s", "MiB/s", "bridge", "dovecot", 3)
-row("1 x 256 MiB, vs pop3-null", "huge", "MiB/s", "MiB/s", "bridge", "null", 0.8)
+row("10,000 x 4 KiB, 1 client, vs pop3-null", "small1", "msg/s", "msg/s", "bridge", "null", 0.85)
+row("same, 20 clients, vs pop3-null", "small20", "msg/s", "msg/s", "bridge", "null", 0.8)
+row("same, RETR pipelined 16 deep, vs pop3-null", "pipelined", "msg/s", "msg/s", "bridge", "null", 0.85)
+row("200 x 1 MiB, vs pop3-null", "medium", "MiB/s", "MiB/s", "bridge", "null", 0.85)
+row("1 x 256 MiB, vs pop3-null", "huge", "MiB/s", "MiB/s", "bridge", "null", 0.9)
 row("login+STAT+LIST+UIDL, 20 clients, vs Dovecot", "small20", "setup", "s", "bridge", "dovecot", 1.0,
     higher_better=False)
 
-for work in ("small1", "small20", "medium", "huge"):
-    sums = {side: set(values[(work, side, "nsum")].values()) for side in ("bridge", "dovecot")}
-    same = len(sums["bridge"]) == 1 and sums["bridge"] == sums["dovecot"]
-    print(f"{work}: the same messages from both (nsum): {'yes' if same else 'NO ' + str(sums)}")
+for work in ("small1", "small20", "pipelined", "medium", "huge"):
+    sums = {side: set(values[(work, side, "nsum")].values()) for side in ("bridge", "dovecot", "null")}
+    same = len(sums["bridge"]) == 1 and sums["bridge"] == sums["dovecot"] == sums["null"]
+    print(f"{work}: the same messages from all three (nsum): {'yes' if same else 'NO ' + str(sums)}")
 
 def window_cpu_per_10k(work):
     side = values[(work, "bridge", "window_cpu")]

@@ -81,12 +81,18 @@ std::unique_ptr<source::MessageReader> BuiltMessages::OpenHeld(
 
 void BuiltMessages::BuildAhead(std::span<const source::MessageEntry> entries)
 {
+    // How many of the entries after the one answered are built ahead.
+    const std::size_t lookAhead = 2 * std::size_t{builderCount_};
+    const std::span<const source::MessageEntry> ahead = entries.first(std::min(entries.size(), lookAhead));
+    // Files sent as they stand need no builder: their connections do not meet at the lock.
+    if (std::none_of(ahead.begin(), ahead.end(), [](const source::MessageEntry& entry) {
+            return dynamic_cast<const source::HeldMessageSource*>(entry.Source.get()) != nullptr;
+        }))
+        return;
     const std::lock_guard lock(mutex_);
     std::size_t aheadBytes = 0;
     bool queued = false;
-    // How many of the entries after the one answered are built ahead.
-    const std::size_t lookAhead = 2 * std::size_t{builderCount_};
-    for (const source::MessageEntry& entry : entries.first(std::min(entries.size(), lookAhead))) {
+    for (const source::MessageEntry& entry : ahead) {
         const std::shared_ptr<const source::HeldMessageSource> held = HeldKind(entry.Source);
         if (!held) continue;
         // The checked size is what the client receives, never less than what is built.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace delivery {
 
@@ -41,7 +41,10 @@ public:
 private:
     mutable std::mutex mutex_;
     int total_ = 0;                              // guarded by mutex_
-    std::set<std::int32_t> sent_;                // guarded by mutex_
+    // Whether message n was sent, at n; a flag per message keeps a RETR's mark short and free of
+    // allocation, as every connection marks here. Guarded by mutex_.
+    std::vector<bool> sent_;
+    std::int64_t sentCount_ = 0;                 // guarded by mutex_
     std::map<std::int32_t, Failure> failed_;     // guarded by mutex_
 };
 

@@ -47,6 +47,17 @@ bool TIdTCPConnection::Connected() const { return Descriptor() >= 0; }
 
 void TIdTCPConnection::Disconnect()
 {
+    // The replies held back go out first; a client that is gone has no use for them.
+    try {
+        SendHeld();
+    } catch (const EIdException&) {
+    }
+    CloseSocket();
+}
+
+void TIdTCPConnection::CloseSocket()
+{
+    held_.clear();
     std::lock_guard lock(socketMutex_);
     socket_.Close();
 }
@@ -76,13 +87,14 @@ void TIdTCPConnection::SetWriteTimeout(std::chrono::milliseconds timeout)
 
 void TIdTCPConnection::Pause(std::chrono::milliseconds time)
 {
+    SendHeld();
     std::unique_lock lock(socketMutex_);
     interruptedChanged_.wait_for(lock, time, [this] { return interrupted_; });
 }
 
 void TIdTCPConnection::FailWithSocketError(int systemError)
 {
-    Disconnect();
+    CloseSocket();
     throw EIdSocketError(systemError);
 }
 
@@ -93,6 +105,7 @@ void TIdTCPConnection::FailWithSocketError(int systemError)
 void TIdTCPConnection::FailWrite(int systemError)
 {
     if (systemError == EAGAIN || systemError == EWOULDBLOCK) {
+        held_.clear();
         {
             std::lock_guard lock(socketMutex_);
             const linger reset{1, 0};
@@ -134,6 +147,7 @@ void TIdTCPConnection::ReadAvailable(std::string& out)
 // Waits for the next bytes and appends them to input_.
 void TIdTCPConnection::ReceiveMore()
 {
+    SendHeld();
     for (;;) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
@@ -144,13 +158,13 @@ void TIdTCPConnection::ReceiveMore()
             return;
         }
         if (received == 0) {
-            Disconnect();
+            CloseSocket();
             input_.clear();
             throw EIdConnClosedGracefully();
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // The read timeout: the client has sent nothing for that long.
-            Disconnect();
+            CloseSocket();
             input_.clear();
             throw EIdReadTimeout();
         }
@@ -162,16 +176,41 @@ void TIdTCPConnection::ReceiveMore()
     }
 }
 
-// While the client has sent further commands, their replies follow at once: MSG_MORE lets the
-// system put them into full segments, and the reply of the last pending command, sent without it,
-// pushes them all out.
+// While the client has sent further commands, their replies are held and go out in one write
+// with the reply of the last pending command: one system call and full segments where each reply
+// alone took its own. A reply that would make the held ones larger than this goes out with them.
+constexpr std::size_t kHeldRepliesAtMost = 256 * 1024;
+
 void TIdTCPConnection::SendAll(std::string_view bytes, bool moreFollows)
 {
-    const bool more = moreFollows || input_.find('\n') != std::string::npos;
+    if (!moreFollows && CommandWaiting() && held_.size() + bytes.size() <= kHeldRepliesAtMost) {
+        held_.append(bytes);
+        return;
+    }
+    if (!held_.empty() && held_.size() + bytes.size() <= kHeldRepliesAtMost) {
+        held_.append(bytes);
+        SendHeld(moreFollows);
+        return;
+    }
+    SendHeld(true);
+    // MSG_MORE lets the system put a reply that goes on, or one that more replies follow, into
+    // full segments; the last reply, sent without it, pushes them all out.
+    SendNow(bytes, moreFollows || CommandWaiting());
+}
+
+void TIdTCPConnection::SendHeld(bool moreFollows)
+{
+    if (held_.empty()) return;
+    SendNow(held_, moreFollows);
+    held_.clear();
+}
+
+void TIdTCPConnection::SendNow(std::string_view bytes, bool moreFollows)
+{
     while (!bytes.empty()) {
         const int fd = Descriptor();
         if (fd < 0) throw EIdConnClosedGracefully();
-        const ssize_t sent = channel_->Send(fd, bytes, more);
+        const ssize_t sent = channel_->Send(fd, bytes, moreFollows);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (errno != EINTR) {
@@ -205,6 +244,7 @@ std::optional<std::uint64_t> TIdTCPConnection::WriteFileBytes(int file, std::uin
                                                               std::uint64_t length)
 {
     IgnoreBrokenPipe();
+    SendHeld(true);
     std::uint64_t sent = 0;
     while (sent < length) {
         const int fd = Descriptor();
@@ -224,6 +264,7 @@ std::optional<std::uint64_t> TIdTCPConnection::WriteFileBytes(int file, std::uin
 void TIdTCPConnection::StartTLS(const TlsServerContext& context)
 {
     IgnoreBrokenPipe();
+    SendHeld();
     input_.clear();
     const int fd = Descriptor();
     if (fd < 0) throw EIdConnClosedGracefully();
@@ -231,11 +272,11 @@ void TIdTCPConnection::StartTLS(const TlsServerContext& context)
     try {
         tls = TlsChannel::Accept(context, fd);
     } catch (const EIdTLSHandshakeFailed&) {
-        Disconnect();
+        CloseSocket();
         throw;
     }
     if (!tls && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        Disconnect();
+        CloseSocket();
         throw EIdReadTimeout();
     }
     if (!tls) FailWithSocketError(errno);

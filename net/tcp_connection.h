@@ -51,7 +51,9 @@ public:
     void Pause(std::chrono::milliseconds time);
 
     // Connection thread. A reply: every line 7-bit encoded and ended by CR LF into one buffer, then
-    // sent until every byte is accepted. A write failure closes the socket and throws EIdSocketError
+    // sent until every byte is accepted. While further commands have arrived, replies are held and
+    // go out together with the last one's, or before the connection reads, waits, sends a file,
+    // starts TLS or closes. A write failure closes the socket and throws EIdSocketError
     // (EIdWriteTimeout when the write timeout passes).
     void WriteReply(const std::vector<std::string>& lines);
 
@@ -83,7 +85,8 @@ public:
     // Connection thread: TLS is active.
     bool UsingTLS() const { return channel_->Encrypted(); }
 
-    // Connection thread. Closes the socket; reads and writes fail from now on.
+    // Connection thread. Sends the replies held, then closes the socket; reads and writes fail
+    // from now on.
     void Disconnect();
     bool Connected() const;
 
@@ -98,6 +101,12 @@ public:
 private:
     void ReceiveMore();
     void SendAll(std::string_view bytes, bool moreFollows = false);
+    void SendNow(std::string_view bytes, bool moreFollows);
+    // Sends the replies held back for the commands the client sent together.
+    void SendHeld(bool moreFollows = false);
+    bool CommandWaiting() const { return input_.find('\n') != std::string::npos; }
+    // Closes the socket, dropping what is held: after a failure nothing more can be sent.
+    void CloseSocket();
     [[noreturn]] void FailWithSocketError(int systemError);
     [[noreturn]] void FailWrite(int systemError);
     int Descriptor() const;
@@ -109,6 +118,9 @@ private:
     std::stop_source interruption_;
     std::unique_ptr<Channel> channel_;  // connection thread only
     std::string input_;               // connection thread only
+    // Replies to commands the client sent together, sent in one write once the last of them is
+    // answered or the connection waits for anything else. Connection thread only.
+    std::string held_;
 };
 
 }  // namespace net

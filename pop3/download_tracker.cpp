@@ -1,11 +1,15 @@
 #include "pop3/download_tracker.h"
 
+#include "pop3/context.h"
+
 namespace pop3 {
 
-void DownloadTracker::MarkSent(const pop3::TIdPOP3ServerContext& connection)
+void DownloadTracker::MarkSent(pop3::TIdPOP3ServerContext& connection)
 {
+    if (connection.SentMessage) return;
     std::lock_guard lock(mutex_);
     sent_.insert(&connection);
+    connection.SentMessage = true;
 }
 
 bool DownloadTracker::TakeSent(const pop3::TIdPOP3ServerContext& connection)

@@ -10,10 +10,10 @@ namespace pop3 {
 
 class TIdPOP3ServerContext;
 
-
 class DownloadTracker {
 public:
-    void MarkSent(const TIdPOP3ServerContext& connection);
+    // The connection's thread. Takes the shared lock once per connection, not once per message.
+    void MarkSent(TIdPOP3ServerContext& connection);
     // Whether the connection sent a message; forgets it.
     bool TakeSent(const TIdPOP3ServerContext& connection);
 

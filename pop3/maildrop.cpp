@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,14 +23,21 @@ LogStep Line(std::string text) { return {LogStep::Kind::AddLine, std::move(text)
 // The line followed by CR LF.
 std::string TextOf(std::string line) { return line + "\r\n"; }
 
-// Message number n is entry n-1; a number outside 1 to the count fails the lookup. Only that entry
-// is copied: copying the whole list for every RETR made a download quadratic in the folder's size.
-source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t number)
+// Message number n is entry n-1 of the maildrop as it stood when it was read.
+const source::MessageEntry& EntryIn(const source::MessageList::Snapshot& maildrop, std::int32_t number)
 {
     const std::int64_t index = static_cast<std::int64_t>(number) - 1;
-    // Below 0 the index may not fit an int; the list itself refuses one past its end.
     if (index < 0) throw pop3::EListError(index);
-    return list.Entry(static_cast<int>(index));
+    if (static_cast<std::size_t>(index) >= maildrop->Entries.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return maildrop->Entries[static_cast<std::size_t>(index)];
+}
+
+// Copied alone: copying the whole list for every lookup made a download quadratic in the folder's
+// size.
+source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t number)
+{
+    return EntryIn(list.Read(), number);
 }
 
 std::string ListingLine(std::int64_t number, const source::MessageEntry& entry)
@@ -55,31 +66,111 @@ std::string ListingText(const std::string& first, const source::MessageList::Sna
     return text;
 }
 
+// Whether every break in bytes is a CR LF and the last line ends with one; dotLines becomes where
+// the lines begin that dot-stuffing gives one more ".". One pass, sixteen bytes at a time where the
+// processor can: a small message is scanned for every RETR, and a search per line cost as much as
+// the rest of the reply.
+bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLines)
+{
+    dotLines.clear();
+    if (!bytes.ends_with("\r\n")) return false;
+    std::size_t crs = 0;
+    std::size_t lfs = 0;
+    bool afterCr = false;
+    bool lineStart = true;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i dot = _mm_set1_epi8('.');
+    for (; at + 16 <= bytes.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        const auto dotBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot)));
+        // An LF whose byte before is no CR is a lone one.
+        if (lfBits & ~((crBits << 1) | (afterCr ? 1u : 0u))) return false;
+        for (unsigned starts = dotBits & ((lfBits << 1) | (lineStart ? 1u : 0u)) & 0xFFFFu; starts;
+             starts &= starts - 1)
+            dotLines.push_back(at + static_cast<std::size_t>(__builtin_ctz(starts)));
+        crs += static_cast<std::size_t>(__builtin_popcount(crBits));
+        lfs += static_cast<std::size_t>(__builtin_popcount(lfBits));
+        afterCr = (crBits & 0x8000u) != 0;
+        lineStart = (lfBits & 0x8000u) != 0;
+    }
+#endif
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\n' && !afterCr) return false;
+        if (c == '.' && lineStart) dotLines.push_back(at);
+        crs += c == '\r';
+        lfs += c == '\n';
+        afterCr = c == '\r';
+        lineStart = c == '\n';
+    }
+    // Every LF follows a CR: as many CRs as LFs leaves none alone.
+    return crs == lfs;
+}
+
+// Where wire from messageStart on is a message whose every break is a CR LF, its wire lines are
+// its bytes as they stand but for one more "." before every line that begins with one: puts them
+// in (building into spare where there are any) and returns true. Else leaves wire as it is.
+bool PutInDots(std::string& wire, std::size_t messageStart, std::string& spare,
+               std::vector<std::size_t>& dotLines)
+{
+    const std::string_view message = std::string_view(wire).substr(messageStart);
+    if (!HasOnlyCrLfBreaks(message, dotLines)) return false;
+    if (dotLines.empty()) return true;
+    spare.assign(wire, 0, messageStart);
+    std::size_t copied = 0;
+    for (const std::size_t dotLine : dotLines) {
+        spare.append(message.substr(copied, dotLine - copied)).push_back('.');
+        copied = dotLine;
+    }
+    spare.append(message.substr(copied));
+    wire.swap(spare);
+    return true;
+}
+
 // Sends head, the message lines (for TOP: the header and at most bodyLineLimit body lines), then
 // tail. The first piece is read before anything is sent, so a message that cannot be opened or
 // read at once is answered "-ERR"; a read failure after the first piece went out ends the
-// connection. Returns whether the whole message went out.
-bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string wire,
+// connection. A message of one piece with only CR LF breaks goes out as it was read but for its
+// dots, with head and tail in one write. Returns whether the whole message went out.
+bool SendMessageText(pop3::TIdCommand& command, source::MessageReader& reader, std::string_view head,
                      std::optional<std::int32_t> bodyLineLimit, std::string_view tail)
 {
-    source::MessageLineEncoder lines(bodyLineLimit);
-    std::string piece;
-    bool more = reader.ReadPiece(piece);
-    // No piece of input grows to more than twice its size on the wire.
-    wire.reserve(wire.size() + 2 * piece.size() + tail.size());
-    while (more) {
-        lines.Feed(piece, wire);
-        if (lines.Done()) break;
-        piece.clear();
-        more = reader.ReadPiece(piece);
-        if (!more) break;
-        command.SendReplyExact(wire);
-        wire.clear();
+    pop3::TIdPOP3ServerContext::MessageBuffers& buffers = command.Context().Buffers;
+    std::string& wire = buffers.Wire;
+    std::string& piece = buffers.Piece;
+    std::string& next = buffers.NextPiece;
+    wire.assign(head);
+    piece.clear();
+    next.clear();
+    // The first piece is read straight after the head: a message of one piece with only CR LF
+    // breaks then goes out from where it was read.
+    bool more = reader.ReadPiece(wire);
+    bool nextMore = more && reader.ReadPiece(next);
+    bool whole = true;
+    if (!more || nextMore || bodyLineLimit || !PutInDots(wire, head.size(), piece, buffers.DotLines)) {
+        piece.assign(wire, head.size());
+        wire.resize(head.size());
+        source::MessageLineEncoder lines(bodyLineLimit);
+        while (more) {
+            lines.Feed(piece, wire);
+            if (lines.Done() || !nextMore) break;
+            command.SendReplyExact(wire);
+            wire.clear();
+            piece.swap(next);
+            next.clear();
+            nextMore = reader.ReadPiece(next);
+        }
+        whole = !lines.Done();
+        lines.Finish(wire);
     }
-    const bool whole = !lines.Done();
-    lines.Finish(wire);
     wire.append(tail);
     command.SendReplyExact(wire);
+    buffers.Clear();
     return whole;
 }
 
@@ -137,12 +228,11 @@ void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, cons
     throw std::runtime_error(RetrievalFailure(number, reason));
 }
 
-std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(std::int32_t number,
+std::unique_ptr<source::MessageReader> Maildrop::OpenBuildingAhead(const source::MessageList::Snapshot& maildrop,
+                                                                  std::int32_t number,
                                                                   const source::MessageEntry& entry)
 {
-    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     const std::span<const source::MessageEntry> entries(maildrop->Entries);
-    // The list may have changed since entry was looked up; then there is nothing after it.
     const std::size_t next = std::min(static_cast<std::size_t>(number), entries.size());
     delivery_.BuildAhead(entries.subspan(next));
     return delivery_.Open(entry);
@@ -215,18 +305,20 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     retrievalActive_ = true;
     // A stop waits for the download; the client is told why its next message does not come.
     if (stopRequested_) throw net::EIdException("The bridge is stopping");
-    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
+    // One look at the list serves the lookup and the messages built ahead after it.
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
+    const source::MessageEntry& entry = EntryIn(maildrop, number);
     // Logged before anything is sent, so that a download that stalls or breaks off shows too.
     sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
                       std::to_string(entry.Size) + "]")}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        reader = OpenBuildingAhead(number, entry);
-        std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
+        reader = OpenBuildingAhead(maildrop, number, entry);
+        const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
         if (SendsFileItself(entry, *reader))
-            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, std::move(head));
+            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, head);
         else
-            SendMessageText(command, *reader, std::move(head), std::nullopt, source::kRetrEnd);
+            SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
@@ -251,10 +343,11 @@ void Maildrop::Delete(pop3::TIdCommand& command)
 void Maildrop::Top(pop3::TIdCommand& command, std::int32_t number, std::int32_t lines)
 {
     sink_.Post({{Line(">>>Top")}});
-    const source::MessageEntry entry = EntryOf(delivery_.Pop3View(), number);
+    const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
+    const source::MessageEntry& entry = EntryIn(maildrop, number);
     bool whole = false;
     try {
-        const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(number, entry);
+        const std::unique_ptr<source::MessageReader> reader = OpenBuildingAhead(maildrop, number, entry);
         whole = SendMessageText(command, *reader, "+OK\r\n", std::max<std::int32_t>(lines, 0), ".\r\n");
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;

@@ -75,7 +75,8 @@ private:
     // Sends the failure and throws it, so the engine's failure path reports it.
     // Opens message number (entry) once the entries after it are queued to be built ahead.
     // Throws MessageReadError.
-    std::unique_ptr<source::MessageReader> OpenBuildingAhead(std::int32_t number,
+    std::unique_ptr<source::MessageReader> OpenBuildingAhead(const source::MessageList::Snapshot& maildrop,
+                                                             std::int32_t number,
                                                              const source::MessageEntry& entry);
     [[noreturn]] void Fail(std::int32_t number, const source::MessageEntry& entry,
                            const std::string& reason, MaildropEffect effect);

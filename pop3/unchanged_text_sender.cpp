@@ -39,10 +39,18 @@ private:
 class UnchangedTextReply {
 public:
     UnchangedTextReply(pop3::TIdCommand& command, int file, std::uint64_t messageOffset,
-                       std::string head)
-        : command_(command), file_(file), messageOffset_(messageOffset), buffer_(std::move(head))
+                       std::string_view head)
+        : command_(command),
+          file_(file),
+          messageOffset_(messageOffset),
+          buffers_(command.Context().Buffers),
+          buffer_(buffers_.Wire)
     {
+        buffer_.assign(head);
     }
+    ~UnchangedTextReply() { buffers_.Clear(); }
+    UnchangedTextReply(const UnchangedTextReply&) = delete;
+    UnchangedTextReply& operator=(const UnchangedTextReply&) = delete;
 
     // The message's bytes from at on, length of them.
     void AddPart(std::uint64_t at, std::uint64_t length)
@@ -90,7 +98,8 @@ private:
     pop3::TIdCommand& command_;
     const int file_;
     const std::uint64_t messageOffset_;
-    std::string buffer_;
+    pop3::TIdPOP3ServerContext::MessageBuffers& buffers_;
+    std::string& buffer_;  // the connection's, reused
     bool fileRangesDeclined_ = false;
 };
 
@@ -103,10 +112,10 @@ bool SendsFileItself(const source::MessageEntry& entry, const source::MessageRea
 }
 
 void SendUnchangedText(pop3::TIdCommand& command, int file, const source::UnchangedText& text,
-                       std::string head)
+                       std::string_view head)
 {
     const HeldSegments held(command.Context().Connection());
-    UnchangedTextReply reply(command, file, text.Offset, std::move(head));
+    UnchangedTextReply reply(command, file, text.Offset, head);
     std::uint64_t at = 0;
     for (const std::uint64_t dot : text.DotsAt) {
         reply.AddPart(at, dot - at);

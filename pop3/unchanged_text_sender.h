@@ -4,7 +4,7 @@
 // parts between dots that come close together are read and sent with their dots. Connection
 // threads.
 
-#include <string>
+#include <string_view>
 
 #include "pop3/command.h"
 #include "source/message_entry.h"
@@ -18,6 +18,6 @@ bool SendsFileItself(const source::MessageEntry& entry, const source::MessageRea
 // Sends head, the message with its dots put in, then the end of a RETR. A file cut short since
 // the check throws source::MessageReadError once part of the message is out.
 void SendUnchangedText(pop3::TIdCommand& command, int file, const source::UnchangedText& text,
-                       std::string head);
+                       std::string_view head);
 
 }  // namespace pop3
