@@ -6,7 +6,8 @@ usage: pop3_listing_probe.py PORT PID ENTRIES
 Logs in as bench/bench, then for LIST and for UIDL prints one line
   COMMAND first_s=S end_s=S lines=N bytes=B growth_kib=K
 with the seconds from sending the command to the first listing line and to the final ".", and how
-much the high-water mark of process PID's resident memory rose while it answered. Fails when a
+much process PID's resident memory rose above what it was at the command while it answered (its
+high-water mark, reset first). Fails when a
 reply does not hold ENTRIES lines numbered 1 to ENTRIES.
 """
 
@@ -15,12 +16,19 @@ import sys
 import time
 
 
-def high_water_kib(pid):
+def status_kib(pid, name):
     with open("/proc/%s/status" % pid) as status:
         for line in status:
-            if line.startswith("VmHWM:"):
+            if line.startswith(name + ":"):
                 return int(line.split()[1])
-    raise SystemExit("no VmHWM for process %s" % pid)
+    raise SystemExit("no %s for process %s" % (name, pid))
+
+
+def reset_high_water(pid):
+    """Sets the process's high-water mark to its resident size now; returns that size."""
+    with open("/proc/%s/clear_refs" % pid, "w") as clear:
+        clear.write("5")
+    return status_kib(pid, "VmRSS")
 
 
 class Client:
@@ -48,7 +56,7 @@ class Client:
 
 
 def listing(client, command, pid, entries):
-    before = high_water_kib(pid)
+    before = reset_high_water(pid)
     start = time.monotonic()
     client.command(command)
     while not client.buffer:
@@ -64,7 +72,7 @@ def listing(client, command, pid, entries):
         chunks.append(data)
         tail = (tail + data)[-5:]
     end = time.monotonic() - start
-    growth = high_water_kib(pid) - before
+    growth = status_kib(pid, "VmHWM") - before
     body = b"".join(chunks)
     lines = body.split(b"\r\n")[:-2]
     if len(lines) != entries or lines[0].split()[0] != b"1" or lines[-1].split()[0] != str(entries).encode():

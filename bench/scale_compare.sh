@@ -184,7 +184,7 @@ for corpus, title in (("tree", ".eml files in one tree"), ("mbox", "messages in 
             continue
         growth = series(corpus, command + ".growth_kib")
         size = series(corpus, command + ".bytes")[0] / 1024
-        print(f"  {command}: first line {span([f * 1000 for f in first], '{:.1f}')} ms, end {span([e * 1000 for e in end], "{:.0f}")} ms, "
+        print(f"  {command}: first line {span([f * 1000 for f in first], '{:.1f}')} ms, end {span([e * 1000 for e in end], '{:.0f}')} ms, "
               f"{size / 1024:.1f} MiB; the bridge's peak grew {span([g / 1024 for g in growth], '{:.1f}')} MiB "
               f"(goal: streamed, growth <= 1/8 of the reply) {verdict(statistics.median(growth) <= size / 8)}")
 PY

@@ -16,6 +16,13 @@ void MessageListModel::Assign(std::vector<source::MessageEntry> entries)
     endResetModel();
 }
 
+void MessageListModel::Share(source::MessageList::Snapshot contents)
+{
+    beginResetModel();
+    list_.Share(std::move(contents));
+    endResetModel();
+}
+
 void MessageListModel::Clear()
 {
     beginResetModel();
@@ -30,8 +37,11 @@ int MessageListModel::rowCount(const QModelIndex& parent) const
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.Count()) return {};
-    return QFile::decodeName(QByteArray::fromStdString(list_.Entry(index.row()).Source->Label()));
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const source::MessageList::Snapshot contents = list_.Read();
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= contents->Entries.size()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(contents->Entries[row].Source->Label()));
 }
 
 }  // namespace app

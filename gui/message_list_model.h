@@ -20,6 +20,8 @@ public:
 
     // Window thread only, all of them.
     void Assign(std::vector<source::MessageEntry> entries);
+    // The list shows contents another list holds, without a copy of them.
+    void Share(source::MessageList::Snapshot contents);
     void Clear();  // also sets MaildropSize to 0
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
