@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <vector>
 
 #include "source/message_list.h"
@@ -28,7 +29,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    // Makes contents the list's and what the view shows.
+    void Show(const std::function<void()>& change);
+
     source::MessageList& list_;
+    // What list_ holds, read by the view without the list's lock: the view asks for the row count
+    // again and again while it lays out a million rows.
+    source::MessageList::Snapshot shown_;
 };
 
 }  // namespace app
