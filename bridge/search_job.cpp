@@ -151,21 +151,17 @@ void SearchJob::Deliver(std::function<void()> call)
 
 void SearchJob::Run(std::stop_token stop)
 {
-    Sources sources;
+    std::shared_ptr<const Sources> sources;
     try {
-        sources = delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop);
+        sources = std::make_shared<const Sources>(
+            delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop));
     } catch (const std::exception& error) {
         Deliver([failed = callbacks_.Failed, message = std::string(error.what())] { failed(message); });
         return;
     }
     if (stop.stop_requested()) return;
-    std::vector<source::MessageEntry> unchecked;
-    unchecked.reserve(sources.size());
-    for (const auto& source : sources) unchecked.push_back({source, -1, {}, nullptr, {}});
-    Deliver([listed = callbacks_.Listed, unchecked = std::move(unchecked)]() mutable {
-        listed(std::move(unchecked));
-    });
-    Check(sources, stop);
+    Deliver([listed = callbacks_.Listed, sources] { listed(sources); });
+    Check(*sources, stop);
 }
 
 void SearchJob::Check(const Sources& sources, std::stop_token stop)

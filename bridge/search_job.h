@@ -60,9 +60,8 @@ struct SearchOutcome {
 using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
 struct SearchCallbacks {
-    // The listed entries, unchecked (Size -1), made on the job's thread so that a million of them
-    // cost the window nothing but taking them.
-    std::function<void(std::vector<source::MessageEntry> listed)> Listed;
+    // The listed entries before their check, shared with the job, which checks them.
+    std::function<void(std::shared_ptr<const Sources> listed)> Listed;
     std::function<void(int checked, int total)> Checking;
     std::function<void(SearchOutcome outcome)> Finished;
     std::function<void(std::string message)> Failed;  // the listing refused its arguments

@@ -64,7 +64,7 @@ void TForm2::btnSearchClick()
     lblOutcome->clear();
     ShowState(WindowState::Searching);
     app::SearchCallbacks callbacks;
-    callbacks.Listed = [this](std::vector<source::MessageEntry> listed) {
+    callbacks.Listed = [this](std::shared_ptr<const app::Sources> listed) {
         RunHandler([&] { ShowListed(std::move(listed)); });
     };
     callbacks.Checking = [this](int checked, int total) { RunHandler([&] { ShowChecking(checked, total); }); };
@@ -80,10 +80,10 @@ void TForm2::btnSearchClick()
 }
 
 // The listing is shown while its entries are checked; none is served before the check ends.
-void TForm2::ShowListed(std::vector<source::MessageEntry> listed)
+void TForm2::ShowListed(std::shared_ptr<const app::Sources> listed)
 {
-    ListBox1Tag = static_cast<int>(listed.size());
-    messageListModel_->Assign(std::move(listed));
+    ListBox1Tag = static_cast<int>(listed->size());
+    messageListModel_->ShowUnchecked(std::move(listed));
     ShowChecking(0, ListBox1Tag);
 }
 

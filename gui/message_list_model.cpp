@@ -9,11 +9,12 @@ MessageListModel::MessageListModel(source::MessageList& list, QObject* parent)
 {
 }
 
-void MessageListModel::Show(const std::function<void()>& change)
+void MessageListModel::Show(const std::function<void()>& change, std::shared_ptr<const Sources> unchecked)
 {
     beginResetModel();
     change();
     shown_ = list_.Read();
+    unchecked_ = std::move(unchecked);
     endResetModel();
 }
 
@@ -32,17 +33,31 @@ void MessageListModel::Clear()
     Show([&] { list_.Clear(); });
 }
 
+void MessageListModel::ShowUnchecked(std::shared_ptr<const Sources> listed)
+{
+    Show([&] { list_.Clear(); }, std::move(listed));
+}
+
+source::MessageEntry MessageListModel::EntryAt(int row) const
+{
+    const auto index = static_cast<std::size_t>(row);
+    if (unchecked_) return {unchecked_->at(index), -1, {}, nullptr, {}};
+    return shown_->Entries.at(index);
+}
+
 int MessageListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(shown_->Entries.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(unchecked_ ? unchecked_->size() : shown_->Entries.size());
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (index.row() >= rowCount()) return {};
     const auto row = static_cast<std::size_t>(index.row());
-    if (row >= shown_->Entries.size()) return {};
-    return QFile::decodeName(QByteArray::fromStdString(shown_->Entries[row].Source->Label()));
+    const source::MessageSource& source = unchecked_ ? *(*unchecked_)[row] : *shown_->Entries[row].Source;
+    return QFile::decodeName(QByteArray::fromStdString(source.Label()));
 }
 
 }  // namespace app
