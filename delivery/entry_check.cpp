@@ -152,7 +152,7 @@ void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries)
     constexpr std::uint32_t kFree = UINT32_MAX;
     std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 2)), kFree);
     const std::size_t mask = slots.size() - 1;
-    const auto slotOf = [&](const std::string& id) {
+    const auto slotOf = [&](std::string_view id) {
         std::size_t slot = std::hash<std::string_view>{}(id) & mask;
         while (slots[slot] != kFree && entries[slots[slot]].UniqueId != id) slot = (slot + 1) & mask;
         return slot;

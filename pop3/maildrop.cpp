@@ -32,8 +32,11 @@ source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t numbe
 }
 
 // A LIST or UIDL reply of every entry goes out in pieces of about this size as it is made, so
-// that a million entries' reply is never held whole, nor its log text.
+// that a million entries' reply is never held whole.
 constexpr std::size_t kListingPiece = 64 * 1024;
+// The log holds the first piece of such a reply and counts the lines after it: the window could
+// not take the text of a million lines as fast as the client does, and would hold it meanwhile.
+constexpr std::size_t kLoggedListingPieces = 1;
 
 void AppendNumber(std::string& out, std::int64_t number)
 {
@@ -151,16 +154,18 @@ void Maildrop::SendListing(pop3::TIdCommand& command, const std::string& first, 
     std::string piece;
     piece.reserve(kListingPiece + 256);
     piece.append(first).append("\r\n");
-    std::vector<LogStep> log{std::move(heading)};
-    // Each piece goes to the log as it goes out, so the log reads as if the reply were one text.
+    std::size_t sentPieces = 0;
+    std::size_t unloggedLines = 0;
     const auto send = [&](bool last) {
         command.SendReplyExact(piece, !last);
-        log.push_back({LogStep::Kind::AppendText, std::move(piece)});
-        if (last) log.push_back(Line(""));
-        sink_.Post({std::move(log)});
-        log.clear();
+        if (sentPieces++ < kLoggedListingPieces) {
+            MaildropEffect effect{{std::move(heading), {LogStep::Kind::AppendText, piece}}};
+            if (last) effect.Log.push_back(Line(""));
+            sink_.Post(std::move(effect));
+        } else {
+            unloggedLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        }
         piece.clear();
-        piece.reserve(kListingPiece + 256);
     };
     for (std::size_t i = 0; i < maildrop->Entries.size(); ++i) {
         appendLine(piece, static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]);
@@ -169,6 +174,8 @@ void Maildrop::SendListing(pop3::TIdCommand& command, const std::string& first, 
     }
     piece.append(".\r\n");
     send(true);
+    if (unloggedLines > 0)
+        sink_.Post({{Line("(" + std::to_string(unloggedLines) + " more lines sent)"), Line("")}});
 }
 
 void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, const std::string& reason,

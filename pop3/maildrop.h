@@ -73,7 +73,8 @@ private:
     void Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
                LogStep::Kind shownAs, std::vector<LogStep> after);
     // Sends a multi-line reply: first, a line for every entry of maildrop by appendLine, ".", in
-    // pieces as it is made, each handed to the log after heading as it goes.
+    // pieces as it is made; the log gets heading and the first piece, then a count of the lines
+    // after it.
     template <typename AppendLine>
     void SendListing(pop3::TIdCommand& command, const std::string& first, LogStep heading,
                      const source::MessageList::Snapshot& maildrop, AppendLine appendLine);

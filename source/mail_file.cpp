@@ -379,12 +379,12 @@ MailFileSource::MailFileSource(std::string path, FilePlace place)
     if (path_.ends_with(place.Place))
         placeAt_ = path_.size() - place.Place.size();
     else
-        placeApart_ = std::move(place.Place);
+        placeApart_ = std::make_unique<const std::string>(std::move(place.Place));
 }
 
 FilePlace MailFileSource::Place() const
 {
-    return {root_, placeAt_ == kPlaceApart ? placeApart_ : path_.substr(placeAt_)};
+    return {root_, placeAt_ == kPlaceApart ? *placeApart_ : path_.substr(placeAt_)};
 }
 
 std::unique_ptr<MessageReader> MailFileSource::Open() const

@@ -63,7 +63,7 @@ private:
     // The place below the root is the end of path_ from placeAt_ for a file the search found, so
     // a million of them do not hold it twice; any other is held apart.
     std::size_t placeAt_ = kPlaceApart;
-    std::string placeApart_;
+    std::unique_ptr<const std::string> placeApart_;
 };
 
 // A message file of a Maildir, in its cur/ or new/ folder: served in the Maildir's mailbox.

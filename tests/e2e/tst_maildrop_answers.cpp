@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -388,7 +389,8 @@ void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly_data()
 }
 
 // A reply of thousands of lines goes out in many pieces while the client reads a line at a time
-// and pauses: every byte as the list gives it, in order, and the log holds the reply as one text.
+// and pauses: every byte as the list gives it, in order. The log holds the reply's start, whole
+// lines, and counts the lines after it.
 void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly()
 {
     QFETCH(QString, command);
@@ -408,7 +410,7 @@ void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly()
     for (std::size_t i = 0; i < listed->Entries.size(); ++i) {
         const source::MessageEntry& entry = listed->Entries[i];
         expected += std::to_string(i + 1) + " " +
-                    (command == "LIST" ? std::to_string(entry.Size) : entry.UniqueId) + "\r\n";
+                    (command == "LIST" ? std::to_string(entry.Size) : std::string(entry.UniqueId.View())) + "\r\n";
     }
     expected += ".\r\n";
 
@@ -428,8 +430,15 @@ void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly()
     }
     QVERIFY(got == expected);
     const QString heading = command == "LIST" ? QStringLiteral("[LIST]\r\n") : QStringLiteral("[UIDL:-1]\r\n");
-    const QString logged = heading + "\r\n" + QString::fromStdString(expected) + "\r\n";
-    QVERIFY(testsupport::WaitUntil([&] { return bridge.Log().mid(before).startsWith(logged); }));
+    const QRegularExpression note(QStringLiteral("\\((\\d+) more lines sent\\)\r\n\r\n$"));
+    QVERIFY(testsupport::WaitUntil([&] { return note.match(bridge.Log()).hasMatch(); }));
+    const QString log = bridge.Log().mid(before);
+    const QRegularExpressionMatch counted = note.match(log);
+    QVERIFY(log.startsWith(heading + "\r\n"));
+    const std::string start = log.mid(heading.size() + 2, counted.capturedStart() - heading.size() - 2).toStdString();
+    QVERIFY(expected.starts_with(start) && start.ends_with("\r\n") && start.size() < expected.size());
+    const std::string rest = expected.substr(start.size());
+    QCOMPARE(counted.captured(1).toLongLong(), static_cast<qlonglong>(std::count(rest.begin(), rest.end(), '\n')));
     QCOMPARE(session.Command("NOOP"), "+OK\r\n");
 }
 
