@@ -23,7 +23,7 @@ namespace {
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // Entries are checked on this many threads at once: one thread turns large files into wire lines
 // several times slower than the cache gives their bytes.
-constexpr std::size_t kCheckThreads = 4;
+constexpr std::size_t kCheckThreads = 8;
 
 std::size_t CheckThreadCount(std::size_t entries)
 {
