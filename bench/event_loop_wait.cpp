@@ -1,7 +1,8 @@
 #include "bench/event_loop_wait.h"
 
 #include <QEventLoop>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace bench {
 namespace {
@@ -20,6 +21,18 @@ void RunEventLoopUntil(const std::function<bool()>& done)
     });
     poll.start(kPollMs);
     loop.exec();
+}
+
+LongestStall::LongestStall()
+{
+    clock_.start();
+    tick_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick_, &QTimer::timeout, [this] {
+        const qint64 now = clock_.nsecsElapsed();
+        longestNs_ = std::max(longestNs_, now - lastNs_);
+        lastNs_ = now;
+    });
+    tick_.start(1);
 }
 
 }  // namespace bench

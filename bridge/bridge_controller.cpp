@@ -5,6 +5,9 @@
 
 #include <malloc.h>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "bridge/port_default.h"
 #include "base/state_folder.h"
 #include "base/client_text.h"
@@ -194,9 +197,11 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     imap_.SetDefaultPort(*settings.ImapPort);
     imap_.SetLoopbackOnly(settings.LoopbackOnly);
     const source::MessageList::Snapshot listed = delivery_.Listed().Read();
-    std::map<std::string, std::int32_t> numberOf;  // by unique-id, which the list keeps unique
+    // By unique-id, which the list keeps unique; the views are of the ids listed holds.
+    std::unordered_map<std::string_view, std::int32_t> numberOf;
+    numberOf.reserve(listed->Entries.size());
     for (std::size_t i = 0; i < listed->Entries.size(); ++i)
-        numberOf[listed->Entries[i].UniqueId] = static_cast<std::int32_t>(i) + 1;
+        numberOf.emplace(listed->Entries[i].UniqueId, static_cast<std::int32_t>(i) + 1);
     std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries);
     for (const std::string& problem :
          imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
@@ -205,7 +210,10 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     imapNumbers_.clear();
     for (const imap::Mailbox& mailbox : mailboxes) {
         std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];
-        for (const source::MessageEntry& entry : mailbox.Entries) numbers.push_back(numberOf[entry.UniqueId]);
+        for (const source::MessageEntry& entry : mailbox.Entries) {
+            const auto number = numberOf.find(entry.UniqueId);
+            numbers.push_back(number == numberOf.end() ? 0 : number->second);
+        }
     }
     imap_.SetMailboxes(std::move(mailboxes));
     imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {

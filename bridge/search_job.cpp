@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "delivery/entry_kinds.h"
 #include "base/join.h"
@@ -21,7 +23,7 @@ namespace {
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // Entries are checked on this many threads at once: one thread turns large files into wire lines
 // several times slower than the cache gives their bytes.
-constexpr std::size_t kCheckThreads = 4;
+constexpr std::size_t kCheckThreads = 8;
 
 std::size_t CheckThreadCount(std::size_t entries)
 {
@@ -29,14 +31,25 @@ std::size_t CheckThreadCount(std::size_t entries)
     return std::max<std::size_t>(1, std::min({kCheckThreads, cores, entries}));
 }
 
+// What the check of every listed entry found, in list order: the entries, and apart from them what
+// the few that were left out, had problems or were built hold besides, so that a million entries
+// are held once, not once checked and again served.
+struct CheckedList {
+    std::vector<source::MessageEntry> Entries;
+    std::vector<std::uint8_t> Readable;  // of each entry: 0 where it is left out
+    std::vector<std::pair<std::size_t, delivery::CheckedEntry>> Remarks;  // by index, in no order
+};
+
 // The check of every path, in list order, made on a few threads; nothing once stop is requested.
 // progress(checked) runs on the calling thread at most every kProgressInterval.
-std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
-    const Sources& paths, const std::string& folder, std::size_t builtBudget, std::stop_token stop,
-    const std::function<void(int)>& progress)
+std::optional<CheckedList> CheckInOrder(const Sources& paths, const std::string& folder,
+                                        std::size_t builtBudget, std::stop_token stop,
+                                        const std::function<void(int)>& progress)
 {
     // Each slot is written by the one thread that took its index, and read after the join.
-    std::vector<delivery::CheckedEntry> checked(paths.size());
+    CheckedList checked{std::vector<source::MessageEntry>(paths.size()),
+                        std::vector<std::uint8_t>(paths.size()),
+                        {}};
     std::mutex mutex;
     std::condition_variable_any allChecked;
     std::size_t nextIndex = 0;  // guarded by mutex
@@ -49,7 +62,7 @@ std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
     };
     // What the check built is kept only within the budget, so that a large folder is not held
     // in memory whole.
-    const auto markDone = [&](delivery::CheckedEntry& entry) {
+    const auto markDone = [&](std::size_t index, delivery::CheckedEntry& entry) {
         const std::lock_guard lock(mutex);
         if (entry.Built.Message) {
             const std::uint64_t size = entry.Built.Message->Text.Size();
@@ -59,14 +72,18 @@ std::optional<std::vector<delivery::CheckedEntry>> CheckInOrder(
                 entry.Built = {};
             }
         }
+        if (!entry.Readable || !entry.Problems.empty() || entry.Built.Message)
+            checked.Remarks.emplace_back(index, std::move(entry));
         if (++doneCount == paths.size()) allChecked.notify_all();
     };
     std::vector<std::jthread> workers;
     for (std::size_t t = 0; t < CheckThreadCount(paths.size()); ++t) {
         workers.emplace_back([&] {
             while (const std::optional<std::size_t> i = takeIndex()) {
-                checked[*i] = delivery::CheckEntry(paths[*i], folder, stop);
-                markDone(checked[*i]);
+                delivery::CheckedEntry entry = delivery::CheckEntry(paths[*i], folder, stop);
+                checked.Entries[*i] = std::move(entry.Entry);
+                checked.Readable[*i] = entry.Readable;
+                markDone(*i, entry);
             }
         });
     }
@@ -134,39 +151,49 @@ void SearchJob::Deliver(std::function<void()> call)
 
 void SearchJob::Run(std::stop_token stop)
 {
-    Sources sources;
+    std::shared_ptr<const Sources> sources;
     try {
-        sources = delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop);
+        sources = std::make_shared<const Sources>(
+            delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop));
     } catch (const std::exception& error) {
         Deliver([failed = callbacks_.Failed, message = std::string(error.what())] { failed(message); });
         return;
     }
     if (stop.stop_requested()) return;
     Deliver([listed = callbacks_.Listed, sources] { listed(sources); });
-    Check(sources, stop);
+    Check(*sources, stop);
 }
 
 void SearchJob::Check(const Sources& sources, std::stop_token stop)
 {
     const int total = static_cast<int>(sources.size());
-    std::optional<std::vector<delivery::CheckedEntry>> checked =
+    std::optional<CheckedList> checked =
         CheckInOrder(sources, request_.Folder, request_.BuiltBudget, stop, [&](int done) {
             Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
         });
     if (!checked) return;
     SearchOutcome outcome;
     ProblemCounter problems(outcome);
-    // What each entry holds is let go as it is taken, so that millions of entries are not held
-    // twice over.
-    outcome.Served.reserve(checked->size());
-    for (delivery::CheckedEntry& entry : *checked) {
-        const std::vector<std::string> found = std::move(entry.Problems);
-        if (!found.empty())
-            problems.Add({entry.Entry.Path(), base::Joined(found, "; "), !entry.Readable, entry.Found});
-        if (!entry.Readable) continue;
-        if (entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
-        outcome.Served.push_back(std::move(entry.Entry));
+    std::ranges::sort(checked->Remarks, {}, [](const auto& remark) { return remark.first; });
+    auto remark = checked->Remarks.begin();
+    // The entries left out are taken away in place: the served ones are never copied.
+    std::vector<source::MessageEntry>& entries = checked->Entries;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool readable = checked->Readable[i] != 0;
+        if (remark != checked->Remarks.end() && remark->first == i) {
+            delivery::CheckedEntry& entry = remark->second;
+            if (!entry.Problems.empty())
+                problems.Add({entries[i].Path(), base::Joined(entry.Problems, "; "), !readable, entry.Found});
+            if (readable && entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
+            ++remark;
+        }
+        if (!readable) continue;
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
     }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    outcome.Served = std::move(entries);
     checked.reset();
     problems.Finish();
     delivery::MakeUniqueIdsUnique(outcome.Served);

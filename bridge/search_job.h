@@ -60,7 +60,8 @@ struct SearchOutcome {
 using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
 struct SearchCallbacks {
-    std::function<void(Sources listed)> Listed;
+    // The listed entries before their check, shared with the job, which checks them.
+    std::function<void(std::shared_ptr<const Sources> listed)> Listed;
     std::function<void(int checked, int total)> Checking;
     std::function<void(SearchOutcome outcome)> Finished;
     std::function<void(std::string message)> Failed;  // the listing refused its arguments

@@ -12,8 +12,8 @@ void Delivery::Load(std::vector<source::MessageEntry> served,
                     std::vector<source::PrebuiltMessage> built)
 {
     AssertNoConnection();
-    pop3View_.Assign(served);
     listed_.Assign(std::move(served));
+    pop3View_.Share(listed_.Read());
     built_.Adopt(std::move(built));
 }
 
@@ -35,7 +35,7 @@ void Delivery::StartRun()
 {
     AssertNoConnection();
     // A run serves what POP3 would serve at its start: nothing more once a download emptied it.
-    listed_.Assign(pop3View_.Read()->Entries);
+    listed_.Share(pop3View_.Read());
     report_.Start(listed_.Count());
     serving_ = true;
 }

@@ -2,9 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 
 #include "delivery/not_mail_message.h"
 #include "source/message_text.h"
@@ -143,14 +146,24 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
 
 void MakeUniqueIdsUnique(std::vector<source::MessageEntry>& entries)
 {
-    // Views of the entries' own ids: an id changes only before its view is taken.
-    std::unordered_set<std::string_view> taken;
-    taken.reserve(entries.size());
+    // The ids taken, as the indices of the entries holding them in a table open-addressed by the
+    // id's hash, at most half full: 8 bytes an entry, where a set of the ids themselves took
+    // several times that for a million entries. An id changes only before its index goes in.
+    constexpr std::uint32_t kFree = UINT32_MAX;
+    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 2)), kFree);
+    const std::size_t mask = slots.size() - 1;
+    const auto slotOf = [&](std::string_view id) {
+        std::size_t slot = std::hash<std::string_view>{}(id) & mask;
+        while (slots[slot] != kFree && entries[slots[slot]].UniqueId != id) slot = (slot + 1) & mask;
+        return slot;
+    };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!taken.insert(entries[i].UniqueId).second) {
+        std::size_t slot = slotOf(entries[i].UniqueId);
+        if (slots[slot] != kFree) {
             entries[i].UniqueId += "-" + std::to_string(i + 1);
-            taken.insert(entries[i].UniqueId);
+            slot = slotOf(entries[i].UniqueId);
         }
+        slots[slot] = static_cast<std::uint32_t>(i);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "base/ascii.h"
 #include "delivery/outlook_message.h"
@@ -218,7 +219,11 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
     }
     Sources sources;
     MaildirPlaces places;
-    for (const auto& [path, inside, linksOutside] : files) {
+    for (source::ListedFile& listed : files) {
+        // Each listed file is let go once its entry holds what it needs: a million listed files
+        // and their entries are not held at once.
+        const source::ListedFile listedFile = std::exchange(listed, {});
+        const auto& [path, inside, linksOutside] = listedFile;
         if (stop.stop_requested()) break;
         const MaildirPlaces::Place place = places.Of(path);
         if (place == MaildirPlaces::Place::Unfinished) continue;
@@ -241,11 +246,13 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
 Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive,
                       std::stop_token stop)
 {
-    const std::vector<source::ListedFile> files =
-        source::ListFolder(folder, kind.Mask, recursive, stop);
+    std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
     Sources sources;
-    for (const auto& [path, inside, linksOutside] : files) {
+    for (source::ListedFile& listed : files) {
+        // Each listed file is let go once its entry holds what it needs.
+        const source::ListedFile listedFile = std::exchange(listed, {});
+        const auto& [path, inside, linksOutside] = listedFile;
         const source::FilePlace place{root, inside};
         if (linksOutside)
             sources.push_back(RefusedLink(path));

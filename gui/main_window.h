@@ -255,7 +255,7 @@ private:
     void ReportError(const std::exception& error);
 
     std::string TrimmedFolderText() const;
-    void ShowListed(const app::Sources& listed);
+    void ShowListed(std::shared_ptr<const app::Sources> listed);
     void ShowChecking(int checked, int total);
     void FinishSearch(app::SearchOutcome outcome);
     void FailSearch(const std::string& message);

@@ -41,6 +41,8 @@ constexpr int kStatusBarHeight = 20;
 constexpr int kMargin = 3;
 // Two neighbours aligned with margins are apart by both margins.
 constexpr int kGap = 2 * kMargin;
+// Rows of the message list laid out in one turn of the event loop: a few milliseconds of work.
+constexpr int kRowsLaidOutAtOnce = 10000;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 24;
 // The Options group: its width, where its fields begin and where its controls end, as designed.
@@ -335,6 +337,9 @@ void TForm2::CreateSourceFiles()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
+    // A million rows are laid out a batch at a time between other events, not all at once.
+    ListBox1->setLayoutMode(QListView::Batched);
+    ListBox1->setBatchSize(kRowsLaidOutAtOnce);
     messageListModel_ = new app::MessageListModel(messageList_, ListBox1);
     ListBox1->setModel(messageListModel_);
     inside->addWidget(ListBox1);

@@ -2,6 +2,7 @@
 // when it is selected, and a read-only preview of its text on a double click. Also the numbers and
 // sizes the window shows, in the interface's language.
 #include "gui/main_window.h"
+#include "gui/message_list_model.h"
 
 #include <QFile>
 #include <QLabel>
@@ -34,11 +35,11 @@ QString TForm2::ShownSize(std::int64_t octets)
 void TForm2::ShowSelectedMessage()
 {
     const QModelIndex current = ListBox1->currentIndex();
-    if (!current.isValid() || current.row() >= messageList_.Count()) {
+    if (!current.isValid() || current.row() >= messageListModel_->rowCount()) {
         lblSelectedMessage->hide();
         return;
     }
-    const source::MessageEntry entry = messageList_.Entry(current.row());
+    const source::MessageEntry entry = messageListModel_->EntryAt(current.row());
     QString line;
     try {
         const app::MessageSummary summary = app::ReadMessageSummary(entry);
@@ -59,8 +60,8 @@ void TForm2::ShowSelectedMessage()
 
 void TForm2::ShowMessagePreview(int row)
 {
-    if (row < 0 || row >= messageList_.Count()) return;
-    auto* preview = new app::MessagePreviewDialog(messageList_.Entry(row), this);
+    if (row < 0 || row >= messageListModel_->rowCount()) return;
+    auto* preview = new app::MessagePreviewDialog(messageListModel_->EntryAt(row), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->show();
 }

@@ -64,7 +64,9 @@ void TForm2::btnSearchClick()
     lblOutcome->clear();
     ShowState(WindowState::Searching);
     app::SearchCallbacks callbacks;
-    callbacks.Listed = [this](app::Sources listed) { RunHandler([&] { ShowListed(listed); }); };
+    callbacks.Listed = [this](std::shared_ptr<const app::Sources> listed) {
+        RunHandler([&] { ShowListed(std::move(listed)); });
+    };
     callbacks.Checking = [this](int checked, int total) { RunHandler([&] { ShowChecking(checked, total); }); };
     callbacks.Finished = [this](app::SearchOutcome outcome) {
         RunHandler([&] { FinishSearch(std::move(outcome)); });
@@ -78,13 +80,10 @@ void TForm2::btnSearchClick()
 }
 
 // The listing is shown while its entries are checked; none is served before the check ends.
-void TForm2::ShowListed(const app::Sources& listed)
+void TForm2::ShowListed(std::shared_ptr<const app::Sources> listed)
 {
-    std::vector<source::MessageEntry> entries;
-    entries.reserve(listed.size());
-    for (const auto& source : listed) entries.push_back({source, -1, {}, nullptr, {}});
-    messageListModel_->Assign(std::move(entries));
-    ListBox1Tag = static_cast<int>(listed.size());
+    ListBox1Tag = static_cast<int>(listed->size());
+    messageListModel_->ShowUnchecked(std::move(listed));
     ShowChecking(0, ListBox1Tag);
 }
 
@@ -100,8 +99,8 @@ void TForm2::FinishSearch(app::SearchOutcome outcome)
 {
     problems_ = std::move(outcome.Problems);
     unlistedProblems_ = std::move(outcome.Unlisted);
-    messageListModel_->Assign(outcome.Served);
     controller_.LoadSearch(std::move(outcome.Served), std::move(outcome.Built));
+    messageListModel_->Share(controller_.Delivery().Listed().Read());
     checkedOctets_ = messageList_.MaildropSize();
     ListBox1Tag = messageList_.Count();
     EndSearch();

@@ -70,7 +70,7 @@ FlagSet MozillaFlagsOf(std::string_view value)
 
 std::string MessageKeyOf(const source::MessageEntry& entry)
 {
-    if (!InMaildir(entry)) return entry.UniqueId;
+    if (!InMaildir(entry)) return std::string(entry.UniqueId.View());
     const std::string name = FileNameOf(entry);
     return "maildir " + name.substr(0, name.rfind(kMaildirInfo));
 }

@@ -1,7 +1,9 @@
 #include "pop3/maildrop.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,30 +42,47 @@ source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t numbe
     return EntryIn(list.Read(), number);
 }
 
+// A LIST or UIDL reply of every entry goes out in pieces of about this size as it is made, so
+// that a million entries' reply is never held whole.
+constexpr std::size_t kListingPiece = 64 * 1024;
+// The log holds the first piece of such a reply and counts the lines after it: the window could
+// not take the text of a million lines as fast as the client does, and would hold it meanwhile.
+constexpr std::size_t kLoggedListingPieces = 1;
+
+void AppendNumber(std::string& out, std::int64_t number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
+}
+
+// "number size", or "number unique-id", without its line break.
+void AppendListingLine(std::string& out, std::int64_t number, const source::MessageEntry& entry)
+{
+    AppendNumber(out, number);
+    out += ' ';
+    AppendNumber(out, entry.Size);
+}
+
+void AppendUidListingLine(std::string& out, std::int64_t number, const source::MessageEntry& entry)
+{
+    AppendNumber(out, number);
+    out += ' ';
+    out += entry.UniqueId;
+}
+
 std::string ListingLine(std::int64_t number, const source::MessageEntry& entry)
 {
-    return std::to_string(number) + " " + std::to_string(entry.Size);
+    std::string line;
+    AppendListingLine(line, number, entry);
+    return line;
 }
 
 std::string UidListingLine(std::int64_t number, const source::MessageEntry& entry)
 {
-    return std::to_string(number) + " " + entry.UniqueId;
-}
-
-// A multi-line reply: first, a line for every entry, ".". Built in one string of about its final
-// size: a reply of a large maildrop, built line by line in pieces, was most of the memory that
-// twenty clients' LIST and UIDL took.
-template <typename EntryLine>
-std::string ListingText(const std::string& first, const source::MessageList::Snapshot& maildrop,
-                        std::size_t bytesPerLine, EntryLine entryLine)
-{
-    std::string text;
-    text.reserve(first.size() + maildrop->Entries.size() * bytesPerLine + 8);
-    text.append(first).append("\r\n");
-    for (std::size_t i = 0; i < maildrop->Entries.size(); ++i)
-        text.append(entryLine(static_cast<std::int64_t>(i) + 1, maildrop->Entries[i])).append("\r\n");
-    text.append(".\r\n");
-    return text;
+    std::string line;
+    AppendUidListingLine(line, number, entry);
+    return line;
 }
 
 // Whether every break in bytes is a CR LF and the last line ends with one; dotLines becomes where
@@ -219,6 +238,37 @@ void Maildrop::Reply(pop3::TIdCommand& command, std::string text, std::vector<Lo
     sink_.Post(std::move(effect));
 }
 
+template <typename AppendLine>
+void Maildrop::SendListing(pop3::TIdCommand& command, const std::string& first, LogStep heading,
+                           const source::MessageList::Snapshot& maildrop, AppendLine appendLine)
+{
+    std::string piece;
+    piece.reserve(kListingPiece + 256);
+    piece.append(first).append("\r\n");
+    std::size_t sentPieces = 0;
+    std::size_t unloggedLines = 0;
+    const auto send = [&](bool last) {
+        command.SendReplyExact(piece, !last);
+        if (sentPieces++ < kLoggedListingPieces) {
+            MaildropEffect effect{{std::move(heading), {LogStep::Kind::AppendText, piece}}};
+            if (last) effect.Log.push_back(Line(""));
+            sink_.Post(std::move(effect));
+        } else {
+            unloggedLines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        }
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < maildrop->Entries.size(); ++i) {
+        appendLine(piece, static_cast<std::int64_t>(i) + 1, maildrop->Entries[i]);
+        piece.append("\r\n");
+        if (piece.size() >= kListingPiece) send(false);
+    }
+    piece.append(".\r\n");
+    send(true);
+    if (unloggedLines > 0)
+        sink_.Post({{Line("(" + std::to_string(unloggedLines) + " more lines sent)"), Line("")}});
+}
+
 void Maildrop::Fail(std::int32_t number, const source::MessageEntry& entry, const std::string& reason,
                     MaildropEffect effect)
 {
@@ -265,19 +315,20 @@ void Maildrop::Stat(pop3::TIdCommand& command)
 
 void Maildrop::List(pop3::TIdCommand& command, std::int32_t number)
 {
-    std::string reply;
     if (number == -1) {
         const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
-        reply = ListingText("+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
-                                std::to_string(maildrop->MaildropSize) + " octets)",
-                            maildrop, 16, ListingLine);
-    } else {
-        try {
-            reply = TextOf("+OK " + ListingLine(number, EntryOf(delivery_.Pop3View(), number)));
-        } catch (...) {
-            sink_.Post({{Line("[LIST]\r\n")}});
-            throw;
-        }
+        SendListing(command,
+                    "+OK " + std::to_string(maildrop->Entries.size()) + " messages (" +
+                        std::to_string(maildrop->MaildropSize) + " octets)",
+                    Line("[LIST]\r\n"), maildrop, AppendListingLine);
+        return;
+    }
+    std::string reply;
+    try {
+        reply = TextOf("+OK " + ListingLine(number, EntryOf(delivery_.Pop3View(), number)));
+    } catch (...) {
+        sink_.Post({{Line("[LIST]\r\n")}});
+        throw;
     }
     Reply(command, std::move(reply), {Line("[LIST]\r\n")}, LogStep::Kind::AppendText, {Line("")});
 }
@@ -285,17 +336,16 @@ void Maildrop::List(pop3::TIdCommand& command, std::int32_t number)
 void Maildrop::Uidl(pop3::TIdCommand& command, std::int32_t number)
 {
     const std::string heading = "[UIDL:" + std::to_string(number) + "]\r\n";
-    std::string reply;
     if (number == -1) {
-        const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
-        reply = ListingText("+OK", maildrop, 42, UidListingLine);
-    } else {
-        try {
-            reply = TextOf("+OK " + UidListingLine(number, EntryOf(delivery_.Pop3View(), number)));
-        } catch (...) {
-            sink_.Post({{Line(heading)}});
-            throw;
-        }
+        SendListing(command, "+OK", Line(heading), delivery_.Pop3View().Read(), AppendUidListingLine);
+        return;
+    }
+    std::string reply;
+    try {
+        reply = TextOf("+OK " + UidListingLine(number, EntryOf(delivery_.Pop3View(), number)));
+    } catch (...) {
+        sink_.Post({{Line(heading)}});
+        throw;
     }
     Reply(command, std::move(reply), {Line(heading)}, LogStep::Kind::AppendText, {Line("")});
 }

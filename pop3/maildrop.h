@@ -72,6 +72,12 @@ private:
     // itself (appended, or as a line of its own) and the steps after it.
     void Reply(pop3::TIdCommand& command, std::string text, std::vector<LogStep> before,
                LogStep::Kind shownAs, std::vector<LogStep> after);
+    // Sends a multi-line reply: first, a line for every entry of maildrop by appendLine, ".", in
+    // pieces as it is made; the log gets heading and the first piece, then a count of the lines
+    // after it.
+    template <typename AppendLine>
+    void SendListing(pop3::TIdCommand& command, const std::string& first, LogStep heading,
+                     const source::MessageList::Snapshot& maildrop, AppendLine appendLine);
     // Sends the failure and throws it, so the engine's failure path reports it.
     // Opens message number (entry) once the entries after it are queued to be built ahead.
     // Throws MessageReadError.

@@ -373,9 +373,23 @@ std::string MailFileMessage(std::string_view fileName, std::string_view fileByte
     return out;
 }
 
+MailFileSource::MailFileSource(std::string path, FilePlace place)
+    : path_(std::move(path)), root_(std::move(place.Root))
+{
+    if (path_.ends_with(place.Place))
+        placeAt_ = path_.size() - place.Place.size();
+    else
+        placeApart_ = std::make_unique<const std::string>(std::move(place.Place));
+}
+
+FilePlace MailFileSource::Place() const
+{
+    return {root_, placeAt_ == kPlaceApart ? *placeApart_ : path_.substr(placeAt_)};
+}
+
 std::unique_ptr<MessageReader> MailFileSource::Open() const
 {
-    return std::make_unique<MailFileReader>(path_, place_);
+    return std::make_unique<MailFileReader>(path_, Place());
 }
 
 std::string MaildirMessageSource::MailboxPath() const

@@ -4,6 +4,8 @@
 // a UTF-8 byte-order mark is dropped and a UTF-16 file (by its mark) is decoded to UTF-8.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,20 +44,26 @@ std::string MailFileMessage(std::string_view fileName, std::string_view fileByte
 class MailFileSource : public MessageSource {
 public:
     // path: as listed; place: where it is read from.
-    MailFileSource(std::string path, FilePlace place) : path_(std::move(path)), place_(std::move(place)) {}
+    MailFileSource(std::string path, FilePlace place);
     // A file on its own, read beneath its own folder.
     explicit MailFileSource(std::string path) : MailFileSource(path, FilePlace::Alone(path)) {}
 
     // Only a regular file opens: a FIFO or a device would block a reader or never end.
     std::unique_ptr<MessageReader> Open() const override;
     const std::string& Path() const override { return path_; }
-    const FilePlace& Place() const { return place_; }
+    FilePlace Place() const;
     // The folder that holds the file.
-    std::string MailboxPath() const override { return place_.FolderPath(); }
+    std::string MailboxPath() const override { return Place().FolderPath(); }
 
 private:
+    static constexpr std::size_t kPlaceApart = SIZE_MAX;
+
     std::string path_;
-    FilePlace place_;
+    std::shared_ptr<const FolderRoot> root_;
+    // The place below the root is the end of path_ from placeAt_ for a file the search found, so
+    // a million of them do not hold it twice; any other is held apart.
+    std::size_t placeAt_ = kPlaceApart;
+    std::unique_ptr<const std::string> placeApart_;
 };
 
 // A message file of a Maildir, in its cur/ or new/ folder: served in the Maildir's mailbox.

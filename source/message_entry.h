@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "source/message_source.h"
+#include "source/unique_id_text.h"
 
 namespace source {
 
@@ -33,7 +34,7 @@ struct MessageEntry {
     // -1 until the check has read the entry.
     std::int64_t Size = -1;
     // The same on every connection and in every run while the file is unchanged.
-    std::string UniqueId;
+    UniqueIdText UniqueId;
     // Set by the check where it holds and the message is not small.
     std::shared_ptr<const UnchangedText> Unchanged;
     // The files the check read the message from; empty until then.

@@ -22,6 +22,12 @@ void MessageList::Assign(std::vector<MessageEntry> entries)
     contents_ = std::move(contents);
 }
 
+void MessageList::Share(Snapshot contents)
+{
+    const std::lock_guard lock(mutex_);
+    contents_ = std::move(contents);
+}
+
 int MessageList::Count() const
 {
     const std::lock_guard lock(mutex_);

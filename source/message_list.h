@@ -32,6 +32,9 @@ public:
     void Clear();  // empties the list and sets MaildropSize to 0
     // The entries become these, and MaildropSize the sum of their sizes.
     void Assign(std::vector<MessageEntry> entries);
+    // The contents become those of another list, shared rather than copied: a million entries
+    // are held once however many lists show them.
+    void Share(Snapshot contents);
 
     // Any thread.
     int Count() const;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,8 +54,33 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The files a message is made of, in the order its reader opened them.
-using MessageIdentity = std::vector<FileIdentity>;
+// The files a message is made of, in the order its reader opened them. The first is held inline:
+// nearly every message is read from one file, and a million entries then make no allocation for
+// theirs. A value; any thread.
+class MessageIdentity {
+public:
+    MessageIdentity() = default;
+    MessageIdentity(std::initializer_list<FileIdentity> files);
+    MessageIdentity(const MessageIdentity& other);
+    MessageIdentity(MessageIdentity&&) noexcept = default;
+    MessageIdentity& operator=(const MessageIdentity& other);
+    MessageIdentity& operator=(MessageIdentity&&) noexcept = default;
+    ~MessageIdentity() = default;
+
+    void push_back(const FileIdentity& file);
+    bool empty() const { return !hasFirst_; }
+    std::size_t size() const { return hasFirst_ ? 1 + (more_ ? more_->size() : 0) : 0; }
+    const FileIdentity& front() const { return first_; }  // not on an empty identity
+    // The file at index, below size().
+    const FileIdentity& operator[](std::size_t index) const { return index == 0 ? first_ : (*more_)[index - 1]; }
+
+    friend bool operator==(const MessageIdentity& a, const MessageIdentity& b);
+
+private:
+    FileIdentity first_;
+    std::unique_ptr<std::vector<FileIdentity>> more_;  // the files after the first, where there are
+    bool hasFirst_ = false;
+};
 
 // One opened message, read from its start. One thread at a time.
 class MessageReader {

@@ -9,7 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "gui/main_window.h"
@@ -124,6 +127,8 @@ private slots:
     void fileRemovedSinceTheSearch();
     void fileGrownSinceTheSearch();
     void sourceFilesStayAsTheyWere();
+    void wholeListingOfManyEntriesReadSlowly_data();
+    void wholeListingOfManyEntriesReadSlowly();
 };
 
 void MaildropAnswersTest::answers_data()
@@ -374,6 +379,67 @@ void MaildropAnswersTest::sourceFilesStayAsTheyWere()
     const auto after = Snapshot(folder.Path());
     QCOMPARE(after.size(), before.size());
     for (const auto& [path, state] : before) QVERIFY2(after.at(path) == state, path.c_str());
+}
+
+void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("LIST") << "LIST";
+    QTest::newRow("UIDL") << "UIDL";
+}
+
+// A reply of thousands of lines goes out in many pieces while the client reads a line at a time
+// and pauses: every byte as the list gives it, in order. The log holds the reply's start, whole
+// lines, and counts the lines after it.
+void MaildropAnswersTest::wholeListingOfManyEntriesReadSlowly()
+{
+    QFETCH(QString, command);
+    constexpr int kEntries = 9000;  // LIST's reply then spans two pieces, UIDL's several
+    testsupport::TempDir folder;
+    for (int i = 0; i < kEntries; ++i)
+        folder.Write("m" + std::to_string(i) + ".eml", "Subject: " + std::string(i % 97, 's') + "\r\n\r\nbody\r\n");
+    testsupport::BridgeWindow bridge;
+    bridge.Search(folder.Path());
+    bridge.Window().chbStopOnDisconnect->setChecked(false);
+    bridge.Start();
+    const source::MessageList::Snapshot listed = bridge.Window().Delivery().Listed().Read();
+    QCOMPARE(static_cast<int>(listed->Entries.size()), kEntries);
+    std::string expected = command == "LIST" ? "+OK " + std::to_string(kEntries) + " messages (" +
+                                                   std::to_string(listed->MaildropSize) + " octets)\r\n"
+                                             : std::string("+OK\r\n");
+    for (std::size_t i = 0; i < listed->Entries.size(); ++i) {
+        const source::MessageEntry& entry = listed->Entries[i];
+        expected += std::to_string(i + 1) + " " +
+                    (command == "LIST" ? std::to_string(entry.Size) : std::string(entry.UniqueId.View())) + "\r\n";
+    }
+    expected += ".\r\n";
+
+    testsupport::Pop3Session session(bridge.Port());
+    QVERIFY(session.LogInWithTheTestAccount());
+    QVERIFY(bridge.WaitForLog("- authenticated\r\n\r\n"));
+    const qsizetype before = bridge.Log().size();
+    session.Client().Send(command.toStdString() + "\r\n");
+    // Nothing read at first, so that the server's writes wait for the client.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string got;
+    for (int lines = 0; !got.ends_with("\r\n.\r\n") && got.size() < 2 * expected.size(); ++lines) {
+        const std::string line = session.Client().ReadLine();
+        QVERIFY2(!line.empty(), "the bridge closed the connection");
+        got += line;
+        if (lines % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QVERIFY(got == expected);
+    const QString heading = command == "LIST" ? QStringLiteral("[LIST]\r\n") : QStringLiteral("[UIDL:-1]\r\n");
+    const QRegularExpression note(QStringLiteral("\\((\\d+) more lines sent\\)\r\n\r\n$"));
+    QVERIFY(testsupport::WaitUntil([&] { return note.match(bridge.Log()).hasMatch(); }));
+    const QString log = bridge.Log().mid(before);
+    const QRegularExpressionMatch counted = note.match(log);
+    QVERIFY(log.startsWith(heading + "\r\n"));
+    const std::string start = log.mid(heading.size() + 2, counted.capturedStart() - heading.size() - 2).toStdString();
+    QVERIFY(expected.starts_with(start) && start.ends_with("\r\n") && start.size() < expected.size());
+    const std::string rest = expected.substr(start.size());
+    QCOMPARE(counted.captured(1).toLongLong(), static_cast<qlonglong>(std::count(rest.begin(), rest.end(), '\n')));
+    QCOMPARE(session.Command("NOOP"), "+OK\r\n");
 }
 
 QTEST_MAIN(MaildropAnswersTest)
