@@ -1,6 +1,7 @@
 #include "imap/mailbox_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "imap/message_key.h"
 #include "imap/message_text.h"
@@ -34,15 +35,16 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     std::lock_guard reading(headerReading_[mailbox]);
     if (headersRead_[mailbox]) return true;
     const Mailbox& box = mailboxes_[mailbox];
-    for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+    for (std::size_t i = 0; i < box.Count(); ++i) {
         if (box.Stored[i]) continue;
+        const source::MessageEntry& entry = box.Entry(i);
         FlagSet flags = 0;
-        if (const auto marks = box.Entries[i].Source->Marks(box.Entries[i].Identity))
+        if (const auto marks = entry.Source->Marks(entry.Identity))
             flags = FlagsOfMarks(*marks);
-        else if (FlagsInHeader(box.Entries[i]))
-            flags = HeaderFlagsOf(opener_, box.Entries[i]);
-        else if (FlagsInPropertyList(box.Entries[i]))
-            flags = PropertyListFlagsOf(box.Entries[i]);
+        else if (FlagsInHeader(entry))
+            flags = HeaderFlagsOf(opener_, entry);
+        else if (FlagsInPropertyList(entry))
+            flags = PropertyListFlagsOf(entry);
         else
             continue;
         {
@@ -55,14 +57,28 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     return true;
 }
 
+// The flags the store keeps, taken from the mailboxes so that a message's flags are held once.
+std::vector<std::vector<FlagSet>> MailboxStore::TakeFlags(std::vector<Mailbox>& mailboxes)
+{
+    std::vector<std::vector<FlagSet>> flags;
+    for (Mailbox& mailbox : mailboxes) flags.push_back(std::exchange(mailbox.Flags, {}));
+    return flags;
+}
+
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes, delivery::EntryOpener& opener)
+    : MailboxStore(TakeFlags(mailboxes), std::move(mailboxes), opener)
+{
+}
+
+MailboxStore::MailboxStore(std::vector<std::vector<FlagSet>> flags, std::vector<Mailbox>&& mailboxes,
+                           delivery::EntryOpener& opener)
     : mailboxes_(std::move(mailboxes)),
       opener_(opener),
       headerReading_(std::make_unique<std::mutex[]>(mailboxes_.size())),
       headersRead_(std::make_unique<bool[]>(mailboxes_.size())),
+      flags_(std::move(flags)),
       unsaved_(mailboxes_.size())
 {
-    for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);
 }
 
 std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const

@@ -250,16 +250,21 @@ void KeepUidsOf(Mailbox& mailbox, const std::filesystem::path& stateFolder,
 {
     auto list = std::make_shared<const UidList>(stateFolder, searchedFolder, mailbox.Name);
     std::vector<std::string> keys;
-    keys.reserve(mailbox.Entries.size());
-    for (const source::MessageEntry& entry : mailbox.Entries) keys.push_back(MessageKeyOf(entry));
+    keys.reserve(mailbox.Count());
+    for (std::size_t i = 0; i < mailbox.Count(); ++i) keys.push_back(MessageKeyOf(mailbox.Entry(i)));
     const KeptUids kept = list->Assign(keys);
-    std::vector<std::size_t> order(mailbox.Entries.size());
+    keys = {};
+    std::vector<std::size_t> order(mailbox.Count());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return kept.Uids[a] < kept.Uids[b]; });
-    Mailbox ordered{mailbox.Name, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
+    Mailbox ordered{mailbox.Name, mailbox.Listed, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
+    ordered.Places.reserve(order.size());
+    ordered.Uids.reserve(order.size());
+    ordered.Flags.reserve(order.size());
+    ordered.Stored.reserve(order.size());
     for (const std::size_t i : order) {
-        ordered.Entries.push_back(std::move(mailbox.Entries[i]));
+        ordered.Places.push_back(mailbox.Places[i]);
         ordered.Uids.push_back(kept.Uids[i]);
         ordered.Flags.push_back(kept.Stored[i].value_or(mailbox.Flags[i]));
         ordered.Stored.push_back(kept.Stored[i].has_value());

@@ -127,7 +127,7 @@ ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesy
     };
     server_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
         const std::shared_ptr<imap::MailboxStore> store = server_.Store();
-        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entries[index].Path();
+        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entry(index).Path();
         std::lock_guard lock(fetchesMutex_);
         ++wholeFetches_[std::filesystem::relative(path, folder_.Path()).generic_string()];
     };

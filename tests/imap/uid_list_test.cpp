@@ -75,10 +75,10 @@ Served Serve(const fs::path& folder, const fs::path& state)
     for (const imap::Mailbox& mailbox : served.mailboxes) {
         served.validities[mailbox.Name] = mailbox.UidValidity;
         EXPECT_TRUE(std::is_sorted(mailbox.Uids.begin(), mailbox.Uids.end())) << mailbox.Name;
-        EXPECT_EQ(mailbox.Uids.size(), mailbox.Entries.size());
-        for (std::size_t i = 0; i < mailbox.Entries.size(); ++i) {
+        EXPECT_EQ(mailbox.Uids.size(), mailbox.Count());
+        for (std::size_t i = 0; i < mailbox.Count(); ++i) {
             const std::string path =
-                fs::path(mailbox.Entries[i].Path()).lexically_relative(folder).generic_string();
+                fs::path(mailbox.Entry(i).Path()).lexically_relative(folder).generic_string();
             served.uids[path] = mailbox.Uids[i];
             served.flags[path] = mailbox.Flags[i];
         }
@@ -182,7 +182,7 @@ TEST(KeptUids, ChangedArchiveKeepsTheUidsOfMessagesThatStay)
         EXPECT_EQ(second.validities, first.validities);
         for (const imap::Mailbox& mailbox : second.mailboxes) {
             // INBOX is offered empty when no message lies at the top.
-            if (mailbox.Name == "INBOX" && mailbox.Entries.empty()) continue;
+            if (mailbox.Name == "INBOX" && mailbox.Count() == 0) continue;
             EXPECT_EQ(mailbox.UidNext, c.uidNext.at(mailbox.Name)) << mailbox.Name;
         }
         // A run that sees the same files again agrees with the one before.
@@ -279,11 +279,11 @@ TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
     const Served reference = Serve(folder.Path(), state.Path());
     // The first mailbox holding at least the two messages the front ends flag (INBOX is empty).
     const auto held = std::find_if(reference.mailboxes.begin(), reference.mailboxes.end(),
-                                   [](const imap::Mailbox& m) { return m.Entries.size() >= 2; });
+                                   [](const imap::Mailbox& m) { return m.Count() >= 2; });
     ASSERT_NE(held, reference.mailboxes.end());
     const imap::Mailbox& box = *held;
     std::vector<std::string> keys;
-    for (const source::MessageEntry& entry : box.Entries) keys.push_back(imap::MessageKeyOf(entry));
+    for (std::size_t i = 0; i < box.Count(); ++i) keys.push_back(imap::MessageKeyOf(box.Entry(i)));
     std::vector<std::vector<std::uint32_t>> seen(2);
     std::vector<std::thread> frontEnds;
     for (std::size_t f = 0; f < 2; ++f) {
@@ -354,7 +354,7 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     ASSERT_EQ(mailboxes.size(), 2u);
     const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
     ASSERT_EQ(mailboxes[box].Name, "box");
-    ASSERT_EQ(mailboxes[box].Entries.size(), cases.size());
+    ASSERT_EQ(mailboxes[box].Count(), cases.size());
     {
         MailboxStore store(mailboxes);
         store.ReadHeaderFlags(box, kNeverStop);
@@ -385,7 +385,7 @@ TEST(KeptUids, ReadingMboxFlagsEndsWhenTheBridgeStops)
     const std::vector<Mailbox> mailboxes =
         MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
     const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
-    ASSERT_EQ(mailboxes[box].Entries.size(), 50u);
+    ASSERT_EQ(mailboxes[box].Count(), 50u);
     MailboxStore store(mailboxes);
     int asked = 0;
     EXPECT_FALSE(store.ReadHeaderFlags(box, [&asked] { return ++asked == 3; }));
