@@ -271,6 +271,58 @@ TEST(KeptUids, StoredFlagsOutliveTheRunAndWinOverTheArchives)
     EXPECT_EQ(second.flags.at("Box/cur/three:2,"), 0);
 }
 
+// Flags stored one save at a time are added to the list, not written with all of it; the next
+// run reads them back, the last for a UID winning, and folds them into the list. A record a crash
+// cut short loses only itself; a list whose keys are unchanged and holds nothing added is left
+// as it is.
+TEST(KeptUids, FlagsStoredOneByOneOutliveARestartAndACrashLosesOnlyTheRecordCutShort)
+{
+    using namespace imap;
+    const struct {
+        const char* name;
+        std::string cutShort;  // what a crash left at the list's end between two saves
+    } cases[] = {
+        {"no crash", ""},
+        {"a record without its line break", "flags 4 1"},
+        {"half a record", "fla"},
+        {"a record without its flags", "flags 4\n"},
+        {"a record for a UID the list has not", "flags 99 1\n"},
+    };
+    std::vector<std::string> keys;
+    for (int i = 0; i < 12; ++i) keys.push_back("key " + std::to_string(i) + (i == 7 ? " 100%\r\n" : ""));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir state;
+        const UidList list(state.Path(), "/archive", "INBOX");
+        const KeptUids first = list.Assign(keys);
+        ASSERT_EQ(first.Uids.size(), keys.size());
+        list.Store({{first.Uids[2], kSeen}});
+        list.Store({{first.Uids[7], kFlagged}, {first.Uids[2], kSeen | kAnswered}});
+        std::ofstream(list.File(), std::ios::binary | std::ios::app) << c.cutShort;
+        list.Store({{first.Uids[11], kDraft}});
+
+        const KeptUids again = UidList(state.Path(), "/archive", "INBOX").Assign(keys);
+        EXPECT_EQ(again.Validity, first.Validity);
+        EXPECT_EQ(again.Next, first.Next);
+        EXPECT_EQ(again.Uids, first.Uids);
+        std::vector<std::optional<FlagSet>> expected(keys.size());
+        expected[2] = kSeen | kAnswered;
+        expected[7] = kFlagged;
+        expected[11] = kDraft;
+        EXPECT_EQ(again.Stored, expected);
+
+        std::ifstream in(list.File(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(text.ends_with("\nend\n")) << text;
+        struct stat folded{};
+        ASSERT_EQ(::stat(list.File().c_str(), &folded), 0);
+        EXPECT_EQ(UidList(state.Path(), "/archive", "INBOX").Assign(keys).Stored, expected);
+        struct stat kept{};
+        ASSERT_EQ(::stat(list.File().c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, folded.st_ino) << "an unchanged list was written again";
+    }
+}
+
 TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
 {
     const testsupport::TempDir folder;
