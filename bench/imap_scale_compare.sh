@@ -94,6 +94,7 @@ empty_pid=
 dovecot() { "$here/dovecot_imap_peer.sh" "$1" "$maildir" "$dovecot_port" "$scratch/dovecot"; }
 start_bridge() { # folder imap-port name: the pid in started_pid
     local out=$scratch/$3.out
+    : >"$out"  # emptied before the start, so that a former run's lines are not taken for its own
     XDG_STATE_HOME=$scratch/state-$3 XDG_CONFIG_HOME=$scratch/config "$mailferry" serve \
         "$1" --type eml --port "$(free_port)" --imap-port "$2" \
         --password-file "$scratch/password" --keep-running >"$out" 2>"$out.err" &

@@ -78,6 +78,7 @@ std::vector<Mailbox> MailboxesOf(EntryList listed)
             mailbox.Places.push_back(static_cast<std::uint32_t>(index));
             mailbox.Uids.push_back(static_cast<std::uint32_t>(mailbox.Places.size()));
             mailbox.Flags.push_back(ArchiveFlagsOf(entries[index]));
+            mailbox.FlagsApart = mailbox.FlagsApart || KeepsFlagsApart(entries[index]);
         }
         mailbox.Stored.assign(count, false);
         mailbox.UidValidity = UidValidityOf(mailbox);

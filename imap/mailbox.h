@@ -33,6 +33,8 @@ struct Mailbox {
     std::vector<bool> Stored;    // one per entry: whether its flags are what a client stored
     // Where flags a client stores are kept; none: they last while the bridge runs.
     std::shared_ptr<const UidList> Kept;
+    // Whether an entry may keep flags apart from its file's name, which the first SELECT reads.
+    bool FlagsApart = false;
 
     std::size_t Count() const { return Places.size(); }
     const source::MessageEntry& Entry(std::size_t message) const { return (*Listed)[Places[message]]; }

@@ -79,6 +79,8 @@ MailboxStore::MailboxStore(std::vector<std::vector<FlagSet>> flags, std::vector<
       flags_(std::move(flags)),
       unsaved_(mailboxes_.size())
 {
+    // A mailbox of files that keep their flags in their names alone has none to read.
+    for (std::size_t i = 0; i < mailboxes_.size(); ++i) headersRead_[i] = !mailboxes_[i].FlagsApart;
 }
 
 std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const

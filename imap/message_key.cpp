@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <typeinfo>
 #include <utility>
 
 #include "base/ascii.h"
@@ -70,9 +71,14 @@ FlagSet MozillaFlagsOf(std::string_view value)
 
 }  // namespace
 
+bool KeyIsUniqueId(const source::MessageEntry& entry)
+{
+    return !InMaildir(entry);
+}
+
 std::string MessageKeyOf(const source::MessageEntry& entry)
 {
-    if (!InMaildir(entry)) return entry.UniqueId;
+    if (KeyIsUniqueId(entry)) return entry.UniqueId;
     const std::string_view name = FileNameOf(entry);
     return "maildir " + std::string(name.substr(0, name.rfind(kMaildirInfo)));
 }
@@ -112,6 +118,13 @@ FlagSet MaildirFlagsOf(std::string_view fileName)
 FlagSet ArchiveFlagsOf(const source::MessageEntry& entry)
 {
     return InMaildir(entry) ? MaildirFlagsOf(FileNameOf(entry)) : 0;
+}
+
+bool KeepsFlagsApart(const source::MessageEntry& entry)
+{
+    // Only the plain mail file is known to keep no marks of its own; any other kind may.
+    const source::MessageSource& source = *entry.Source;
+    return typeid(source) != typeid(source::MailFileSource) || FlagsInPropertyList(entry);
 }
 
 bool FlagsInHeader(const source::MessageEntry& entry)

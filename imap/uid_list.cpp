@@ -121,7 +121,7 @@ UidList::UidList(const std::filesystem::path& stateFolder, std::string searchedF
 {
 }
 
-KeptUids UidList::Assign(const std::vector<std::string>& keys) const
+KeptUids UidList::Assign(const std::vector<std::string_view>& keys) const
 {
     const ListLock lock(file_);
     std::optional<Contents> read = Read();
@@ -149,7 +149,7 @@ KeptUids UidList::Assign(const std::vector<std::string>& keys) const
     return kept;
 }
 
-bool UidList::SameKeys(const Contents& contents, const std::vector<std::string>& keys)
+bool UidList::SameKeys(const Contents& contents, const std::vector<std::string_view>& keys)
 {
     if (contents.Lines.size() != keys.size()) return false;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -160,7 +160,7 @@ bool UidList::SameKeys(const Contents& contents, const std::vector<std::string>&
 
 // A known key keeps its UID (a key listed twice, as a file name in both cur/ and new/, gives its
 // first entry the lower UID, in every run); a new one gets the next.
-KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::string>& keys)
+KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::string_view>& keys)
 {
     // The lines by key, then UID, so that equal keys are taken in UID order.
     std::vector<std::uint32_t> byKey(contents.Lines.size());
@@ -171,8 +171,8 @@ KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::stri
     KeptUids kept{contents.Validity, contents.Next, {}, {}};
     kept.Uids.reserve(keys.size());
     kept.Stored.reserve(keys.size());
-    for (const std::string& key : keys) {
-        auto [first, last] = std::ranges::equal_range(byKey, std::string_view(key), {}, keyOf);
+    for (const std::string_view key : keys) {
+        auto [first, last] = std::ranges::equal_range(byKey, key, {}, keyOf);
         while (first != last && taken[*first]) ++first;
         if (first == last) {
             kept.Uids.push_back(kept.Next++);
@@ -350,16 +350,23 @@ void KeepUidsOf(Mailbox& mailbox, const std::filesystem::path& stateFolder,
                 const std::string& searchedFolder)
 {
     auto list = std::make_shared<const UidList>(stateFolder, searchedFolder, mailbox.Name);
-    std::vector<std::string> keys;
+    // A key is most often the entry's unique-id, taken where it lies.
+    std::deque<std::string> made;
+    std::vector<std::string_view> keys;
     keys.reserve(mailbox.Count());
-    for (std::size_t i = 0; i < mailbox.Count(); ++i) keys.push_back(MessageKeyOf(mailbox.Entry(i)));
+    for (std::size_t i = 0; i < mailbox.Count(); ++i) {
+        const source::MessageEntry& entry = mailbox.Entry(i);
+        keys.push_back(KeyIsUniqueId(entry) ? std::string_view(entry.UniqueId) : made.emplace_back(MessageKeyOf(entry)));
+    }
     const KeptUids kept = list->Assign(keys);
     keys = {};
+    made = {};
     std::vector<std::size_t> order(mailbox.Count());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return kept.Uids[a] < kept.Uids[b]; });
     Mailbox ordered{mailbox.Name, mailbox.Listed, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
+    ordered.FlagsApart = mailbox.FlagsApart;
     ordered.Places.reserve(order.size());
     ordered.Uids.reserve(order.size());
     ordered.Flags.reserve(order.size());

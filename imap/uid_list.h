@@ -36,7 +36,7 @@ public:
 
     // Any thread. Gives keys their UIDs and forgets the keys that are gone, all under the lock.
     // Throws base::SystemError when the state folder cannot be written.
-    KeptUids Assign(const std::vector<std::string>& keys) const;
+    KeptUids Assign(const std::vector<std::string_view>& keys) const;
     // Any thread. Keeps flags as a client stored them, by UID (a UID the list no longer has is
     // left alone). Throws base::SystemError as Assign.
     void Store(const std::vector<std::pair<std::uint32_t, FlagSet>>& flags) const;
@@ -59,8 +59,8 @@ private:
     };
 
     void DropRecordCutShort(int fd) const;
-    static bool SameKeys(const Contents& contents, const std::vector<std::string>& keys);
-    static KeptUids Numbered(const Contents& contents, const std::vector<std::string>& keys);
+    static bool SameKeys(const Contents& contents, const std::vector<std::string_view>& keys);
+    static KeptUids Numbered(const Contents& contents, const std::vector<std::string_view>& keys);
     std::optional<Contents> Read() const;
     void Write(const Contents& contents) const;
 

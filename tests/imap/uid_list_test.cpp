@@ -288,8 +288,9 @@ TEST(KeptUids, FlagsStoredOneByOneOutliveARestartAndACrashLosesOnlyTheRecordCutS
         {"a record without its flags", "flags 4\n"},
         {"a record for a UID the list has not", "flags 99 1\n"},
     };
-    std::vector<std::string> keys;
-    for (int i = 0; i < 12; ++i) keys.push_back("key " + std::to_string(i) + (i == 7 ? " 100%\r\n" : ""));
+    std::vector<std::string> named;
+    for (int i = 0; i < 12; ++i) named.push_back("key " + std::to_string(i) + (i == 7 ? " 100%\r\n" : ""));
+    const std::vector<std::string_view> keys(named.begin(), named.end());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const testsupport::TempDir state;
@@ -334,8 +335,9 @@ TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
                                    [](const imap::Mailbox& m) { return m.Count() >= 2; });
     ASSERT_NE(held, reference.mailboxes.end());
     const imap::Mailbox& box = *held;
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < box.Count(); ++i) keys.push_back(imap::MessageKeyOf(box.Entry(i)));
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < box.Count(); ++i) named.push_back(imap::MessageKeyOf(box.Entry(i)));
+    const std::vector<std::string_view> keys(named.begin(), named.end());
     std::vector<std::vector<std::uint32_t>> seen(2);
     std::vector<std::thread> frontEnds;
     for (std::size_t f = 0; f < 2; ++f) {
