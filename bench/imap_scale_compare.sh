@@ -3,6 +3,7 @@
 # (the same bytes on both sides), through one raw client (imap_raw_client time):
 #   - STATUS (MESSAGES UIDNEXT UIDVALIDITY UNSEEN), then SELECT in a new session and SELECT again;
 #   - UID FETCH (FLAGS UID RFC822.SIZE) of 11 messages at the start, the middle and the end;
+#   - UID STORE of a flag on one message in the middle, and of its removal (each kept on disk);
 #   - the first SELECT after the bridge started (it reads the archive's flags) against Dovecot's
 #     first SELECT in a session;
 # goal for each: at most 2x Dovecot's time. Dovecot's index is built by an untimed SELECT first.
@@ -128,7 +129,8 @@ middle=$((messages / 2))
 status="STATUS INBOX (MESSAGES UIDNEXT UIDVALIDITY UNSEEN)"
 items="(FLAGS UID RFC822.SIZE)"
 commands=("$status" "SELECT INBOX" "SELECT INBOX" "UID FETCH 1:11 $items"
-          "UID FETCH $middle:$((middle + 10)) $items" "UID FETCH $((messages - 10)):$messages $items")
+          "UID FETCH $middle:$((middle + 10)) $items" "UID FETCH $((messages - 10)):$messages $items"
+          "UID STORE $middle +FLAGS.SILENT (\\Flagged)" "UID STORE $middle -FLAGS.SILENT (\\Flagged)")
 timed() { "$client" time "$1" "$2" bench "${commands[@]}"; }  # port user
 
 # The bridge's first SELECT, alone: the only one that reads the archive's flags.
@@ -185,7 +187,8 @@ middle = messages // 2
 labels = ["STATUS (MESSAGES UIDNEXT UIDVALIDITY UNSEEN)", "SELECT, first in the session",
           "SELECT again", "UID FETCH 1:11 (FLAGS UID RFC822.SIZE)",
           f"UID FETCH {middle}:{middle + 10} (the same)",
-          f"UID FETCH {messages - 10}:{messages} (the same)"]
+          f"UID FETCH {messages - 10}:{messages} (the same)",
+          f"UID STORE {middle} +FLAGS.SILENT (\\Flagged)", f"UID STORE {middle} -FLAGS.SILENT (\\Flagged)"]
 def row(label, dovecot, bridge, load):
     ratios = [b / d for b, d in zip(bridge, dovecot)]
     ratio = statistics.median(ratios)
@@ -199,12 +202,12 @@ dovecot_first = [runs["dovecot"][r][1][1] for r in rounds]
 row("the bridge's first SELECT (archive flags read) against Dovecot's first in a session",
     dovecot_first, [first[1]] * len(rounds), f"{first[0]:.2f}")
 
-same = all(runs["bridge"][r][2][3:] == runs["dovecot"][r][2][3:] for r in rounds)
+same = all(runs["bridge"][r][2][3:6] == runs["dovecot"][r][2][3:6] for r in rounds)
 statuses = {side: sorted({runs[side][r][3] for r in rounds}) for side in runs}
 print(f"the same number of FETCH responses from both: {'yes' if same else 'NO'}; "
       f"STATUS: bridge {statuses['bridge']}, Dovecot {statuses['dovecot']}")
 print(f"bytes the bridge read from files in a round (STATUS, SELECTs, 33 messages' FLAGS, UID, "
-      f"RFC822.SIZE): median {statistics.median(read):,.0f}")
+      f"RFC822.SIZE, two STOREs): median {statistics.median(read):,.0f}")
 per = lambda kib: kib * 1024 / messages
 print(f"bridge memory: resident {rss_ready / 1024:.1f} MiB when ready ({per(rss_ready):.0f} B a "
       f"message), peak {peak / 1024:.1f} MiB, against {empty_peak / 1024:.1f} MiB serving one "
