@@ -172,7 +172,8 @@ KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::stri
     kept.Uids.reserve(keys.size());
     kept.Stored.reserve(keys.size());
     for (const std::string_view key : keys) {
-        auto [first, last] = std::ranges::equal_range(byKey, key, {}, keyOf);
+        auto first = std::ranges::lower_bound(byKey, key, {}, keyOf);
+        const auto last = std::ranges::upper_bound(first, byKey.end(), key, {}, keyOf);
         while (first != last && taken[*first]) ++first;
         if (first == last) {
             kept.Uids.push_back(kept.Next++);
