@@ -49,7 +49,7 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
             continue;
         {
             std::lock_guard lock(flagsMutex_);
-            flags_[mailbox][i] |= flags;
+            Change(mailbox, i, flags_[mailbox][i] | flags);
         }
         if (stopping()) return false;
     }
@@ -81,6 +81,22 @@ MailboxStore::MailboxStore(std::vector<std::vector<FlagSet>> flags, std::vector<
 {
     // A mailbox of files that keep their flags in their names alone has none to read.
     for (std::size_t i = 0; i < mailboxes_.size(); ++i) headersRead_[i] = !mailboxes_[i].FlagsApart;
+    for (const std::vector<FlagSet>& messages : flags_) {
+        unseen_.push_back(static_cast<std::size_t>(
+            std::count_if(messages.begin(), messages.end(), [](FlagSet f) { return (f & kSeen) == 0; })));
+    }
+}
+
+void MailboxStore::Change(std::size_t mailbox, std::size_t message, FlagSet flags)
+{
+    FlagSet& now = flags_[mailbox][message];
+    if ((now & kSeen) != (flags & kSeen)) {
+        if (flags & kSeen)
+            --unseen_[mailbox];
+        else
+            ++unseen_[mailbox];
+    }
+    now = flags;
 }
 
 std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const
@@ -108,7 +124,7 @@ void MailboxStore::SetFlags(std::size_t mailbox, std::size_t message, FlagSet fl
 {
     std::lock_guard lock(flagsMutex_);
     if (flags_[mailbox][message] == flags) return;
-    flags_[mailbox][message] = flags;
+    Change(mailbox, message, flags);
     if (mailboxes_[mailbox].Kept) unsaved_[mailbox].emplace_back(Uid(mailbox, message), flags);
 }
 
@@ -134,9 +150,7 @@ void MailboxStore::Save(std::size_t mailbox)
 std::size_t MailboxStore::UnseenCount(std::size_t mailbox) const
 {
     std::lock_guard lock(flagsMutex_);
-    const auto& flags = flags_[mailbox];
-    return static_cast<std::size_t>(
-        std::count_if(flags.begin(), flags.end(), [](FlagSet f) { return (f & kSeen) == 0; }));
+    return unseen_[mailbox];
 }
 
 std::optional<std::size_t> MailboxStore::FirstUnseen(std::size_t mailbox) const

@@ -67,7 +67,11 @@ private:
     std::unique_ptr<bool[]> headersRead_;          // each guarded by its headerReading_
     std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
+    // With flagsMutex_ held: a message's flags become flags, the mailbox's unseen count with them.
+    void Change(std::size_t mailbox, std::size_t message, FlagSet flags);
+
     std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_
+    std::vector<std::size_t> unseen_;  // per mailbox, the messages without \Seen; guarded by flagsMutex_
     std::vector<std::vector<std::pair<std::uint32_t, FlagSet>>> unsaved_;  // guarded by flagsMutex_
 };
 

@@ -414,7 +414,11 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
         store.ReadHeaderFlags(box, kNeverStop);
         for (std::size_t i = 0; i < cases.size(); ++i)
             EXPECT_EQ(store.Flags(box, i), cases[i].flags) << cases[i].header;
+        // Two messages are \Seen by their headers, then one of them no more.
+        EXPECT_EQ(store.UnseenCount(box), cases.size() - 2);
         store.SetFlags(box, 0, kDraft);
+        EXPECT_EQ(store.UnseenCount(box), cases.size() - 1);
+        EXPECT_EQ(store.FirstUnseen(box), 1u);
         store.Save(box);
     }
     mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
