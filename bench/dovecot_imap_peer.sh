@@ -76,6 +76,8 @@ first_valid_gid = $gid
 last_valid_gid = $gid
 mail_location = maildir:$maildir:INDEX=$dir/index:CONTROL=$dir/control
 mail_max_userip_connections = 100
+# A mailbox of a million messages needs more than the 256 MB a mail process may have by default.
+default_vsz_limit = 4G
 passdb {
   driver = passwd-file
   args = scheme=PLAIN $dir/passwd

@@ -7,6 +7,10 @@
 //       LOGOUT. Prints "seconds messages bytes" (bytes: the messages' literals).
 //   imap_raw_client search PORT USER PASSWORD MAILBOX WORD
 //       One SELECT, then UID SEARCH TEXT WORD, timed alone. Prints "seconds matches".
+//   imap_raw_client time PORT USER PASSWORD COMMAND...
+//       One session; after the login each COMMAND (e.g. "SELECT INBOX") is sent alone and timed
+//       to its tagged reply. Prints "seconds/untagged" per command (untagged: the responses before
+//       the tagged one), then the STATUS responses' items, so that both sides can be compared.
 //
 // Every reply is read to its end; a NO or BAD ends the run with status 1.
 #include <netinet/in.h>
@@ -104,6 +108,8 @@ struct Tally {
     std::size_t messages = 0;
     std::size_t bytes = 0;
     std::size_t matches = 0;
+    std::size_t untagged = 0;
+    std::string status;  // the items of the last STATUS response
 };
 
 // Reads replies until the tagged one of tag, counting the literals of BODY[] and the UIDs of
@@ -117,6 +123,11 @@ void ReadUntil(Connection& connection, const std::string& tag, Tally& tally)
             if (!line.substr(tagged.size()).starts_with("OK"))
                 throw std::runtime_error("the server refused: " + std::string(line));
             return;
+        }
+        if (line.starts_with("* ")) ++tally.untagged;
+        if (line.starts_with("* STATUS ")) {
+            const std::size_t open = line.rfind('(');
+            tally.status = std::string(line.substr(open, line.rfind(')') - open + 1));
         }
         if (line.starts_with("* SEARCH")) {
             for (const char c : line.substr(8)) tally.matches += c == ' ';
@@ -224,6 +235,28 @@ int Search(int port, const std::string& user, const std::string& password,
     return 0;
 }
 
+int Time(int port, const std::string& user, const std::string& password,
+         const std::vector<std::string>& commands)
+{
+    Tally tally;
+    Connection connection(port);
+    Login(connection, user, password, tally);
+    std::string statuses;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string tag = "t" + std::to_string(i);
+        tally.untagged = 0;
+        const auto start = std::chrono::steady_clock::now();
+        connection.Send(tag + " " + commands[i] + "\r\n");
+        ReadUntil(connection, tag, tally);
+        std::printf("%s%.6f/%zu", i ? " " : "", SecondsSince(start), tally.untagged);
+        if (commands[i].starts_with("STATUS")) statuses += " " + tally.status;
+    }
+    connection.Send("z LOGOUT\r\n");
+    ReadUntil(connection, "z", tally);
+    std::printf("%s\n", statuses.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -236,12 +269,17 @@ int main(int argc, char** argv)
         }
         if (args.size() == 6 && args[0] == "search")
             return Search(std::stoi(args[1]), args[2], args[3], args[4], args[5]);
+        if (args.size() >= 5 && args[0] == "time") {
+            return Time(std::stoi(args[1]), args[2], args[3],
+                        std::vector<std::string>(args.begin() + 4, args.end()));
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "imap_raw_client: %s\n", error.what());
         return 1;
     }
     std::fprintf(stderr,
                  "usage: imap_raw_client fetch PORT USER PASSWORD SESSIONS MAILBOX...\n"
-                 "       imap_raw_client search PORT USER PASSWORD MAILBOX WORD\n");
+                 "       imap_raw_client search PORT USER PASSWORD MAILBOX WORD\n"
+                 "       imap_raw_client time PORT USER PASSWORD COMMAND...\n");
     return 2;
 }

@@ -6,7 +6,6 @@
 #include <malloc.h>
 
 #include <string_view>
-#include <unordered_map>
 
 #include "bridge/port_default.h"
 #include "base/state_folder.h"
@@ -197,12 +196,8 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     imap_.SetDefaultPort(*settings.ImapPort);
     imap_.SetLoopbackOnly(settings.LoopbackOnly);
     const source::MessageList::Snapshot listed = delivery_.Listed().Read();
-    // By unique-id, which the list keeps unique; the views are of the ids listed holds.
-    std::unordered_map<std::string_view, std::int32_t> numberOf;
-    numberOf.reserve(listed->Entries.size());
-    for (std::size_t i = 0; i < listed->Entries.size(); ++i)
-        numberOf.emplace(listed->Entries[i].UniqueId, static_cast<std::int32_t>(i) + 1);
-    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(listed->Entries);
+    // The mailboxes share the listed entries, where a message's place gives its number.
+    std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(imap::EntryList(listed, &listed->Entries));
     for (const std::string& problem :
          imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
         PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
@@ -210,10 +205,8 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
     imapNumbers_.clear();
     for (const imap::Mailbox& mailbox : mailboxes) {
         std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];
-        for (const source::MessageEntry& entry : mailbox.Entries) {
-            const auto number = numberOf.find(entry.UniqueId);
-            numbers.push_back(number == numberOf.end() ? 0 : number->second);
-        }
+        numbers.reserve(mailbox.Count());
+        for (const std::uint32_t place : mailbox.Places) numbers.push_back(static_cast<std::int32_t>(place) + 1);
     }
     imap_.SetMailboxes(std::move(mailboxes));
     imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {

@@ -7,7 +7,7 @@
 
 namespace imap {
 
-std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
+std::uint32_t UidValidityOf(const Mailbox& mailbox)
 {
     // FNV-1a: fixed by its definition, so the value outlives any library's hash.
     std::uint32_t hash = 2166136261u;
@@ -15,8 +15,8 @@ std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries)
         hash ^= byte;
         hash *= 16777619u;
     };
-    for (const source::MessageEntry& entry : entries) {
-        for (const char c : entry.UniqueId) mix(static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < mailbox.Count(); ++i) {
+        for (const char c : mailbox.Entry(i).UniqueId) mix(static_cast<unsigned char>(c));
         mix(0);
     }
     hash &= 0x7fffffffu;
@@ -51,8 +51,9 @@ std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPath
     return plans;
 }
 
-std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries)
+std::vector<Mailbox> MailboxesOf(EntryList listed)
 {
+    const std::vector<source::MessageEntry>& entries = *listed;
     std::vector<std::string> mailboxPaths;
     mailboxPaths.reserve(entries.size());
     std::set<const std::vector<std::string>*> filesSeen;
@@ -68,16 +69,27 @@ std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entrie
     for (const MailboxPlan& plan : MailboxTree(mailboxPaths, emptyFolders)) {
         Mailbox& mailbox = mailboxes.emplace_back();
         mailbox.Name = plan.Name;
+        mailbox.Listed = listed;
+        const std::size_t count = plan.Entries.size();
+        mailbox.Places.reserve(count);
+        mailbox.Uids.reserve(count);
+        mailbox.Flags.reserve(count);
         for (const std::size_t index : plan.Entries) {
-            mailbox.Entries.push_back(entries[index]);
-            mailbox.Uids.push_back(static_cast<std::uint32_t>(mailbox.Entries.size()));
+            mailbox.Places.push_back(static_cast<std::uint32_t>(index));
+            mailbox.Uids.push_back(static_cast<std::uint32_t>(mailbox.Places.size()));
             mailbox.Flags.push_back(ArchiveFlagsOf(entries[index]));
-            mailbox.Stored.push_back(false);
+            mailbox.FlagsApart = mailbox.FlagsApart || KeepsFlagsApart(entries[index]);
         }
-        mailbox.UidValidity = UidValidityOf(mailbox.Entries);
-        mailbox.UidNext = static_cast<std::uint32_t>(mailbox.Entries.size()) + 1;
+        mailbox.Stored.assign(count, false);
+        mailbox.UidValidity = UidValidityOf(mailbox);
+        mailbox.UidNext = static_cast<std::uint32_t>(count) + 1;
     }
     return mailboxes;
+}
+
+std::vector<Mailbox> MailboxesOf(std::vector<source::MessageEntry> entries)
+{
+    return MailboxesOf(std::make_shared<const std::vector<source::MessageEntry>>(std::move(entries)));
 }
 
 }  // namespace imap

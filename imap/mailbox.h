@@ -1,7 +1,8 @@
 #pragma once
 // The mailboxes the IMAP service offers: each a name path below the searched folder ("INBOX" for
 // the folder itself, "Customers/2019" below it) and its entries in UID order, with their UIDs and
-// flags.
+// flags. The entries stay in the message list they came from, which every mailbox shares; a
+// mailbox keeps a few bytes a message: where each is in the list, its UID and its flags.
 
 #include <cstdint>
 #include <memory>
@@ -19,21 +20,29 @@ inline constexpr std::string_view kInbox = "INBOX";
 
 class UidList;
 
+using EntryList = std::shared_ptr<const std::vector<source::MessageEntry>>;
+
 struct Mailbox {
     std::string Name;  // UTF-8, "/" between the levels
-    std::vector<source::MessageEntry> Entries;
-    std::vector<std::uint32_t> Uids;  // one per entry, ascending
+    EntryList Listed;                   // the entries of every mailbox
+    std::vector<std::uint32_t> Places;  // one per entry, in UID order: where it is in Listed
+    std::vector<std::uint32_t> Uids;    // one per entry, ascending
     std::uint32_t UidValidity = 1;
     std::uint32_t UidNext = 1;
     std::vector<FlagSet> Flags;  // one per entry: the archive's, or what a client stored
     std::vector<bool> Stored;    // one per entry: whether its flags are what a client stored
     // Where flags a client stores are kept; none: they last while the bridge runs.
     std::shared_ptr<const UidList> Kept;
+    // Whether an entry may keep flags apart from its file's name, which the first SELECT reads.
+    bool FlagsApart = false;
+
+    std::size_t Count() const { return Places.size(); }
+    const source::MessageEntry& Entry(std::size_t message) const { return (*Listed)[Places[message]]; }
 };
 
 // The same for the same entries' unique-ids in the same order, in every run; never 0 (31 bits,
 // as some clients keep it signed).
-std::uint32_t UidValidityOf(const std::vector<source::MessageEntry>& entries);
+std::uint32_t UidValidityOf(const Mailbox& mailbox);
 
 // name with a first level of "inbox" in any case spelled "INBOX": that name is the same in every
 // case, so a folder called "Inbox" at the top is the INBOX and its sub-folders lie below it.
@@ -54,7 +63,9 @@ std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPath
                                      const std::set<std::string>& emptyFolders = {});
 
 // The mailboxes of a message list's entries, each where its source names it, message n with UID
-// n and the flags of its archive. Any thread.
-std::vector<Mailbox> MailboxesOf(const std::vector<source::MessageEntry>& entries);
+// n and the flags of its archive; they share entries. Any thread.
+std::vector<Mailbox> MailboxesOf(EntryList entries);
+// The same for entries handed over.
+std::vector<Mailbox> MailboxesOf(std::vector<source::MessageEntry> entries);
 
 }  // namespace imap

@@ -1,6 +1,7 @@
 #include "imap/mailbox_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "imap/message_key.h"
 #include "imap/message_text.h"
@@ -34,20 +35,21 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     std::lock_guard reading(headerReading_[mailbox]);
     if (headersRead_[mailbox]) return true;
     const Mailbox& box = mailboxes_[mailbox];
-    for (std::size_t i = 0; i < box.Entries.size(); ++i) {
+    for (std::size_t i = 0; i < box.Count(); ++i) {
         if (box.Stored[i]) continue;
+        const source::MessageEntry& entry = box.Entry(i);
         FlagSet flags = 0;
-        if (const auto marks = box.Entries[i].Source->Marks(box.Entries[i].Identity))
+        if (const auto marks = entry.Source->Marks(entry.Identity))
             flags = FlagsOfMarks(*marks);
-        else if (FlagsInHeader(box.Entries[i]))
-            flags = HeaderFlagsOf(opener_, box.Entries[i]);
-        else if (FlagsInPropertyList(box.Entries[i]))
-            flags = PropertyListFlagsOf(box.Entries[i]);
+        else if (FlagsInHeader(entry))
+            flags = HeaderFlagsOf(opener_, entry);
+        else if (FlagsInPropertyList(entry))
+            flags = PropertyListFlagsOf(entry);
         else
             continue;
         {
             std::lock_guard lock(flagsMutex_);
-            flags_[mailbox][i] |= flags;
+            Change(mailbox, i, flags_[mailbox][i] | flags);
         }
         if (stopping()) return false;
     }
@@ -55,14 +57,46 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
     return true;
 }
 
+// The flags the store keeps, taken from the mailboxes so that a message's flags are held once.
+std::vector<std::vector<FlagSet>> MailboxStore::TakeFlags(std::vector<Mailbox>& mailboxes)
+{
+    std::vector<std::vector<FlagSet>> flags;
+    for (Mailbox& mailbox : mailboxes) flags.push_back(std::exchange(mailbox.Flags, {}));
+    return flags;
+}
+
 MailboxStore::MailboxStore(std::vector<Mailbox> mailboxes, delivery::EntryOpener& opener)
+    : MailboxStore(TakeFlags(mailboxes), std::move(mailboxes), opener)
+{
+}
+
+MailboxStore::MailboxStore(std::vector<std::vector<FlagSet>> flags, std::vector<Mailbox>&& mailboxes,
+                           delivery::EntryOpener& opener)
     : mailboxes_(std::move(mailboxes)),
       opener_(opener),
       headerReading_(std::make_unique<std::mutex[]>(mailboxes_.size())),
       headersRead_(std::make_unique<bool[]>(mailboxes_.size())),
+      flags_(std::move(flags)),
       unsaved_(mailboxes_.size())
 {
-    for (const Mailbox& mailbox : mailboxes_) flags_.push_back(mailbox.Flags);
+    // A mailbox of files that keep their flags in their names alone has none to read.
+    for (std::size_t i = 0; i < mailboxes_.size(); ++i) headersRead_[i] = !mailboxes_[i].FlagsApart;
+    for (const std::vector<FlagSet>& messages : flags_) {
+        unseen_.push_back(static_cast<std::size_t>(
+            std::count_if(messages.begin(), messages.end(), [](FlagSet f) { return (f & kSeen) == 0; })));
+    }
+}
+
+void MailboxStore::Change(std::size_t mailbox, std::size_t message, FlagSet flags)
+{
+    FlagSet& now = flags_[mailbox][message];
+    if ((now & kSeen) != (flags & kSeen)) {
+        if (flags & kSeen)
+            --unseen_[mailbox];
+        else
+            ++unseen_[mailbox];
+    }
+    now = flags;
 }
 
 std::uint32_t MailboxStore::LastUid(std::size_t mailbox) const
@@ -90,7 +124,7 @@ void MailboxStore::SetFlags(std::size_t mailbox, std::size_t message, FlagSet fl
 {
     std::lock_guard lock(flagsMutex_);
     if (flags_[mailbox][message] == flags) return;
-    flags_[mailbox][message] = flags;
+    Change(mailbox, message, flags);
     if (mailboxes_[mailbox].Kept) unsaved_[mailbox].emplace_back(Uid(mailbox, message), flags);
 }
 
@@ -116,9 +150,7 @@ void MailboxStore::Save(std::size_t mailbox)
 std::size_t MailboxStore::UnseenCount(std::size_t mailbox) const
 {
     std::lock_guard lock(flagsMutex_);
-    const auto& flags = flags_[mailbox];
-    return static_cast<std::size_t>(
-        std::count_if(flags.begin(), flags.end(), [](FlagSet f) { return (f & kSeen) == 0; }));
+    return unseen_[mailbox];
 }
 
 std::optional<std::size_t> MailboxStore::FirstUnseen(std::size_t mailbox) const

@@ -21,7 +21,8 @@ namespace imap {
 
 class MailboxStore {
 public:
-    // opener: how the messages are opened to be sent; it must outlive the store.
+    // opener: how the messages are opened to be sent; it must outlive the store. The mailboxes'
+    // flags are the store's from then on (Flags).
     explicit MailboxStore(std::vector<Mailbox> mailboxes,
                           delivery::EntryOpener& opener = delivery::OpenerWithoutCache());
 
@@ -38,7 +39,7 @@ public:
     }
     // The highest UID in use, which "*" of a UID set stands for.
     std::uint32_t LastUid(std::size_t mailbox) const;
-    std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Entries.size(); }
+    std::size_t Count(std::size_t mailbox) const { return mailboxes_[mailbox].Count(); }
 
     // The first call for a mailbox adds the flags of its messages that keep them in their header
     // (mbox) or property list (.emlx), where a client stored none, reading each once; later calls
@@ -56,13 +57,21 @@ public:
     std::optional<std::size_t> FirstUnseen(std::size_t mailbox) const;
 
 private:
-    const std::vector<Mailbox> mailboxes_;
+    static std::vector<std::vector<FlagSet>> TakeFlags(std::vector<Mailbox>& mailboxes);
+    MailboxStore(std::vector<std::vector<FlagSet>> flags, std::vector<Mailbox>&& mailboxes,
+                 delivery::EntryOpener& opener);
+
+    const std::vector<Mailbox> mailboxes_;  // their Flags moved to flags_
     delivery::EntryOpener& opener_;
     std::unique_ptr<std::mutex[]> headerReading_;  // one per mailbox
     std::unique_ptr<bool[]> headersRead_;          // each guarded by its headerReading_
     std::mutex saveMutex_;
     mutable std::mutex flagsMutex_;
+    // With flagsMutex_ held: a message's flags become flags, the mailbox's unseen count with them.
+    void Change(std::size_t mailbox, std::size_t message, FlagSet flags);
+
     std::vector<std::vector<FlagSet>> flags_;                              // guarded by flagsMutex_
+    std::vector<std::size_t> unseen_;  // per mailbox, the messages without \Seen; guarded by flagsMutex_
     std::vector<std::vector<std::pair<std::uint32_t, FlagSet>>> unsaved_;  // guarded by flagsMutex_
 };
 

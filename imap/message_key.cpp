@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <initializer_list>
+#include <typeinfo>
 #include <utility>
 
 #include "base/ascii.h"
@@ -21,17 +21,20 @@ namespace {
 
 constexpr std::string_view kMaildirInfo = ":2,";
 
+// Read in place, as the first SELECT asks it of every message of a mailbox.
+std::string_view FileNameOf(const source::MessageEntry& entry)
+{
+    const std::string_view path = entry.Path();
+    return path.substr(path.rfind('/') + 1);
+}
+
 bool InMaildir(const source::MessageEntry& entry)
 {
     if (!entry.Source->PlaceInFile().empty()) return false;
-    const std::string parent =
-        std::filesystem::path(entry.Path()).parent_path().filename().string();
-    return parent == "cur" || parent == "new";
-}
-
-std::string FileNameOf(const source::MessageEntry& entry)
-{
-    return std::filesystem::path(entry.Path()).filename().string();
+    std::string_view folder = entry.Path();
+    folder.remove_suffix(FileNameOf(entry).size());
+    return folder.ends_with("/cur/") || folder.ends_with("/new/") || folder == "cur/" ||
+           folder == "new/";
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -68,11 +71,16 @@ FlagSet MozillaFlagsOf(std::string_view value)
 
 }  // namespace
 
+bool KeyIsUniqueId(const source::MessageEntry& entry)
+{
+    return !InMaildir(entry);
+}
+
 std::string MessageKeyOf(const source::MessageEntry& entry)
 {
-    if (!InMaildir(entry)) return std::string(entry.UniqueId.View());
-    const std::string name = FileNameOf(entry);
-    return "maildir " + name.substr(0, name.rfind(kMaildirInfo));
+    if (KeyIsUniqueId(entry)) return std::string(entry.UniqueId.View());
+    const std::string_view name = FileNameOf(entry);
+    return "maildir " + std::string(name.substr(0, name.rfind(kMaildirInfo)));
 }
 
 FlagSet MaildirFlagsOf(std::string_view fileName)
@@ -110,6 +118,13 @@ FlagSet MaildirFlagsOf(std::string_view fileName)
 FlagSet ArchiveFlagsOf(const source::MessageEntry& entry)
 {
     return InMaildir(entry) ? MaildirFlagsOf(FileNameOf(entry)) : 0;
+}
+
+bool KeepsFlagsApart(const source::MessageEntry& entry)
+{
+    // Only the plain mail file is known to keep no marks of its own; any other kind may.
+    const source::MessageSource& source = *entry.Source;
+    return typeid(source) != typeid(source::MailFileSource) || FlagsInPropertyList(entry);
 }
 
 bool FlagsInHeader(const source::MessageEntry& entry)
@@ -152,7 +167,7 @@ FlagSet FlagsOfMarks(const source::KeptMarks& marks)
 
 bool FlagsInPropertyList(const source::MessageEntry& entry)
 {
-    const std::string name = FileNameOf(entry);
+    const std::string_view name = FileNameOf(entry);
     return entry.Source->PlaceInFile().empty() && name.size() > 5 &&
            base::EndsWithIgnoringAsciiCase(name, ".emlx");
 }

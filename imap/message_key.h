@@ -15,6 +15,8 @@ namespace imap {
 // the searched folder with its size and time (an edited file is a new message), or an mbox
 // message's file and place in it.
 std::string MessageKeyOf(const source::MessageEntry& entry);
+// Whether that key is the entry's unique-id.
+bool KeyIsUniqueId(const source::MessageEntry& entry);
 
 // A Maildir file name's flags after ":2,": P $Forwarded, R \Answered, S \Seen, T \Deleted,
 // D \Draft, F \Flagged; none for any other name.
@@ -22,6 +24,10 @@ FlagSet MaildirFlagsOf(std::string_view fileName);
 
 // The flags an entry's file name gives it.
 FlagSet ArchiveFlagsOf(const source::MessageEntry& entry);
+
+// Whether the entry's flags may lie apart from its file's name: in an mbox header or an .emlx
+// property list, or marks its source reads (an Outlook file); not for a plain mail file.
+bool KeepsFlagsApart(const source::MessageEntry& entry);
 
 // Whether the entry is one of many in a file (an mbox), whose header may carry its flags.
 bool FlagsInHeader(const source::MessageEntry& entry);

@@ -20,7 +20,7 @@ constexpr std::size_t kKeptText = 1024 * 1024;
 
 const source::MessageEntry& ImapSession::Entry(std::size_t index) const
 {
-    return store_->Mailboxes()[selected_].Entries[index];
+    return store_->Mailboxes()[selected_].Entry(index);
 }
 
 std::vector<std::size_t> ImapSession::Resolve(const std::string& text, bool byUid) const
@@ -84,7 +84,7 @@ void ImapSession::ReadFailed(std::size_t index, const source::MessageReadError& 
         readFailure_ = "Cannot read message " + std::to_string(index + 1) + ": " + error.what();
     const Mailbox& mailbox = store_->Mailboxes()[selected_];
     if (server_.OnMessageFailed)
-        server_.OnMessageFailed(mailbox.Name, index, mailbox.Entries[index].Path(), error.what());
+        server_.OnMessageFailed(mailbox.Name, index, mailbox.Entry(index).Path(), error.what());
 }
 
 std::string ImapSession::FailureText()

@@ -10,9 +10,6 @@
 #include <charconv>
 #include <ctime>
 #include <fstream>
-#include <sstream>
-#include <tuple>
-#include <unordered_map>
 
 #include "base/file_write.h"
 #include "base/system_error.h"
@@ -23,6 +20,8 @@ namespace imap {
 namespace {
 
 constexpr std::string_view kFirstLine = "mailferry uid list 1";
+// After the list's "end": "flags <uid> <flags>", one per flag a client stored since.
+constexpr std::string_view kFlagsRecord = "flags ";
 
 std::string FileNameOf(const std::string& searchedFolder, const std::string& mailbox)
 {
@@ -122,66 +121,146 @@ UidList::UidList(const std::filesystem::path& stateFolder, std::string searchedF
 {
 }
 
-KeptUids UidList::Assign(const std::vector<std::string>& keys) const
+KeptUids UidList::Assign(const std::vector<std::string_view>& keys) const
 {
     const ListLock lock(file_);
-    const auto numbered = [&keys](const Contents& contents) {
-        // By key, in UID order: a key listed twice (a file name in both cur/ and new/) gives its
-        // first entry the lower UID, in every run.
-        std::unordered_map<std::string_view, std::vector<const Line*>> known;
-        for (const Line& line : contents.Lines) known[line.Key].push_back(&line);
-        std::pair<KeptUids, Contents> result{{contents.Validity, contents.Next, {}, {}},
-                                             {contents.Validity, contents.Next, {}}};
-        auto& [kept, next] = result;
-        for (const std::string& key : keys) {
-            const auto found = known.find(key);
-            const bool isKnown = found != known.end() && !found->second.empty();
-            Line line = isKnown ? *found->second.front() : Line{kept.Next++, std::nullopt, key};
-            if (isKnown) found->second.erase(found->second.begin());
+    std::optional<Contents> read = Read();
+    if (read && SameKeys(*read, keys)) {
+        // The common case, an archive unchanged since the last run: nothing to number, and the
+        // list is written again only to fold in the flags appended to it.
+        KeptUids kept{read->Validity, read->Next, {}, {}};
+        kept.Uids.reserve(keys.size());
+        kept.Stored.reserve(keys.size());
+        for (const Line& line : read->Lines) {
             kept.Uids.push_back(line.Uid);
             kept.Stored.push_back(line.Stored);
-            next.Lines.push_back(std::move(line));
         }
-        next.Next = kept.Next;
-        return result;
-    };
-    auto [kept, next] = numbered(Read().value_or(Contents{FreshValidity(), 1, {}}));
+        if (read->Appended > 0) Write(*read);
+        return kept;
+    }
+    KeptUids kept = Numbered(read ? *read : Contents{FreshValidity(), 1, {}, {}, {}, 0}, keys);
     // Every UID used up: only a new UIDVALIDITY lets the numbering begin again.
-    if (next.Next == 0) std::tie(kept, next) = numbered(Contents{FreshValidity(), 1, {}});
+    if (kept.Next == 0) kept = Numbered(Contents{FreshValidity(), 1, {}, {}, {}, 0}, keys);
+    Contents next{kept.Validity, kept.Next, {}, {}, {}, 0};
+    next.Lines.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) next.Lines.push_back({kept.Uids[i], kept.Stored[i], keys[i]});
+    std::ranges::sort(next.Lines, {}, &Line::Uid);
     Write(next);
     return kept;
 }
 
+bool UidList::SameKeys(const Contents& contents, const std::vector<std::string_view>& keys)
+{
+    if (contents.Lines.size() != keys.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (contents.Lines[i].Key != keys[i]) return false;
+    }
+    return true;
+}
+
+// A known key keeps its UID (a key listed twice, as a file name in both cur/ and new/, gives its
+// first entry the lower UID, in every run); a new one gets the next.
+KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::string_view>& keys)
+{
+    // The lines by key, then UID, so that equal keys are taken in UID order.
+    std::vector<std::uint32_t> byKey(contents.Lines.size());
+    for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = static_cast<std::uint32_t>(i);
+    const auto keyOf = [&contents](std::uint32_t line) { return contents.Lines[line].Key; };
+    std::ranges::stable_sort(byKey, {}, keyOf);  // the lines are in UID order
+    std::vector<bool> taken(contents.Lines.size(), false);
+    KeptUids kept{contents.Validity, contents.Next, {}, {}};
+    kept.Uids.reserve(keys.size());
+    kept.Stored.reserve(keys.size());
+    for (const std::string_view key : keys) {
+        auto first = std::ranges::lower_bound(byKey, key, {}, keyOf);
+        const auto last = std::ranges::upper_bound(first, byKey.end(), key, {}, keyOf);
+        while (first != last && taken[*first]) ++first;
+        if (first == last) {
+            kept.Uids.push_back(kept.Next++);
+            kept.Stored.push_back(std::nullopt);
+            continue;
+        }
+        taken[*first] = true;
+        kept.Uids.push_back(contents.Lines[*first].Uid);
+        kept.Stored.push_back(contents.Lines[*first].Stored);
+    }
+    return kept;
+}
+
+// A record a crash cut short (what follows the last line break: the list itself is always
+// whole) goes, as what is left of it may read as another record.
+void UidList::DropRecordCutShort(int fd) const
+{
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char tail[64];
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(sizeof tail));
+    const ssize_t got = size > 0 ? ::pread(fd, tail, static_cast<std::size_t>(size - from), from) : 0;
+    if (got <= 0 || tail[got - 1] == '\n') return;
+    const std::string_view read(tail, static_cast<std::size_t>(got));
+    const std::size_t lastBreak = read.rfind('\n');
+    // A tail that long without a break is no record: the next read will not trust the list.
+    if (lastBreak == std::string_view::npos) return;
+    if (::ftruncate(fd, from + static_cast<off_t>(lastBreak) + 1) != 0)
+        throw base::SystemError("Cannot write " + file_.string(), errno);
+}
+
 void UidList::Store(const std::vector<std::pair<std::uint32_t, FlagSet>>& flags) const
 {
+    // Appended, so that a flag stored in a large mailbox costs its own line, not the list's; the
+    // next Assign folds the records into the list. Nothing when there is no list to add to.
     const ListLock lock(file_);
-    std::optional<Contents> contents = Read();
-    if (!contents) return;
-    std::unordered_map<std::uint32_t, Line*> byUid;
-    for (Line& line : contents->Lines) byUid.emplace(line.Uid, &line);
-    for (const auto& [uid, stored] : flags) {
-        if (const auto found = byUid.find(uid); found != byUid.end())
-            found->second->Stored = stored;
+    const base::UniqueFd fd(::open(file_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        if (errno == ENOENT) return;
+        throw base::SystemError("Cannot open " + file_.string(), errno);
     }
-    Write(*contents);
+    DropRecordCutShort(fd.Get());
+    std::string records;
+    for (const auto& [uid, stored] : flags) {
+        records += kFlagsRecord;
+        records += std::to_string(uid) + ' ' + std::to_string(static_cast<unsigned>(stored)) + '\n';
+    }
+    for (std::string_view rest = records; !rest.empty();) {
+        const ssize_t written = ::write(fd.Get(), rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw base::SystemError("Cannot write " + file_.string(), errno);
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fdatasync(fd.Get()) != 0) throw base::SystemError("Cannot write " + file_.string(), errno);
 }
 
 std::optional<UidList::Contents> UidList::Read() const
 {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string line;
-    const auto field = [&](std::string_view name) -> std::optional<std::string> {
-        if (!std::getline(in, line) || !line.starts_with(name) || line.size() <= name.size() ||
-            line[name.size()] != ' ')
-            return std::nullopt;
-        return Unescaped(std::string_view(line).substr(name.size() + 1));
+    Contents contents;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) return std::nullopt;
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (size < 0) return std::nullopt;
+        contents.Text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(contents.Text.data(), size)) return std::nullopt;
+    }
+    std::string_view rest(contents.Text.data(), contents.Text.size());
+    // The next whole line, without its break; nothing at the end or for a last line cut short.
+    const auto nextLine = [&rest]() -> std::optional<std::string_view> {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        return line;
     };
-    if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+    const auto field = [&](std::string_view name) -> std::optional<std::string> {
+        const auto line = nextLine();
+        if (!line || !line->starts_with(name) || line->size() <= name.size() || (*line)[name.size()] != ' ')
+            return std::nullopt;
+        return Unescaped(line->substr(name.size() + 1));
+    };
+    if (nextLine() != kFirstLine) return std::nullopt;
     if (field("folder") != searchedFolder_ || field("mailbox") != mailbox_) return std::nullopt;
     const auto validity = field("validity");
     const auto nextUid = field("next");
-    Contents contents;
     if (!validity || !nextUid) return std::nullopt;
     const auto validityNumber = NumberOf<std::uint32_t>(*validity);
     const auto nextNumber = NumberOf<std::uint32_t>(*nextUid);
@@ -189,55 +268,78 @@ std::optional<UidList::Contents> UidList::Read() const
         return std::nullopt;
     contents.Validity = *validityNumber;
     contents.Next = *nextNumber;
-    // "<uid> <stored flags or -> <key>"; a list cut short or out of order is not trusted.
+    // "<uid> <stored flags or -> <key>"; a list cut short or out of order is not trusted. A key
+    // stays where it lies in the text unless it has to be unescaped.
     std::uint32_t previous = 0;
     bool ended = false;
-    while (std::getline(in, line)) {
-        if (line == "end") {
+    while (const auto line = nextLine()) {
+        if (*line == "end") {
             ended = true;
             break;
         }
-        const std::size_t first = line.find(' ');
-        const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos) return std::nullopt;
-        const auto uid = NumberOf<std::uint32_t>(std::string_view(line).substr(0, first));
-        const std::string_view stored =
-            std::string_view(line).substr(first + 1, second - first - 1);
-        const auto key = Unescaped(std::string_view(line).substr(second + 1));
-        if (!uid || *uid <= previous || *uid >= contents.Next || !key) return std::nullopt;
-        Line entry{*uid, std::nullopt, *key};
+        const std::size_t first = line->find(' ');
+        const std::size_t second = first == std::string_view::npos ? first : line->find(' ', first + 1);
+        if (second == std::string_view::npos) return std::nullopt;
+        const auto uid = NumberOf<std::uint32_t>(line->substr(0, first));
+        const std::string_view stored = line->substr(first + 1, second - first - 1);
+        std::string_view key = line->substr(second + 1);
+        if (!uid || *uid <= previous || *uid >= contents.Next) return std::nullopt;
+        if (key.find('%') != std::string_view::npos) {
+            auto unescaped = Unescaped(key);
+            if (!unescaped) return std::nullopt;
+            key = contents.Unescaped.emplace_back(std::move(*unescaped));
+        }
+        Line entry{*uid, std::nullopt, key};
         if (stored != "-") {
             const auto flags = NumberOf<unsigned>(stored);
             if (!flags || *flags > 0xff) return std::nullopt;
             entry.Stored = static_cast<FlagSet>(*flags);
         }
         previous = *uid;
-        contents.Lines.push_back(std::move(entry));
+        contents.Lines.push_back(entry);
     }
     if (!ended) return std::nullopt;
+    // The flags stored since, by UID; a record that is not one (cut short by a crash) is passed.
+    while (const auto line = nextLine()) {
+        ++contents.Appended;
+        if (!line->starts_with(kFlagsRecord)) continue;
+        const std::string_view record = line->substr(kFlagsRecord.size());
+        const std::size_t space = record.find(' ');
+        if (space == std::string_view::npos) continue;
+        const auto uid = NumberOf<std::uint32_t>(record.substr(0, space));
+        const auto flags = NumberOf<unsigned>(record.substr(space + 1));
+        if (!uid || !flags || *flags > 0xff) continue;
+        const auto found = std::ranges::lower_bound(contents.Lines, *uid, {}, &Line::Uid);
+        if (found != contents.Lines.end() && found->Uid == *uid) found->Stored = static_cast<FlagSet>(*flags);
+    }
+    if (!rest.empty()) ++contents.Appended;
     return contents;
 }
 
 void UidList::Write(const Contents& contents) const
 {
-    std::ostringstream out;
-    out << kFirstLine << "\nfolder " << Escaped(searchedFolder_) << "\nmailbox "
-        << Escaped(mailbox_) << "\nvalidity " << contents.Validity << "\nnext " << contents.Next
-        << '\n';
-    std::vector<const Line*> ordered;
-    for (const Line& line : contents.Lines) ordered.push_back(&line);
-    std::sort(ordered.begin(), ordered.end(),
-              [](const Line* a, const Line* b) { return a->Uid < b->Uid; });
-    for (const Line* line : ordered) {
-        out << line->Uid << ' ';
-        if (line->Stored)
-            out << static_cast<unsigned>(*line->Stored);
+    std::string text;
+    text.reserve(contents.Lines.size() * 64 + 256);
+    text += kFirstLine;
+    text += "\nfolder " + Escaped(searchedFolder_) + "\nmailbox " + Escaped(mailbox_) + "\nvalidity " +
+            std::to_string(contents.Validity) + "\nnext " + std::to_string(contents.Next) + '\n';
+    char number[16];
+    for (const Line& line : contents.Lines) {
+        text.append(number, std::to_chars(number, number + sizeof number, line.Uid).ptr);
+        text += ' ';
+        if (line.Stored)
+            text.append(number,
+                        std::to_chars(number, number + sizeof number, static_cast<unsigned>(*line.Stored)).ptr);
         else
-            out << '-';
-        out << ' ' << Escaped(line->Key) << '\n';
+            text += '-';
+        text += ' ';
+        if (line.Key.find_first_of("%\r\n") == std::string_view::npos)
+            text += line.Key;
+        else
+            text += Escaped(line.Key);
+        text += '\n';
     }
-    out << "end\n";
-    const std::string text = out.str();
+    text += "end\n";
     const std::string temporary = base::WriteSyncedTemporary(file_.string(), text, O_TRUNC, 0600);
     if (::rename(temporary.c_str(), file_.c_str()) != 0)
         throw base::SystemError("Cannot replace " + file_.string(), errno);
@@ -249,17 +351,29 @@ void KeepUidsOf(Mailbox& mailbox, const std::filesystem::path& stateFolder,
                 const std::string& searchedFolder)
 {
     auto list = std::make_shared<const UidList>(stateFolder, searchedFolder, mailbox.Name);
-    std::vector<std::string> keys;
-    keys.reserve(mailbox.Entries.size());
-    for (const source::MessageEntry& entry : mailbox.Entries) keys.push_back(MessageKeyOf(entry));
+    // A key is most often the entry's unique-id, taken where it lies.
+    std::deque<std::string> made;
+    std::vector<std::string_view> keys;
+    keys.reserve(mailbox.Count());
+    for (std::size_t i = 0; i < mailbox.Count(); ++i) {
+        const source::MessageEntry& entry = mailbox.Entry(i);
+        keys.push_back(KeyIsUniqueId(entry) ? std::string_view(entry.UniqueId) : made.emplace_back(MessageKeyOf(entry)));
+    }
     const KeptUids kept = list->Assign(keys);
-    std::vector<std::size_t> order(mailbox.Entries.size());
+    keys = {};
+    made = {};
+    std::vector<std::size_t> order(mailbox.Count());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return kept.Uids[a] < kept.Uids[b]; });
-    Mailbox ordered{mailbox.Name, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
+    Mailbox ordered{mailbox.Name, mailbox.Listed, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
+    ordered.FlagsApart = mailbox.FlagsApart;
+    ordered.Places.reserve(order.size());
+    ordered.Uids.reserve(order.size());
+    ordered.Flags.reserve(order.size());
+    ordered.Stored.reserve(order.size());
     for (const std::size_t i : order) {
-        ordered.Entries.push_back(std::move(mailbox.Entries[i]));
+        ordered.Places.push_back(mailbox.Places[i]);
         ordered.Uids.push_back(kept.Uids[i]);
         ordered.Flags.push_back(kept.Stored[i].value_or(mailbox.Flags[i]));
         ordered.Stored.push_back(kept.Stored[i].has_value());

@@ -4,13 +4,15 @@
 // while the message stays (see MessageKeyOf); a known key keeps its UID, a new one gets a UID
 // above every one given before, a key no longer present leaves a gap. The file also keeps the
 // flags a client stored, by UID. It is replaced whole (a temporary file renamed over it) under
-// an advisory lock, since several processes may keep it at once. UIDVALIDITY is chosen anew only
-// when there is no list or it cannot be read.
+// an advisory lock, since several processes may keep it at once; flags stored meanwhile are
+// appended to it. UIDVALIDITY is chosen anew only when there is no list or it cannot be read.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,7 @@ public:
 
     // Any thread. Gives keys their UIDs and forgets the keys that are gone, all under the lock.
     // Throws base::SystemError when the state folder cannot be written.
-    KeptUids Assign(const std::vector<std::string>& keys) const;
+    KeptUids Assign(const std::vector<std::string_view>& keys) const;
     // Any thread. Keeps flags as a client stored them, by UID (a UID the list no longer has is
     // left alone). Throws base::SystemError as Assign.
     void Store(const std::vector<std::pair<std::uint32_t, FlagSet>>& flags) const;
@@ -45,14 +47,20 @@ private:
     struct Line {
         std::uint32_t Uid = 0;
         std::optional<FlagSet> Stored;
-        std::string Key;
+        std::string_view Key;  // in the list's text, its unescaped keys or the keys assigned
     };
     struct Contents {
         std::uint32_t Validity = 0;
         std::uint32_t Next = 1;
-        std::vector<Line> Lines;
+        std::vector<Line> Lines;  // in UID order
+        std::vector<char> Text;           // the list as read; moved, its bytes stay where they are
+        std::deque<std::string> Unescaped;  // the keys that had to be
+        std::size_t Appended = 0;         // the lines after the list's end
     };
 
+    void DropRecordCutShort(int fd) const;
+    static bool SameKeys(const Contents& contents, const std::vector<std::string_view>& keys);
+    static KeptUids Numbered(const Contents& contents, const std::vector<std::string_view>& keys);
     std::optional<Contents> Read() const;
     void Write(const Contents& contents) const;
 

@@ -121,15 +121,16 @@ void ServedTree::Serve()
 ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesystem::path> stateFolder)
     : stateFolder_(std::move(stateFolder)), files_(std::move(files))
 {
+    server_.SetOpener(opener_);
     Serve();
     server_.CheckLogin = [](const std::string& user, const std::string& password) {
         return user == kUser && password == kPassword;
     };
     server_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
         const std::shared_ptr<imap::MailboxStore> store = server_.Store();
-        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entries[index].Path();
+        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entry(index).Path();
         std::lock_guard lock(fetchesMutex_);
-        ++wholeFetches_[std::filesystem::relative(path, folder_.Path()).generic_string()];
+        ++wholeFetches_[RelativePath(path)];
     };
     server_.SetLoginFailureDelay(std::chrono::milliseconds(10));
     // The pace of guesses from one address has tests of its own.
@@ -157,6 +158,31 @@ void ServedTree::OfferTls(const testsupport::TlsCertificate& certificate,
 ServedTree::~ServedTree()
 {
     server_.SetActive(false);
+}
+
+std::string ServedTree::RelativePath(const std::string& path) const
+{
+    return std::filesystem::relative(path, folder_.Path()).generic_string();
+}
+
+std::map<std::string, int> ServedTree::Opens() const
+{
+    return opener_.Opens();
+}
+
+std::unique_ptr<source::MessageReader> ServedTree::CountingOpener::Open(const source::MessageEntry& entry)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++opens_[tree_.RelativePath(entry.Path())];
+    }
+    return delivery::OpenerWithoutCache().Open(entry);
+}
+
+std::map<std::string, int> ServedTree::CountingOpener::Opens() const
+{
+    std::lock_guard lock(mutex_);
+    return opens_;
 }
 
 Session::Session(int port) : client_(port)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "delivery/entry_opener.h"
 #include "imap/server.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +51,8 @@ public:
     // How many times each message was sent whole (BODY[], RFC822), by its file's path below the
     // folder, over every run. Any thread.
     std::map<std::string, int> WholeFetches() const;
+    // How many times each message was opened to be read, by the same paths. Any thread.
+    std::map<std::string, int> Opens() const;
     int Port() const { return port_; }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
     imap::ImapServer& Server() { return server_; }
@@ -58,13 +61,28 @@ public:
                   const imap::ImapServer::StartTLSPolicy& policy, std::optional<int> implicitPort = {});
 
 private:
+    // Opens as the server would, counting.
+    class CountingOpener : public delivery::EntryOpener {
+    public:
+        explicit CountingOpener(const ServedTree& tree) : tree_(tree) {}
+        std::unique_ptr<source::MessageReader> Open(const source::MessageEntry& entry) override;
+        std::map<std::string, int> Opens() const;
+
+    private:
+        const ServedTree& tree_;
+        mutable std::mutex mutex_;
+        std::map<std::string, int> opens_;  // guarded by mutex_
+    };
+
     void Serve();
+    std::string RelativePath(const std::string& path) const;
 
     mutable std::mutex fetchesMutex_;
     std::map<std::string, int> wholeFetches_;  // guarded by fetchesMutex_
     std::optional<std::filesystem::path> stateFolder_;
     std::vector<FixtureFile> files_;
     testsupport::TempDir folder_;
+    CountingOpener opener_{*this};
     imap::ImapServer server_;
     int port_ = 0;
 };

@@ -497,6 +497,51 @@ TEST(Session, StoredFlagsAndUidsOutliveServingTheTreeAnew)
     EXPECT_EQ(later.Command("i", "UID FETCH 3:* UID"), "* 3 FETCH (UID 3)\r\ni OK FETCH completed\r\n");
 }
 
+// A large mailbox costs a command only the messages it names: STATUS, SELECT and the items the
+// check already knows open no file; a range's other items open that range's messages alone, each
+// once.
+TEST(Session, CommandsOpenOnlyTheMessagesTheyName)
+{
+    std::vector<imaptest::FixtureFile> files;
+    const auto nameOf = [](int n) { return "Big/m" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".eml"; };
+    for (int n = 1; n <= 40; ++n) {
+        const std::string lineEnd = n % 2 ? "\r\n" : "\n";
+        files.push_back({nameOf(n), "Subject: " + std::to_string(n) + lineEnd + "Date: Mon, 1 Jan 2024 00:00:00 +0000" +
+                                        lineEnd + lineEnd + "body " + std::to_string(n) + lineEnd});
+    }
+    imaptest::ServedTree tree(files);
+    imaptest::Session session(tree.Port());
+    session.Login();
+    const struct {
+        const char* command;
+        std::vector<int> opened;
+    } cases[] = {
+        {"STATUS Big (MESSAGES UIDNEXT UIDVALIDITY UNSEEN)", {}},
+        {"SELECT Big", {}},
+        {"UID FETCH 20:22 (FLAGS UID RFC822.SIZE)", {}},
+        {"FETCH 1:* (FLAGS UID)", {}},
+        {"UID FETCH 20:22 (BODY.PEEK[HEADER.FIELDS (SUBJECT)])", {20, 21, 22}},
+        {"FETCH 39:* BODY.PEEK[]", {39, 40}},
+        {"UID FETCH 5,30 (INTERNALDATE RFC822.SIZE)", {5, 30}},
+        {"UID SEARCH UID 10:12 SUBJECT 11", {10, 11, 12}},
+    };
+    std::map<std::string, int> before = tree.Opens();
+    for (const auto& c : cases) {
+        const std::string reply = session.Command("c", c.command);
+        EXPECT_NE(reply.find("c OK"), std::string::npos) << c.command << reply;
+        std::map<std::string, int> expected;
+        for (const int n : c.opened) expected[nameOf(n)] = 1;
+        const std::map<std::string, int> after = tree.Opens();
+        std::map<std::string, int> opened;
+        for (const auto& [path, count] : after) {
+            const auto was = before.find(path);
+            if (const int more = count - (was == before.end() ? 0 : was->second); more > 0) opened[path] = more;
+        }
+        EXPECT_EQ(opened, expected) << c.command;
+        before = after;
+    }
+}
+
 // Sets against a mailbox whose UIDs have a gap (1, 3, 4): reversed and overlapping ranges, "*",
 // a UID in the gap, a range beyond the last UID; each message answers once, in mailbox order.
 TEST(Session, SetsOverUidGapsNameEachMessageOnceInOrder)

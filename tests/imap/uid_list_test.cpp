@@ -75,10 +75,10 @@ Served Serve(const fs::path& folder, const fs::path& state)
     for (const imap::Mailbox& mailbox : served.mailboxes) {
         served.validities[mailbox.Name] = mailbox.UidValidity;
         EXPECT_TRUE(std::is_sorted(mailbox.Uids.begin(), mailbox.Uids.end())) << mailbox.Name;
-        EXPECT_EQ(mailbox.Uids.size(), mailbox.Entries.size());
-        for (std::size_t i = 0; i < mailbox.Entries.size(); ++i) {
+        EXPECT_EQ(mailbox.Uids.size(), mailbox.Count());
+        for (std::size_t i = 0; i < mailbox.Count(); ++i) {
             const std::string path =
-                fs::path(mailbox.Entries[i].Path()).lexically_relative(folder).generic_string();
+                fs::path(mailbox.Entry(i).Path()).lexically_relative(folder).generic_string();
             served.uids[path] = mailbox.Uids[i];
             served.flags[path] = mailbox.Flags[i];
         }
@@ -182,7 +182,7 @@ TEST(KeptUids, ChangedArchiveKeepsTheUidsOfMessagesThatStay)
         EXPECT_EQ(second.validities, first.validities);
         for (const imap::Mailbox& mailbox : second.mailboxes) {
             // INBOX is offered empty when no message lies at the top.
-            if (mailbox.Name == "INBOX" && mailbox.Entries.empty()) continue;
+            if (mailbox.Name == "INBOX" && mailbox.Count() == 0) continue;
             EXPECT_EQ(mailbox.UidNext, c.uidNext.at(mailbox.Name)) << mailbox.Name;
         }
         // A run that sees the same files again agrees with the one before.
@@ -271,6 +271,59 @@ TEST(KeptUids, StoredFlagsOutliveTheRunAndWinOverTheArchives)
     EXPECT_EQ(second.flags.at("Box/cur/three:2,"), 0);
 }
 
+// Flags stored one save at a time are added to the list, not written with all of it; the next
+// run reads them back, the last for a UID winning, and folds them into the list. A record a crash
+// cut short loses only itself; a list whose keys are unchanged and holds nothing added is left
+// as it is.
+TEST(KeptUids, FlagsStoredOneByOneOutliveARestartAndACrashLosesOnlyTheRecordCutShort)
+{
+    using namespace imap;
+    const struct {
+        const char* name;
+        std::string cutShort;  // what a crash left at the list's end between two saves
+    } cases[] = {
+        {"no crash", ""},
+        {"a record without its line break", "flags 4 1"},
+        {"half a record", "fla"},
+        {"a record without its flags", "flags 4\n"},
+        {"a record for a UID the list has not", "flags 99 1\n"},
+    };
+    std::vector<std::string> named;
+    for (int i = 0; i < 12; ++i) named.push_back("key " + std::to_string(i) + (i == 7 ? " 100%\r\n" : ""));
+    const std::vector<std::string_view> keys(named.begin(), named.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir state;
+        const UidList list(state.Path(), "/archive", "INBOX");
+        const KeptUids first = list.Assign(keys);
+        ASSERT_EQ(first.Uids.size(), keys.size());
+        list.Store({{first.Uids[2], kSeen}});
+        list.Store({{first.Uids[7], kFlagged}, {first.Uids[2], kSeen | kAnswered}});
+        std::ofstream(list.File(), std::ios::binary | std::ios::app) << c.cutShort;
+        list.Store({{first.Uids[11], kDraft}});
+
+        const KeptUids again = UidList(state.Path(), "/archive", "INBOX").Assign(keys);
+        EXPECT_EQ(again.Validity, first.Validity);
+        EXPECT_EQ(again.Next, first.Next);
+        EXPECT_EQ(again.Uids, first.Uids);
+        std::vector<std::optional<FlagSet>> expected(keys.size());
+        expected[2] = kSeen | kAnswered;
+        expected[7] = kFlagged;
+        expected[11] = kDraft;
+        EXPECT_EQ(again.Stored, expected);
+
+        std::ifstream in(list.File(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(text.ends_with("\nend\n")) << text;
+        struct stat folded{};
+        ASSERT_EQ(::stat(list.File().c_str(), &folded), 0);
+        EXPECT_EQ(UidList(state.Path(), "/archive", "INBOX").Assign(keys).Stored, expected);
+        struct stat kept{};
+        ASSERT_EQ(::stat(list.File().c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, folded.st_ino) << "an unchanged list was written again";
+    }
+}
+
 TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
 {
     const testsupport::TempDir folder;
@@ -279,11 +332,12 @@ TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
     const Served reference = Serve(folder.Path(), state.Path());
     // The first mailbox holding at least the two messages the front ends flag (INBOX is empty).
     const auto held = std::find_if(reference.mailboxes.begin(), reference.mailboxes.end(),
-                                   [](const imap::Mailbox& m) { return m.Entries.size() >= 2; });
+                                   [](const imap::Mailbox& m) { return m.Count() >= 2; });
     ASSERT_NE(held, reference.mailboxes.end());
     const imap::Mailbox& box = *held;
-    std::vector<std::string> keys;
-    for (const source::MessageEntry& entry : box.Entries) keys.push_back(imap::MessageKeyOf(entry));
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < box.Count(); ++i) named.push_back(imap::MessageKeyOf(box.Entry(i)));
+    const std::vector<std::string_view> keys(named.begin(), named.end());
     std::vector<std::vector<std::uint32_t>> seen(2);
     std::vector<std::thread> frontEnds;
     for (std::size_t f = 0; f < 2; ++f) {
@@ -354,13 +408,17 @@ TEST(KeptUids, FlagsComeFromMboxHeadersUnlessAClientStoredOthers)
     ASSERT_EQ(mailboxes.size(), 2u);
     const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
     ASSERT_EQ(mailboxes[box].Name, "box");
-    ASSERT_EQ(mailboxes[box].Entries.size(), cases.size());
+    ASSERT_EQ(mailboxes[box].Count(), cases.size());
     {
         MailboxStore store(mailboxes);
         store.ReadHeaderFlags(box, kNeverStop);
         for (std::size_t i = 0; i < cases.size(); ++i)
             EXPECT_EQ(store.Flags(box, i), cases[i].flags) << cases[i].header;
+        // Two messages are \Seen by their headers, then one of them no more.
+        EXPECT_EQ(store.UnseenCount(box), cases.size() - 2);
         store.SetFlags(box, 0, kDraft);
+        EXPECT_EQ(store.UnseenCount(box), cases.size() - 1);
+        EXPECT_EQ(store.FirstUnseen(box), 1u);
         store.Save(box);
     }
     mailboxes = MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
@@ -385,7 +443,7 @@ TEST(KeptUids, ReadingMboxFlagsEndsWhenTheBridgeStops)
     const std::vector<Mailbox> mailboxes =
         MailboxesOf(MboxEntriesOf(folder.Path() / "box.mbox"));
     const std::size_t box = mailboxes[0].Name == "box" ? 0 : 1;
-    ASSERT_EQ(mailboxes[box].Entries.size(), 50u);
+    ASSERT_EQ(mailboxes[box].Count(), 50u);
     MailboxStore store(mailboxes);
     int asked = 0;
     EXPECT_FALSE(store.ReadHeaderFlags(box, [&asked] { return ++asked == 3; }));
