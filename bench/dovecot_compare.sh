@@ -10,6 +10,9 @@
 #   dovecot-peer.sh); by default the first "shared/bench" found above this build folder.
 # SCRATCH: where the kit's programs, the corpora and the figures go (default
 #   /tmp/mailferry-compare). DOVECOT_PORT, NULL_PORT: the peers' ports (42110, 42111).
+# SCALE=1 ends with the archive at full size: bench/scale_compare.sh (a million files and a 20 GiB
+#   mbox; about 30 GB of disk and half an hour) and bench/imap_scale_compare.sh (IMAP on a
+#   million-message mailbox against Dovecot).
 set -euo pipefail
 
 rounds=${1:-5}
@@ -232,3 +235,14 @@ echo "The folder walk against find:"
 echo
 echo "The whole search in the window (listing and check) against find:"
 "$here/window_search_bench" 2>/dev/null
+echo
+echo "Outlook .msg entries against the same messages as .eml:"
+"$here/outlook_download_bench"
+if [ "${SCALE:-}" = 1 ]; then
+    echo
+    echo "A million files and a 20 GiB mbox:"
+    "$here/scale_compare.sh" 3
+    echo
+    echo "IMAP on a million-message mailbox against Dovecot:"
+    "$here/imap_scale_compare.sh" 3
+fi
