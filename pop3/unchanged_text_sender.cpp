@@ -11,8 +11,9 @@ namespace pop3 {
 namespace {
 
 // A run of the file at least this long between two dots goes from the file itself; a shorter one
-// costs less read and sent with its neighbours than as a transfer of its own.
-constexpr std::uint64_t kLongRun = 64 * 1024;
+// costs less read and sent with its neighbours. The kernel moves a file to a socket 64 KiB a turn,
+// which for a message of a few MiB took longer than reading it in pieces and sending them.
+constexpr std::uint64_t kLongRun = 8 * 1024 * 1024;
 // Read parts are sent once they come to about this much, and a run the channel cannot send from
 // the file is read in pieces of this size, so the buffer never grows with the message.
 constexpr std::size_t kSendAt = 1024 * 1024;

@@ -27,7 +27,7 @@ std::string LargeMessage()
 {
     std::string message = "Subject: large\r\n\r\n";
     for (std::size_t line = 0; message.size() < 24 * 1024 * 1024; ++line) {
-        if (line % 5000 == 0 || (line > 20000 && line < 20100)) message += ".";
+        if (line % 50000 == 0 || (line > 20000 && line < 20100)) message += ".";
         message.append(line % 397, static_cast<char>('a' + line % 26));
         message += "\r\n";
     }
