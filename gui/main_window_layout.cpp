@@ -431,7 +431,8 @@ void TForm2::SetTabOrder()
 
 QStringList TForm2::ItemsPanelTexts()
 {
-    return {tr("Checking %1 of %2").arg(99999).arg(99999), tr("Items: %1").arg(999999),
+    // Room for an archive of millions of messages.
+    return {tr("Checking %1 of %2").arg(9999999).arg(9999999), tr("Items: %1").arg(9999999),
             tr("Searching...")};
 }
 
