@@ -56,7 +56,7 @@ struct Served {
         const std::string large = WriteLargeMessage(folder.Path() / "large.eml");
         entries.push_back({std::make_shared<source::MailFileSource>(large),
                            static_cast<std::int64_t>(std::filesystem::file_size(large) + 2),
-                           "large", nullptr, {}});
+                           "large"});
         const std::string small = "Subject: small\r\n\r\nbody\r\n";
         const auto root = std::make_shared<const source::FolderRoot>(folder.Path().string());
         for (int i = 0; i < kMailboxes; ++i) {
@@ -65,7 +65,7 @@ struct Served {
             entries.push_back(
                 {std::make_shared<source::MailFileSource>(folder.Write(name, small).string(),
                                                           source::FilePlace{root, name}),
-                 static_cast<std::int64_t>(small.size() + 2), name, nullptr, {}});
+                 static_cast<std::int64_t>(small.size() + 2), name});
         }
         server.SetMailboxes(imap::MailboxesOf(entries));
         server.CheckLogin = [](const std::string&, const std::string&) { return true; };

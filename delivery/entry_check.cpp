@@ -64,15 +64,14 @@ std::unique_ptr<source::MessageReader> OpenKeepingBuilt(
 
 // What RETR needs to send the file itself, where the message read whole is the file's bytes with
 // only CR LF breaks and is not small.
-std::shared_ptr<const source::UnchangedText> UnchangedTextOf(const source::MessageReader& reader,
-                                                             std::uint64_t messageBytes,
-                                                             source::UnchangedLines lines)
+std::optional<source::UnchangedText> UnchangedTextOf(const source::MessageReader& reader,
+                                                     std::uint64_t messageBytes, source::UnchangedLines lines)
 {
     const std::optional<std::uint64_t> offset = reader.OffsetInFile();
     if (!offset || !lines.Unchanged || messageBytes < source::UnchangedText::kSmallest)
-        return nullptr;
-    return std::make_shared<const source::UnchangedText>(source::UnchangedText{
-        reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt), lines.BreakAdded});
+        return std::nullopt;
+    return source::UnchangedText{reader.Stamp(), *offset, messageBytes, std::move(lines.DotsAt),
+                                 lines.BreakAdded};
 }
 
 CheckedEntry CheckedNotMail(const source::MailFileSource& file, const std::string& folder,
@@ -135,8 +134,8 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");
         checked.Entry.Size = source::RetrMessageSize(lines.UnstuffedOctets());
         checked.Entry.UniqueId = UniqueIdOf(*checked.Entry.Source, reader->Stamp(), folder);
-        checked.Entry.Unchanged = UnchangedTextOf(*reader, messageBytes, std::move(unchanged));
-        checked.Entry.Identity = reader->Identity();
+        checked.Entry.SetUnchanged(UnchangedTextOf(*reader, messageBytes, std::move(unchanged)));
+        checked.Entry.SetIdentity(reader->Identity());
         checked.Readable = true;
     } catch (const source::MessageReadError& error) {
         checked.Problems.push_back(std::string("cannot be read: ") + error.what());

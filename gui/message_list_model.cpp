@@ -41,7 +41,7 @@ void MessageListModel::ShowUnchecked(std::shared_ptr<const Sources> listed)
 source::MessageEntry MessageListModel::EntryAt(int row) const
 {
     const auto index = static_cast<std::size_t>(row);
-    if (unchecked_) return {unchecked_->at(index), -1, {}, nullptr, {}};
+    if (unchecked_) return {unchecked_->at(index), -1, {}};
     return shown_->Entries.at(index);
 }
 

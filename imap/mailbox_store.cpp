@@ -39,7 +39,7 @@ bool MailboxStore::ReadHeaderFlags(std::size_t mailbox, const std::function<bool
         if (box.Stored[i]) continue;
         const source::MessageEntry& entry = box.Entry(i);
         FlagSet flags = 0;
-        if (const auto marks = entry.Source->Marks(entry.Identity))
+        if (const auto marks = entry.Source->Marks(entry.Identity()))
             flags = FlagsOfMarks(*marks);
         else if (FlagsInHeader(entry))
             flags = HeaderFlagsOf(opener_, entry);

@@ -200,12 +200,13 @@ FlagSet FlagsOfPropertyList(std::string_view propertyList)
 
 FlagSet PropertyListFlagsOf(const source::MessageEntry& entry)
 {
-    if (entry.Identity.empty()) return 0;
+    const source::MessageIdentity identity = entry.Identity();
+    if (identity.empty()) return 0;
     const base::UniqueFd fd =
         source::OpenAnyLength(entry.Path(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &status) != 0) return 0;
-    const source::FileIdentity& checked = entry.Identity.front();
+    const source::FileIdentity& checked = identity.front();
     if (static_cast<std::uint64_t>(status.st_dev) != checked.Device ||
         static_cast<std::uint64_t>(status.st_ino) != checked.Inode ||
         source::StampOf(status) != checked.Stamp)

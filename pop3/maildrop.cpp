@@ -366,7 +366,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
         reader = OpenBuildingAhead(maildrop, number, entry);
         const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
         if (SendsFileItself(entry, *reader))
-            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged, head);
+            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged(), head);
         else
             SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
     } catch (const source::MessageReadError& error) {

@@ -108,8 +108,8 @@ private:
 
 bool SendsFileItself(const source::MessageEntry& entry, const source::MessageReader& reader)
 {
-    return entry.Unchanged && reader.FileDescriptor() >= 0 &&
-           reader.Stamp() == entry.Unchanged->Stamp;
+    return entry.Unchanged() && reader.FileDescriptor() >= 0 &&
+           reader.Stamp() == entry.Unchanged()->Stamp;
 }
 
 void SendUnchangedText(pop3::TIdCommand& command, int file, const source::UnchangedText& text,

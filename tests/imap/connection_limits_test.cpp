@@ -71,7 +71,7 @@ public:
         const std::string bytes = BigMessage();
         auto source = std::make_shared<source::MailFileSource>(folder_.Write("big.eml", bytes));
         std::vector<source::MessageEntry> entries{
-            {source, static_cast<std::int64_t>(bytes.size() + 2), "id-big", nullptr, {}}};
+            {source, static_cast<std::int64_t>(bytes.size() + 2), "id-big"}};
         server.SetMailboxes(imap::MailboxesOf(entries));
         server.CheckLogin = [](const std::string& user, const std::string& password) {
             return user == imaptest::kUser && password == imaptest::kPassword;

@@ -85,7 +85,7 @@ public:
               {"b-large.eml", LargeMessage()}}) {
             auto source = std::make_shared<source::MailFileSource>(folder_.Write(name, text));
             entries.push_back(
-                {source, static_cast<std::int64_t>(text.size() + 2), "id-" + name, nullptr, {}});
+                {source, static_cast<std::int64_t>(text.size() + 2), "id-" + name});
         }
         server_.SetMailboxes(imap::MailboxesOf(entries));
         server_.CheckLogin = [](const std::string& user, const std::string& password) {

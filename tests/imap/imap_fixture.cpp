@@ -108,7 +108,7 @@ void ServedTree::Serve()
                                                                source::FilePlace{root, file.relativePath});
         // As the check before serving finds it: RETR's octets, the added empty line included.
         const auto size = static_cast<std::int64_t>(CrlfText(file.bytes).size() + 2);
-        entries.push_back({source, size, "id-" + file.relativePath, nullptr, {}});
+        entries.push_back({source, size, "id-" + file.relativePath});
     }
     std::vector<imap::Mailbox> mailboxes = imap::MailboxesOf(entries);
     if (stateFolder_) {

@@ -53,7 +53,7 @@ std::vector<source::MessageEntry> EntriesOf(const fs::path& folder)
             folderName == "cur" || folderName == "new"
                 ? std::make_shared<source::MaildirMessageSource>(file.string(), place)
                 : std::make_shared<source::MailFileSource>(file.string(), place);
-        entries.push_back({std::move(listed), 10, id, nullptr, {}});
+        entries.push_back({std::move(listed), 10, id});
     }
     return entries;
 }
@@ -371,7 +371,7 @@ std::vector<source::MessageEntry> MboxEntriesOf(const fs::path& file)
         entry.Source = std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
                                                                    static_cast<int>(i) + 1);
         entry.UniqueId = "box " + entry.Source->PlaceInFile();
-        entry.Identity = entry.Source->Open()->Identity();
+        entry.SetIdentity(entry.Source->Open()->Identity());
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -492,15 +492,15 @@ TEST(KeptUids, FlagsComeFromEmlxPropertyListsOfTheFileTheCheckRead)
         source::MessageEntry entry;
         entry.Source = std::make_shared<source::MailFileSource>(file.string());
         entry.UniqueId = file.filename().string();
-        entry.Identity = entry.Source->Open()->Identity();
+        entry.SetIdentity(entry.Source->Open()->Identity());
         entries.push_back(std::move(entry));
     }
     // Rewritten after the check: its flags are not the checked file's.
     const fs::path changed = folder.Path() / "changed.emlx";
     Write(changed, Emlx("Subject: c\n\nbody\n", cases[0].flags));
     entries.push_back(
-        {std::make_shared<source::MailFileSource>(changed.string()), 10, "changed", nullptr, {}});
-    entries.back().Identity = entries.back().Source->Open()->Identity();
+        {std::make_shared<source::MailFileSource>(changed.string()), 10, "changed"});
+    entries.back().SetIdentity(entries.back().Source->Open()->Identity());
     Write(changed, Emlx("Subject: c\n\nanother body\n", cases[0].flags));
     MailboxStore store(MailboxesOf(entries));
     store.ReadHeaderFlags(0, kNeverStop);

@@ -56,7 +56,7 @@ TEST(OutlookMarks, BecomeTheFlagsOfMsgFilesTheCheckRead)
         source::MessageEntry entry;
         entry.Source = source;
         entry.UniqueId = std::filesystem::path(source->Path()).filename().string();
-        entry.Identity = source->Open()->Identity();
+        entry.SetIdentity(source->Open()->Identity());
         entries.push_back(std::move(entry));
     }
     read.Props.Long(tag::kFlagStatus, 2);

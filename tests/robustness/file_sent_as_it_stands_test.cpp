@@ -103,7 +103,7 @@ void FileSentAsItStandsTest::retrSendsExactlyTheLines()
     bridge.Search(folder.Path(), file.fileName.ends_with(".emlx") ? QStringLiteral("*.EMLX")
                                                                   : QStringLiteral("*.EML"));
     QCOMPARE(bridge.Listed().size(), 1u);
-    QCOMPARE(bridge.Window().MessageList().Entry(0).Unchanged != nullptr, file.sentAsItStands);
+    QCOMPARE(bridge.Window().MessageList().Entry(0).Unchanged() != nullptr, file.sentAsItStands);
     bridge.ClickStart();
     QVERIFY(bridge.Serving());
     Pop3Session client(bridge.Port());
@@ -126,7 +126,7 @@ void FileSentAsItStandsTest::aFileRewrittenSinceTheSearchIsRefused()
     testsupport::TempDir folder;
     const fs::path file = folder.Write("changing.eml", CrLfText(before));
     BridgeWindow bridge(folder.Path());
-    QVERIFY(bridge.Window().MessageList().Entry(0).Unchanged != nullptr);
+    QVERIFY(bridge.Window().MessageList().Entry(0).Unchanged() != nullptr);
     const fs::file_time_type searched = fs::last_write_time(file);
     folder.Write("changing.eml", CrLfText(after));
     // Another time even where the file system's clock is coarse; the size stays the same.
@@ -150,7 +150,7 @@ void FileSentAsItStandsTest::aClientThatResetsInTheMiddleLeavesTheBridgeServing(
     folder.Write("large.eml", large);
     folder.Write("small.eml", CrLfText(lines));
     BridgeWindow bridge(folder.Path());
-    QVERIFY(bridge.Window().MessageList().Entry(bridge.NumberOf("large.eml") - 1).Unchanged !=
+    QVERIFY(bridge.Window().MessageList().Entry(bridge.NumberOf("large.eml") - 1).Unchanged() !=
             nullptr);
     bridge.ClickStart();
     {

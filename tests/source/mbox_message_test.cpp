@@ -77,7 +77,7 @@ TEST(MboxMessageAfterTheCheck, ServedWhileItsBytesStayWhereTheyWere)
             index.Messages[1], 2);
         const auto checked = entry.Source->Open();
         const std::string bytes = ReadAll(*checked);
-        entry.Identity = checked->Identity();
+        entry.SetIdentity(checked->Identity());
         c.change(file);
         const auto open = [&] { return source::OpenAsChecked(entry, [&] { return entry.Source->Open(); }); };
         if (!c.served) {

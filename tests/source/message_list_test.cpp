@@ -15,7 +15,7 @@ using Paths = std::vector<std::string>;
 
 source::MessageEntry EntryFor(const std::string& path, std::int64_t size = -1)
 {
-    return {std::make_shared<source::MailFileSource>(path), size, path, nullptr, {}};
+    return {std::make_shared<source::MailFileSource>(path), size, path};
 }
 
 TEST(MessageListTest, KeepsEntriesInOrderWithDuplicates)
