@@ -6,7 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +41,49 @@ struct CheckedList {
     std::vector<std::pair<std::size_t, delivery::CheckedEntry>> Remarks;  // by index, in no order
 };
 
+// The checked entries while the list grows, in chunks allocated apart, so that growing never moves
+// them and putting them in one vector at the end frees each chunk as it goes: no more than one
+// chunk is ever held twice.
+class EntryChunks {
+public:
+    // Makes room for the entries up to size.
+    void Grow(std::size_t size)
+    {
+        while (size_ < size) {
+            if (chunks_.empty() || chunks_.back().size() == kChunkEntries) {
+                chunks_.emplace_back();
+                chunks_.back().reserve(kChunkEntries);
+            }
+            chunks_.back().emplace_back();
+            ++size_;
+        }
+    }
+
+    source::MessageEntry& operator[](std::size_t index)
+    {
+        return chunks_[index / kChunkEntries][index % kChunkEntries];
+    }
+
+    std::vector<source::MessageEntry> TakeAll()
+    {
+        std::vector<source::MessageEntry> all;
+        all.reserve(size_);
+        for (std::vector<source::MessageEntry>& chunk : chunks_) {
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
+            std::vector<source::MessageEntry>().swap(chunk);
+        }
+        chunks_.clear();
+        size_ = 0;
+        return all;
+    }
+
+private:
+    // Large enough that each chunk is memory of its own, given back to the system when freed.
+    static constexpr std::size_t kChunkEntries = std::size_t{1} << 14;
+    std::vector<std::vector<source::MessageEntry>> chunks_;
+    std::size_t size_ = 0;
+};
+
 // Lists the request's entries and checks them in list order on a few threads while the listing
 // goes on: an mbox's messages are read as the index has just read their pages, so a file larger
 // than the cache is read once. listed(entries) runs once the listing ends; progress(checked,
@@ -54,11 +97,10 @@ std::optional<CheckedList> ListAndCheck(
     std::mutex mutex;
     std::condition_variable_any workToTake;
     std::condition_variable_any allChecked;
-    // All guarded by mutex. The slots grow as the listing hands entries over; a deque's elements
-    // stay where they are as it grows, and it never holds two copies of them.
+    // All guarded by mutex. The slots grow as the listing hands entries over.
     const auto paths = std::make_shared<Sources>();
-    std::deque<source::MessageEntry> entries;
-    std::deque<std::uint8_t> readable;
+    EntryChunks entries;
+    std::vector<std::uint8_t> readable;
     std::vector<std::pair<std::size_t, delivery::CheckedEntry>> remarks;
     std::size_t nextIndex = 0;
     std::size_t doneCount = 0;
@@ -70,7 +112,7 @@ std::optional<CheckedList> ListAndCheck(
         {
             const std::lock_guard lock(mutex);
             for (auto& source : found) paths->push_back(std::move(source));
-            entries.resize(paths->size());
+            entries.Grow(paths->size());
             readable.resize(paths->size());
         }
         found.clear();
@@ -136,10 +178,7 @@ std::optional<CheckedList> ListAndCheck(
         if (stop.stop_requested()) return std::nullopt;  // the workers end after their entry
         progress(static_cast<int>(doneCount), static_cast<int>(paths->size()));
     }
-    CheckedList checked{{}, {readable.begin(), readable.end()}, std::move(remarks)};
-    checked.Entries.reserve(entries.size());
-    for (; !entries.empty(); entries.pop_front()) checked.Entries.push_back(std::move(entries.front()));
-    return checked;
+    return CheckedList{entries.TakeAll(), std::move(readable), std::move(remarks)};
 }
 
 // Lists the first few entries of each problem in an outcome and counts the others.
