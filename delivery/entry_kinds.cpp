@@ -62,9 +62,15 @@ bool IsMboxFile(const std::string& path, const source::FilePlace& place)
     }
 }
 
-// An mbox's messages are handed on in groups of this many as the index finds them: the check reads
-// them while the index's pages are still cached, so a file larger than the cache is read once.
-constexpr std::size_t kMboxHandOverMessages = 64;
+// Entries are handed on in groups of at least this many, an mbox's as its index finds them: the
+// check reads them while the index's pages are still cached, so a file larger than the cache is
+// read once, and a tree of small files is not handed on file by file.
+constexpr std::size_t kHandOverEntries = 64;
+
+void HandOverGroup(const HandOver* handOver, Sources& sources)
+{
+    if (handOver && sources.size() >= kHandOverEntries) (*handOver)(sources);
+}
 
 void AddMboxMessages(const FoundFile& found, Sources& sources)
 {
@@ -79,7 +85,7 @@ void AddMboxMessages(const FoundFile& found, Sources& sources)
                 shared = std::make_shared<const source::MboxFile>(
                     source::MboxFile{path, found.Place, crLineEnds});
             sources.push_back(std::make_shared<source::MboxMessageSource>(shared, message, ++number));
-            if (found.HandsOver && number % kMboxHandOverMessages == 0) (*found.HandsOver)(sources);
+            HandOverGroup(found.HandsOver, sources);
         });
     } catch (const std::exception& error) {
         sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
@@ -213,7 +219,7 @@ std::vector<const EntryKind*> KindsOf(const std::string& key)
 
 // Every file of the tree tested against the chosen kinds.
 Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind*>& chosen,
-                    bool recursive, std::stop_token stop, const HandOver& handOver)
+                    bool recursive, std::stop_token stop, const HandOver* handOver)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -236,7 +242,7 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
         if (place == MaildirPlaces::Place::Unfinished) continue;
         const source::FilePlace filePlace{root, inside};
         const FoundFile file{path, filePlace, place == MaildirPlaces::Place::Message, linksOutside,
-                             handOver ? &handOver : nullptr};
+                             handOver};
         // Every kind is tested, the chosen or not: a file of a kind not chosen is no other kind.
         const auto holding = std::find_if(EntryKinds().begin(), EntryKinds().end(),
                                           [&](const EntryKind& kind) { return kind.Holds(file); });
@@ -246,14 +252,14 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
             sources.push_back(RefusedLink(path));
         else
             holding->AddEntries(file, sources);
-        if (handOver) handOver(sources);
+        HandOverGroup(handOver, sources);
     }
     return sources;
 }
 
 // The files that match the mask of the one kind chosen, each taken as that kind.
 Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive,
-                      std::stop_token stop, const HandOver& handOver)
+                      std::stop_token stop, const HandOver* handOver)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -266,8 +272,8 @@ Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool rec
         if (linksOutside)
             sources.push_back(RefusedLink(path));
         else
-            kind.AddEntries({path, place, false, false, handOver ? &handOver : nullptr}, sources);
-        if (handOver) handOver(sources);
+            kind.AddEntries({path, place, false, false, handOver}, sources);
+        HandOverGroup(handOver, sources);
     }
     return sources;
 }
@@ -306,9 +312,10 @@ Sources ListEntries(const std::string& folder, const std::string& fileType, bool
     const std::optional<std::string> key = FileTypeKey(fileType);
     if (!key) throw source::EScanError("Unknown file type: " + fileType);
     const std::vector<const EntryKind*> chosen = KindsOf(*key);
+    const HandOver* handsOver = handOver ? &handOver : nullptr;
     if (chosen.size() == 1 && !chosen.front()->Mask.empty())
-        return MaskedEntries(folder, *chosen.front(), recursive, std::move(stop), handOver);
-    return WalkEntries(folder, chosen, recursive, std::move(stop), handOver);
+        return MaskedEntries(folder, *chosen.front(), recursive, std::move(stop), handsOver);
+    return WalkEntries(folder, chosen, recursive, std::move(stop), handsOver);
 }
 
 }  // namespace delivery

@@ -23,8 +23,8 @@ namespace delivery {
 
 using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
-// Takes the entries listed so far out of the list as the listing goes, so that they can be checked
-// while it goes on (the listing's thread calls it, between files and inside a large mbox).
+// Takes the entries listed so far out of the list as the listing goes, in groups, so that they can
+// be checked while it goes on (the listing's thread calls it, between files and inside an mbox).
 using HandOver = std::function<void(Sources& listed)>;
 
 // A file of the searched tree, as a kind's test sees it.
@@ -71,7 +71,7 @@ std::optional<std::string> FileTypeKey(std::string_view keyOrLabel);
 // The entries of folder for the file type of that key (or caption), in the file system's own
 // order (an mbox's messages in file order where the file falls). Throws source::EScanError for a
 // bad argument or an unknown file type. A stop request ends the listing early. With handOver,
-// the entries go to it in that order as they are found, and the list returned holds none.
+// the entries go to it in that order as they are found, and the list returned holds the last few.
 Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
                     std::stop_token stop = {}, const HandOver& handOver = {});
 
