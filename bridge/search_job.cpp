@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -41,6 +44,31 @@ struct CheckedList {
     std::vector<std::pair<std::size_t, delivery::CheckedEntry>> Remarks;  // by index, in no order
 };
 
+// Memory straight from the system for each allocation, given back to it when freed: the heap would
+// keep freed chunks resident for later, beside the vector built from them.
+template <typename T>
+struct MappedAllocator {
+    using value_type = T;
+
+    MappedAllocator() = default;
+    template <typename U>
+    explicit MappedAllocator(const MappedAllocator<U>&)
+    {
+    }
+
+    T* allocate(std::size_t count)
+    {
+        void* memory = ::mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+
+    void deallocate(T* memory, std::size_t count) { ::munmap(memory, count * sizeof(T)); }
+
+    bool operator==(const MappedAllocator&) const = default;
+};
+
 // The checked entries while the list grows, in chunks allocated apart, so that growing never moves
 // them and putting them in one vector at the end frees each chunk as it goes: no more than one
 // chunk is ever held twice.
@@ -68,9 +96,9 @@ public:
     {
         std::vector<source::MessageEntry> all;
         all.reserve(size_);
-        for (std::vector<source::MessageEntry>& chunk : chunks_) {
+        for (Chunk& chunk : chunks_) {
             std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
-            std::vector<source::MessageEntry>().swap(chunk);
+            Chunk().swap(chunk);
         }
         chunks_.clear();
         size_ = 0;
@@ -78,9 +106,9 @@ public:
     }
 
 private:
-    // Large enough that each chunk is memory of its own, given back to the system when freed.
     static constexpr std::size_t kChunkEntries = std::size_t{1} << 14;
-    std::vector<std::vector<source::MessageEntry>> chunks_;
+    using Chunk = std::vector<source::MessageEntry, MappedAllocator<source::MessageEntry>>;
+    std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
 };
 
