@@ -8,8 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,7 +149,8 @@ std::optional<CheckedList> ListAndCheck(
     const auto take = [&]() -> std::optional<std::pair<std::size_t, Sources::value_type>> {
         std::unique_lock lock(mutex);
         workToTake.wait(lock, stop, [&] { return nextIndex < paths->size() || listingEnded; });
-        if (stop.stop_requested() || listingFailed || nextIndex == paths->size()) return std::nullopt;
+        if (stop.stop_requested() || listingFailed || nextIndex == paths->size())
+            return std::nullopt;
         const std::size_t index = nextIndex++;
         return std::pair{index, (*paths)[index]};
     };
@@ -184,14 +185,15 @@ std::optional<CheckedList> ListAndCheck(
     for (std::size_t t = 0; t < CheckThreadCount(); ++t) {
         workers.emplace_back([&] {
             while (auto next = take()) {
-                delivery::CheckedEntry entry = delivery::CheckEntry(next->second, request.Folder, stop);
+                delivery::CheckedEntry entry =
+                    delivery::CheckEntry(next->second, request.Folder, stop);
                 markDone(next->first, entry);
             }
         });
     }
     try {
-        Sources rest =
-            delivery::ListEntries(request.Folder, request.FileType, request.Recursive, stop, handOver);
+        Sources rest = delivery::ListEntries(request.Folder, request.FileType, request.Recursive,
+                                             stop, handOver);
         handOver(rest);
     } catch (...) {
         endListing(true);
@@ -251,7 +253,8 @@ SearchOutcome OutcomeOf(std::optional<CheckedList> checked)
         if (remark != checked->Remarks.end() && remark->first == i) {
             delivery::CheckedEntry& entry = remark->second;
             if (!entry.Problems.empty())
-                problems.Add({entries[i].Path(), base::Joined(entry.Problems, "; "), !readable, entry.Found});
+                problems.Add({entries[i].Path(), base::Joined(entry.Problems, "; "), !readable,
+                              entry.Found});
             if (readable && entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
             ++remark;
         }
@@ -266,7 +269,6 @@ SearchOutcome OutcomeOf(std::optional<CheckedList> checked)
     delivery::MakeUniqueIdsUnique(outcome.Served);
     return outcome;
 }
-
 
 }  // namespace
 
@@ -318,4 +320,3 @@ void SearchJob::Run(std::stop_token stop)
 }
 
 }  // namespace app
-

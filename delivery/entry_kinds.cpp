@@ -72,6 +72,7 @@ void HandOverGroup(const HandOver* handOver, Sources& sources)
     if (handOver && sources.size() >= kHandOverEntries) (*handOver)(sources);
 }
 
+// A file that cannot be read to its end keeps the messages found before, then one entry saying why.
 void AddMboxMessages(const FoundFile& found, Sources& sources)
 {
     const std::string& path = found.Path;
@@ -79,14 +80,15 @@ void AddMboxMessages(const FoundFile& found, Sources& sources)
         const source::MessageFile file(found.Place);
         std::shared_ptr<const source::MboxFile> shared;
         int number = 0;
-        source::IndexMboxInOrder(file.Descriptor(), [&](const source::MboxMessage& message,
-                                                        bool crLineEnds) {
-            if (!shared)
-                shared = std::make_shared<const source::MboxFile>(
-                    source::MboxFile{path, found.Place, crLineEnds});
-            sources.push_back(std::make_shared<source::MboxMessageSource>(shared, message, ++number));
-            HandOverGroup(found.HandsOver, sources);
-        });
+        source::IndexMboxInOrder(
+            file.Descriptor(), [&](const source::MboxMessage& message, bool crLineEnds) {
+                if (!shared)
+                    shared = std::make_shared<const source::MboxFile>(
+                        source::MboxFile{path, found.Place, crLineEnds});
+                sources.push_back(
+                    std::make_shared<source::MboxMessageSource>(shared, message, ++number));
+                HandOverGroup(found.HandsOver, sources);
+            });
     } catch (const std::exception& error) {
         sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
     }

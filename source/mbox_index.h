@@ -50,7 +50,7 @@ MboxIndex IndexMbox(int fd);
 // As IndexMbox, each message handed to found, in file order, as soon as its end is known, so that
 // its bytes can be read while the pages just read are still cached. crLineEnds: whether lines end
 // at a lone CR, the same for every message. What was found before a failure has been handed on.
-void IndexMboxInOrder(int fd,
-                      const std::function<void(const MboxMessage& message, bool crLineEnds)>& found);
+void IndexMboxInOrder(
+    int fd, const std::function<void(const MboxMessage& message, bool crLineEnds)>& found);
 
 }  // namespace source

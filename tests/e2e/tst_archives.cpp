@@ -521,7 +521,8 @@ void ArchivesTest::everyMessageOfALongMboxIsListedOnceInOrder()
     std::vector<std::string> wantedLabels;
     for (int number = 1; number <= kMessages; ++number) {
         const std::string text = "From: a@example.org\nSubject: number " + std::to_string(number) +
-                                 "\n\n" + std::string(static_cast<std::size_t>(number % 13) * 9, 'x') +
+                                 "\n\n" +
+                                 std::string(static_cast<std::size_t>(number % 13) * 9, 'x') +
                                  "\nbody of " + std::to_string(number) + "\n";
         mbox += "From a@example.org Mon Jan  1 00:00:00 2024\n" + text + "\n";
         served.push_back(text);
@@ -535,7 +536,8 @@ void ArchivesTest::everyMessageOfALongMboxIsListedOnceInOrder()
     QCOMPARE(ShownLabels(bridge.Window(), folder.Path()), wantedLabels);
     for (int row = 0; row < kMessages; ++row) {
         const std::string should = Arrival(served[static_cast<std::size_t>(row)], "\r\n");
-        QCOMPARE(bridge.Window().MessageList().Entry(row).Size, static_cast<std::int64_t>(should.size()));
+        QCOMPARE(bridge.Window().MessageList().Entry(row).Size,
+                 static_cast<std::int64_t>(should.size()));
     }
 
     bridge.Start();
