@@ -2,13 +2,18 @@
 
 #include <QMetaObject>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -25,10 +30,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // several times slower than the cache gives their bytes.
 constexpr std::size_t kCheckThreads = 8;
 
-std::size_t CheckThreadCount(std::size_t entries)
+std::size_t CheckThreadCount()
 {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max<std::size_t>(1, std::min({kCheckThreads, cores, entries}));
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kCheckThreads);
 }
 
 // What the check of every listed entry found, in list order: the entries, and apart from them what
@@ -40,25 +44,115 @@ struct CheckedList {
     std::vector<std::pair<std::size_t, delivery::CheckedEntry>> Remarks;  // by index, in no order
 };
 
-// The check of every path, in list order, made on a few threads; nothing once stop is requested.
-// progress(checked) runs on the calling thread at most every kProgressInterval.
-std::optional<CheckedList> CheckInOrder(const Sources& paths, const std::string& folder,
-                                        std::size_t builtBudget, std::stop_token stop,
-                                        const std::function<void(int)>& progress)
+// Memory straight from the system for each allocation, given back to it when freed: the heap would
+// keep freed chunks resident for later, beside the vector built from them.
+template <typename T>
+struct MappedAllocator {
+    using value_type = T;
+
+    MappedAllocator() = default;
+    template <typename U>
+    explicit MappedAllocator(const MappedAllocator<U>&)
+    {
+    }
+
+    T* allocate(std::size_t count)
+    {
+        void* memory = ::mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+
+    void deallocate(T* memory, std::size_t count) { ::munmap(memory, count * sizeof(T)); }
+
+    bool operator==(const MappedAllocator&) const = default;
+};
+
+// The checked entries while the list grows, in chunks allocated apart, so that growing never moves
+// them and putting them in one vector at the end frees each chunk as it goes: no more than one
+// chunk is ever held twice.
+class EntryChunks {
+public:
+    // Makes room for the entries up to size.
+    void Grow(std::size_t size)
+    {
+        while (size_ < size) {
+            if (chunks_.empty() || chunks_.back().size() == kChunkEntries) {
+                chunks_.emplace_back();
+                chunks_.back().reserve(kChunkEntries);
+            }
+            chunks_.back().emplace_back();
+            ++size_;
+        }
+    }
+
+    source::MessageEntry& operator[](std::size_t index)
+    {
+        return chunks_[index / kChunkEntries][index % kChunkEntries];
+    }
+
+    std::vector<source::MessageEntry> TakeAll()
+    {
+        std::vector<source::MessageEntry> all;
+        all.reserve(size_);
+        for (Chunk& chunk : chunks_) {
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(all));
+            Chunk().swap(chunk);
+        }
+        chunks_.clear();
+        size_ = 0;
+        return all;
+    }
+
+private:
+    static constexpr std::size_t kChunkEntries = std::size_t{1} << 14;
+    using Chunk = std::vector<source::MessageEntry, MappedAllocator<source::MessageEntry>>;
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
+};
+
+// Lists the request's entries and checks them in list order on a few threads while the listing
+// goes on: an mbox's messages are read as the index has just read their pages, so a file larger
+// than the cache is read once. listed(entries) runs once the listing ends; progress(checked,
+// total) at most every kProgressInterval after that; both on the calling thread. Nothing once stop
+// is requested; throws what the listing throws.
+std::optional<CheckedList> ListAndCheck(
+    const SearchRequest& request, std::stop_token stop,
+    const std::function<void(std::shared_ptr<const Sources>)>& listed,
+    const std::function<void(int, int)>& progress)
 {
-    // Each slot is written by the one thread that took its index, and read after the join.
-    CheckedList checked{std::vector<source::MessageEntry>(paths.size()),
-                        std::vector<std::uint8_t>(paths.size()),
-                        {}};
     std::mutex mutex;
+    std::condition_variable_any workToTake;
     std::condition_variable_any allChecked;
-    std::size_t nextIndex = 0;  // guarded by mutex
-    std::size_t doneCount = 0;  // guarded by mutex
-    std::uint64_t builtBytes = 0;  // guarded by mutex: of the built messages kept so far
-    const auto takeIndex = [&]() -> std::optional<std::size_t> {
-        const std::lock_guard lock(mutex);
-        if (stop.stop_requested() || nextIndex == paths.size()) return std::nullopt;
-        return nextIndex++;
+    // All guarded by mutex. The slots grow as the listing hands entries over.
+    const auto paths = std::make_shared<Sources>();
+    EntryChunks entries;
+    std::vector<std::uint8_t> readable;
+    std::vector<std::pair<std::size_t, delivery::CheckedEntry>> remarks;
+    std::size_t nextIndex = 0;
+    std::size_t doneCount = 0;
+    bool listingEnded = false;
+    bool listingFailed = false;
+    std::uint64_t builtBytes = 0;  // of the built messages kept so far
+    const delivery::HandOver handOver = [&](Sources& found) {
+        if (found.empty()) return;
+        {
+            const std::lock_guard lock(mutex);
+            for (auto& source : found) paths->push_back(std::move(source));
+            entries.Grow(paths->size());
+            readable.resize(paths->size());
+        }
+        found.clear();
+        workToTake.notify_all();
+    };
+    const auto take = [&]() -> std::optional<std::pair<std::size_t, Sources::value_type>> {
+        std::unique_lock lock(mutex);
+        workToTake.wait(lock, stop, [&] { return nextIndex < paths->size() || listingEnded; });
+        if (stop.stop_requested() || listingFailed || nextIndex == paths->size())
+            return std::nullopt;
+        const std::size_t index = nextIndex++;
+        return std::pair{index, (*paths)[index]};
     };
     // What the check built is kept only within the budget, so that a large folder is not held
     // in memory whole.
@@ -66,34 +160,55 @@ std::optional<CheckedList> CheckInOrder(const Sources& paths, const std::string&
         const std::lock_guard lock(mutex);
         if (entry.Built.Message) {
             const std::uint64_t size = entry.Built.Message->Text.Size();
-            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= builtBudget) {
+            if (entry.Built.Message->Text.InMemory() && builtBytes + size <= request.BuiltBudget) {
                 builtBytes += size;
             } else {
                 entry.Built = {};
             }
         }
+        entries[index] = std::move(entry.Entry);
+        readable[index] = entry.Readable;
         if (!entry.Readable || !entry.Problems.empty() || entry.Built.Message)
-            checked.Remarks.emplace_back(index, std::move(entry));
-        if (++doneCount == paths.size()) allChecked.notify_all();
+            remarks.emplace_back(index, std::move(entry));
+        if (++doneCount == paths->size() && listingEnded) allChecked.notify_all();
     };
+    const auto endListing = [&](bool failed) {
+        {
+            const std::lock_guard lock(mutex);
+            listingEnded = true;
+            listingFailed = failed;
+        }
+        workToTake.notify_all();
+    };
+    // Last, so that the workers end before what they use.
     std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < CheckThreadCount(paths.size()); ++t) {
+    for (std::size_t t = 0; t < CheckThreadCount(); ++t) {
         workers.emplace_back([&] {
-            while (const std::optional<std::size_t> i = takeIndex()) {
-                delivery::CheckedEntry entry = delivery::CheckEntry(paths[*i], folder, stop);
-                checked.Entries[*i] = std::move(entry.Entry);
-                checked.Readable[*i] = entry.Readable;
-                markDone(*i, entry);
+            while (auto next = take()) {
+                delivery::CheckedEntry entry =
+                    delivery::CheckEntry(next->second, request.Folder, stop);
+                markDone(next->first, entry);
             }
         });
     }
-    const auto allDone = [&] { return doneCount == paths.size(); };
+    try {
+        Sources rest = delivery::ListEntries(request.Folder, request.FileType, request.Recursive,
+                                             stop, handOver);
+        handOver(rest);
+    } catch (...) {
+        endListing(true);
+        throw;
+    }
+    endListing(false);
+    if (stop.stop_requested()) return std::nullopt;
+    listed(paths);
+    const auto allDone = [&] { return doneCount == paths->size(); };
     std::unique_lock lock(mutex);
     while (!allChecked.wait_for(lock, stop, kProgressInterval, allDone)) {
         if (stop.stop_requested()) return std::nullopt;  // the workers end after their entry
-        progress(static_cast<int>(doneCount));
+        progress(static_cast<int>(doneCount), static_cast<int>(paths->size()));
     }
-    return checked;
+    return CheckedList{entries.TakeAll(), std::move(readable), std::move(remarks)};
 }
 
 // Lists the first few entries of each problem in an outcome and counts the others.
@@ -121,6 +236,39 @@ private:
     SearchOutcome& outcome_;
     std::map<std::tuple<std::string, bool, delivery::Finding>, std::int64_t> totals_;
 };
+
+// What the search found, from the check of its entries; checked is let go before the unique-ids
+// are made unique, so that the entries are not held twice.
+SearchOutcome OutcomeOf(std::optional<CheckedList> checked)
+{
+    SearchOutcome outcome;
+    ProblemCounter problems(outcome);
+    std::ranges::sort(checked->Remarks, {}, [](const auto& remark) { return remark.first; });
+    auto remark = checked->Remarks.begin();
+    // The entries left out are taken away in place: the served ones are never copied.
+    std::vector<source::MessageEntry>& entries = checked->Entries;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool readable = checked->Readable[i] != 0;
+        if (remark != checked->Remarks.end() && remark->first == i) {
+            delivery::CheckedEntry& entry = remark->second;
+            if (!entry.Problems.empty())
+                problems.Add({entries[i].Path(), base::Joined(entry.Problems, "; "), !readable,
+                              entry.Found});
+            if (readable && entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
+            ++remark;
+        }
+        if (!readable) continue;
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    outcome.Served = std::move(entries);
+    checked.reset();
+    problems.Finish();
+    delivery::MakeUniqueIdsUnique(outcome.Served);
+    return outcome;
+}
 
 }  // namespace
 
@@ -151,53 +299,22 @@ void SearchJob::Deliver(std::function<void()> call)
 
 void SearchJob::Run(std::stop_token stop)
 {
-    std::shared_ptr<const Sources> sources;
+    std::optional<CheckedList> checked;
     try {
-        sources = std::make_shared<const Sources>(
-            delivery::ListEntries(request_.Folder, request_.FileType, request_.Recursive, stop));
+        checked = ListAndCheck(
+            request_, stop,
+            [&](std::shared_ptr<const Sources> sources) {
+                Deliver([listed = callbacks_.Listed, sources] { listed(sources); });
+            },
+            [&](int done, int total) {
+                Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
+            });
     } catch (const std::exception& error) {
         Deliver([failed = callbacks_.Failed, message = std::string(error.what())] { failed(message); });
         return;
     }
-    if (stop.stop_requested()) return;
-    Deliver([listed = callbacks_.Listed, sources] { listed(sources); });
-    Check(*sources, stop);
-}
-
-void SearchJob::Check(const Sources& sources, std::stop_token stop)
-{
-    const int total = static_cast<int>(sources.size());
-    std::optional<CheckedList> checked =
-        CheckInOrder(sources, request_.Folder, request_.BuiltBudget, stop, [&](int done) {
-            Deliver([checking = callbacks_.Checking, done, total] { checking(done, total); });
-        });
     if (!checked) return;
-    SearchOutcome outcome;
-    ProblemCounter problems(outcome);
-    std::ranges::sort(checked->Remarks, {}, [](const auto& remark) { return remark.first; });
-    auto remark = checked->Remarks.begin();
-    // The entries left out are taken away in place: the served ones are never copied.
-    std::vector<source::MessageEntry>& entries = checked->Entries;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const bool readable = checked->Readable[i] != 0;
-        if (remark != checked->Remarks.end() && remark->first == i) {
-            delivery::CheckedEntry& entry = remark->second;
-            if (!entry.Problems.empty())
-                problems.Add({entries[i].Path(), base::Joined(entry.Problems, "; "), !readable, entry.Found});
-            if (readable && entry.Built.Message) outcome.Built.push_back(std::move(entry.Built));
-            ++remark;
-        }
-        if (!readable) continue;
-        if (kept != i) entries[kept] = std::move(entries[i]);
-        ++kept;
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
-    outcome.Served = std::move(entries);
-    checked.reset();
-    problems.Finish();
-    delivery::MakeUniqueIdsUnique(outcome.Served);
-    Deliver([finished = callbacks_.Finished, outcome = std::move(outcome)]() mutable {
+    Deliver([finished = callbacks_.Finished, outcome = OutcomeOf(std::move(checked))]() mutable {
         finished(std::move(outcome));
     });
 }

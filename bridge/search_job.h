@@ -79,7 +79,6 @@ public:
 
 private:
     void Run(std::stop_token stop);
-    void Check(const Sources& sources, std::stop_token stop);
     // Job thread: runs call on the deliveries' thread unless the job was stopped by then.
     void Deliver(std::function<void()> call);
 

@@ -62,16 +62,33 @@ bool IsMboxFile(const std::string& path, const source::FilePlace& place)
     }
 }
 
-void AddMboxMessages(const std::string& path, const source::FilePlace& place, Sources& sources)
+// Entries are handed on in groups of at least this many, an mbox's as its index finds them: the
+// check reads them while the index's pages are still cached, so a file larger than the cache is
+// read once, and a tree of small files is not handed on file by file.
+constexpr std::size_t kHandOverEntries = 64;
+
+void HandOverGroup(const HandOver* handOver, Sources& sources)
 {
+    if (handOver && sources.size() >= kHandOverEntries) (*handOver)(sources);
+}
+
+// A file that cannot be read to its end keeps the messages found before, then one entry saying why.
+void AddMboxMessages(const FoundFile& found, Sources& sources)
+{
+    const std::string& path = found.Path;
     try {
-        const source::MessageFile file(place);
-        const source::MboxIndex index = source::IndexMbox(file.Descriptor());
-        const auto shared = std::make_shared<const source::MboxFile>(
-            source::MboxFile{path, place, index.CrLineEnds});
-        for (std::size_t i = 0; i < index.Messages.size(); ++i)
-            sources.push_back(std::make_shared<source::MboxMessageSource>(shared, index.Messages[i],
-                                                                          static_cast<int>(i) + 1));
+        const source::MessageFile file(found.Place);
+        std::shared_ptr<const source::MboxFile> shared;
+        int number = 0;
+        source::IndexMboxInOrder(
+            file.Descriptor(), [&](const source::MboxMessage& message, bool crLineEnds) {
+                if (!shared)
+                    shared = std::make_shared<const source::MboxFile>(
+                        source::MboxFile{path, found.Place, crLineEnds});
+                sources.push_back(
+                    std::make_shared<source::MboxMessageSource>(shared, message, ++number));
+                HandOverGroup(found.HandsOver, sources);
+            });
     } catch (const std::exception& error) {
         sources.push_back(std::make_shared<UnreadableSource>(path, error.what()));
     }
@@ -166,9 +183,7 @@ std::vector<EntryKind> BuiltInKinds()
                                  std::filesystem::path(file.Path).filename().string());
                          return IsMboxFile(file.Path, file.Place);
                      },
-                     [](const FoundFile& file, Sources& sources) {
-                         AddMboxMessages(file.Path, file.Place, sources);
-                     }});
+                     AddMboxMessages});
     kinds.push_back({"maildir", "Maildir folders", "",
                      [](const FoundFile& file) {
                          return file.InMaildir &&
@@ -206,7 +221,7 @@ std::vector<const EntryKind*> KindsOf(const std::string& key)
 
 // Every file of the tree tested against the chosen kinds.
 Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind*>& chosen,
-                    bool recursive, std::stop_token stop)
+                    bool recursive, std::stop_token stop, const HandOver* handOver)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, "*", recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -228,7 +243,8 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
         const MaildirPlaces::Place place = places.Of(path);
         if (place == MaildirPlaces::Place::Unfinished) continue;
         const source::FilePlace filePlace{root, inside};
-        const FoundFile file{path, filePlace, place == MaildirPlaces::Place::Message, linksOutside};
+        const FoundFile file{path, filePlace, place == MaildirPlaces::Place::Message, linksOutside,
+                             handOver};
         // Every kind is tested, the chosen or not: a file of a kind not chosen is no other kind.
         const auto holding = std::find_if(EntryKinds().begin(), EntryKinds().end(),
                                           [&](const EntryKind& kind) { return kind.Holds(file); });
@@ -238,13 +254,14 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
             sources.push_back(RefusedLink(path));
         else
             holding->AddEntries(file, sources);
+        HandOverGroup(handOver, sources);
     }
     return sources;
 }
 
 // The files that match the mask of the one kind chosen, each taken as that kind.
 Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive,
-                      std::stop_token stop)
+                      std::stop_token stop, const HandOver* handOver)
 {
     std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
@@ -257,7 +274,8 @@ Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool rec
         if (linksOutside)
             sources.push_back(RefusedLink(path));
         else
-            kind.AddEntries({path, place, false, false}, sources);
+            kind.AddEntries({path, place, false, false, handOver}, sources);
+        HandOverGroup(handOver, sources);
     }
     return sources;
 }
@@ -291,14 +309,15 @@ std::optional<std::string> FileTypeKey(std::string_view keyOrLabel)
 }
 
 Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
-                    std::stop_token stop)
+                    std::stop_token stop, const HandOver& handOver)
 {
     const std::optional<std::string> key = FileTypeKey(fileType);
     if (!key) throw source::EScanError("Unknown file type: " + fileType);
     const std::vector<const EntryKind*> chosen = KindsOf(*key);
+    const HandOver* handsOver = handOver ? &handOver : nullptr;
     if (chosen.size() == 1 && !chosen.front()->Mask.empty())
-        return MaskedEntries(folder, *chosen.front(), recursive, std::move(stop));
-    return WalkEntries(folder, chosen, recursive, std::move(stop));
+        return MaskedEntries(folder, *chosen.front(), recursive, std::move(stop), handsOver);
+    return WalkEntries(folder, chosen, recursive, std::move(stop), handsOver);
 }
 
 }  // namespace delivery

@@ -23,12 +23,17 @@ namespace delivery {
 
 using Sources = std::vector<std::shared_ptr<const source::MessageSource>>;
 
+// Takes the entries listed so far out of the list as the listing goes, in groups, so that they can
+// be checked while it goes on (the listing's thread calls it, between files and inside an mbox).
+using HandOver = std::function<void(Sources& listed)>;
+
 // A file of the searched tree, as a kind's test sees it.
 struct FoundFile {
     const std::string& Path;         // as listed
     const source::FilePlace& Place;  // where it is read from
     bool InMaildir = false;          // in a Maildir's cur/ or new/
     bool LinksOutside = false;       // a link out of the searched folder: never opened
+    const HandOver* HandsOver = nullptr;  // where a kind may hand its entries on early
 };
 
 struct EntryKind {
@@ -65,8 +70,9 @@ std::optional<std::string> FileTypeKey(std::string_view keyOrLabel);
 
 // The entries of folder for the file type of that key (or caption), in the file system's own
 // order (an mbox's messages in file order where the file falls). Throws source::EScanError for a
-// bad argument or an unknown file type. A stop request ends the listing early.
+// bad argument or an unknown file type. A stop request ends the listing early. With handOver,
+// the entries go to it in that order as they are found, and the list returned holds the last few.
 Sources ListEntries(const std::string& folder, const std::string& fileType, bool recursive,
-                    std::stop_token stop = {});
+                    std::stop_token stop = {}, const HandOver& handOver = {});
 
 }  // namespace delivery

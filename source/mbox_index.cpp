@@ -310,9 +310,14 @@ private:
 
 class MboxIndexer {
 public:
-    MboxIndexer(int fd, std::uint64_t fileSize) : lines_(fd, fileSize), fileSize_(fileSize) {}
+    using Found = std::function<void(const MboxMessage&, bool crLineEnds)>;
 
-    MboxIndex Run()
+    MboxIndexer(int fd, std::uint64_t fileSize, const Found& found)
+        : lines_(fd, fileSize), fileSize_(fileSize), found_(found)
+    {
+    }
+
+    void Run()
     {
         const std::string_view start = lines_.Peek(0, kHeadBytes);
         const std::uint64_t markLength =
@@ -336,7 +341,6 @@ public:
             if (!empty && !inHeader_) lines_.SkipToLineOfInterest();
         }
         EndMessage(afterEmptyLine_ ? emptyLineStart_ : fileSize_);
-        return {std::move(messages_), ends_.Break == '\r'};
     }
 
 private:
@@ -367,7 +371,7 @@ private:
     {
         if (!open_) return;
         open_ = false;
-        if (hasContent_) messages_.push_back({start_, end - start_});
+        if (hasContent_) found_({start_, end - start_}, ends_.Break == '\r');
     }
 
     // Handles a line of the open message's header; true when the line moved the reading on.
@@ -420,7 +424,7 @@ private:
     LineReader lines_;
     std::uint64_t fileSize_;
     LineEnds ends_;
-    std::vector<MboxMessage> messages_;
+    const Found& found_;
     // The open message: bytes before a first separator count as one until proven only empty lines.
     bool open_ = true;
     std::uint64_t start_ = 0;
@@ -455,11 +459,22 @@ bool LooksLikeMbox(std::string_view firstBytes)
     return nameLength > 0 && nameLength < second.size() && second[nameLength] == ':';
 }
 
-MboxIndex IndexMbox(int fd)
+void IndexMboxInOrder(int fd,
+                      const std::function<void(const MboxMessage& message, bool crLineEnds)>& found)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0) ThrowSystemError("cannot read the mbox file");
-    return MboxIndexer(fd, static_cast<std::uint64_t>(status.st_size)).Run();
+    MboxIndexer(fd, static_cast<std::uint64_t>(status.st_size), found).Run();
+}
+
+MboxIndex IndexMbox(int fd)
+{
+    MboxIndex index;
+    IndexMboxInOrder(fd, [&](const MboxMessage& message, bool crLineEnds) {
+        index.Messages.push_back(message);
+        index.CrLineEnds = crLineEnds;
+    });
+    return index;
 }
 
 }  // namespace source

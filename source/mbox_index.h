@@ -17,6 +17,7 @@
 // own unless they are only empty lines.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -45,5 +46,11 @@ bool LooksLikeMbox(std::string_view firstBytes);
 // descriptor's offset is left as it is). Throws std::system_error with the system's reason when
 // the file cannot be read, std::runtime_error when it shrinks while being read.
 MboxIndex IndexMbox(int fd);
+
+// As IndexMbox, each message handed to found, in file order, as soon as its end is known, so that
+// its bytes can be read while the pages just read are still cached. crLineEnds: whether lines end
+// at a lone CR, the same for every message. What was found before a failure has been handed on.
+void IndexMboxInOrder(
+    int fd, const std::function<void(const MboxMessage& message, bool crLineEnds)>& found);
 
 }  // namespace source

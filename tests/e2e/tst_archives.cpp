@@ -2,7 +2,9 @@
 // .msg, an mbox without extension, a .mbox with CR LF and a Content-Length, a Maildir with a
 // sub-Maildir, an Apple Mail partial message) searched with "All mail files" arrives whole, each
 // message as the bytes it should be; each single type lists only its kind; an mbox message keeps
-// its unique-id when mail is added to its file; a message past 2 GiB into an mbox is served whole.
+// its unique-id when mail is added to its file; a message past 2 GiB into an mbox is served whole;
+// an mbox of hundreds of messages, checked in groups while its index is still read, lists every
+// message once in file order, each served as itself.
 #include <QAbstractItemModel>
 #include <QByteArray>
 #include <QCheckBox>
@@ -308,6 +310,7 @@ private slots:
     void eachTypeListsOnlyItsKind();
     void mboxUniqueIdsStayWhenMailIsAdded();
     void messagePastTwoGibibytesIsServedWhole();
+    void everyMessageOfALongMboxIsListedOnceInOrder();
 };
 
 void ArchivesTest::everyKindArrivesAsItShould_data()
@@ -504,6 +507,52 @@ void ArchivesTest::messagePastTwoGibibytesIsServedWhole()
         const std::string should = Arrival(served[static_cast<std::size_t>(number - 2)], "\r\n");
         QCOMPARE(FileBytes(received.Path() / std::to_string(number)), should);
         QCOMPARE(listSizes.at(number), static_cast<qint64>(should.size()));
+    }
+}
+
+// The messages of an mbox reach the check in groups while its index is still being read; a group
+// lost, doubled or put in the wrong slot shows as a label, a size or a message out of place.
+void ArchivesTest::everyMessageOfALongMboxIsListedOnceInOrder()
+{
+    constexpr int kMessages = 300;  // several groups, the last one short
+    testsupport::TempDir folder;
+    std::string mbox;
+    std::vector<std::string> served;
+    std::vector<std::string> wantedLabels;
+    for (int number = 1; number <= kMessages; ++number) {
+        const std::string text = "From: a@example.org\nSubject: number " + std::to_string(number) +
+                                 "\n\n" +
+                                 std::string(static_cast<std::size_t>(number % 13) * 9, 'x') +
+                                 "\nbody of " + std::to_string(number) + "\n";
+        mbox += "From a@example.org Mon Jan  1 00:00:00 2024\n" + text + "\n";
+        served.push_back(text);
+        wantedLabels.push_back("Long.mbox" + kDash + std::to_string(number));
+    }
+    folder.Write("Long.mbox", mbox);
+
+    testsupport::BridgeWindow bridge;
+    bridge.Window().chbStopOnDisconnect->setChecked(false);
+    bridge.Search(folder.Path(), "mbox files");
+    QCOMPARE(ShownLabels(bridge.Window(), folder.Path()), wantedLabels);
+    for (int row = 0; row < kMessages; ++row) {
+        const std::string should = Arrival(served[static_cast<std::size_t>(row)], "\r\n");
+        QCOMPARE(bridge.Window().MessageList().Entry(row).Size,
+                 static_cast<std::int64_t>(should.size()));
+    }
+
+    bridge.Start();
+    QVERIFY2(bridge.Serving(), qPrintable(bridge.Log()));
+    testsupport::TempDir received;
+    const std::vector<int> fetched = {1, 64, 65, 128, 129, kMessages};
+    QStringList arguments{e2e::ClientScript("poplib_retrieve.py"), QString::number(bridge.Port()),
+                          testsupport::kUser, testsupport::kPassword,
+                          QString::fromStdString(received.Path().string())};
+    for (const int number : fetched) arguments << QString::number(number);
+    const e2e::ClientRun run = e2e::RunClient("/usr/bin/python3", arguments);
+    QVERIFY2(run.finished && run.exitCode == 0, run.output.constData());
+    for (const int number : fetched) {
+        QCOMPARE(FileBytes(received.Path() / std::to_string(number)),
+                 Arrival(served[static_cast<std::size_t>(number - 1)], "\r\n"));
     }
 }
 
