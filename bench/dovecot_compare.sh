@@ -17,24 +17,13 @@ set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 scratch=${SCRATCH:-/tmp/mailferry-compare}
 dovecot_port=${DOVECOT_PORT:-42110}
 null_port=${NULL_PORT:-42111}
 
-find_kit() {
-    local dir=$here
-    while [ "$dir" != / ]; do
-        for candidate in "$dir/shared/bench" "$dir/../shared/bench"; do
-            [ -f "$candidate/popbench.cpp" ] && { (cd "$candidate" && pwd); return; }
-        done
-        dir=$(dirname "$dir")
-    done
-    echo "dovecot_compare: no peer kit found; set PEER_KIT" >&2
-    exit 2
-}
-kit=${PEER_KIT:-$(find_kit)}
+kit=$(find_peer_kit dovecot_compare popbench.cpp)
 mkdir -p "$scratch"
 figures=$scratch/figures.txt
 : >"$figures"

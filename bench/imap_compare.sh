@@ -14,8 +14,8 @@ set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 mailferry=${MAILFERRY:-$here/../cli/mailferry}
 if [ -n "${SCRATCH:-}" ]; then
     scratch=$SCRATCH

@@ -17,8 +17,8 @@ set -euo pipefail
 
 rounds=${1:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 mailferry=${MAILFERRY:-$here/../app/mailferry}
 client=$here/imap_raw_client
 if [ -n "${SCRATCH:-}" ]; then

@@ -23,8 +23,8 @@ set -euo pipefail
 
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 mailferry=${MAILFERRY:-$here/../cli/mailferry}
 client=$here/imap_raw_client
 count=${COUNT:-1000000}
@@ -41,17 +41,8 @@ figures=$scratch/scale-figures.txt
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-find_corpus_maker() {
-    local dir=$here
-    while [ "$dir" != / ]; do
-        [ -f "$dir/shared/bench/make-corpus.py" ] && { echo "$dir/shared/bench/make-corpus.py"; return 0; }
-        dir=$(dirname "$dir")
-    done
-    echo "imap_scale_compare: no corpus maker found; set MAKE_CORPUS or CORPUS" >&2
-    exit 2
-}
 if [ ! -d "$corpus/eml" ]; then
-    python3 "${MAKE_CORPUS:-$(find_corpus_maker)}" "$corpus" small --count "$count" --no-maildir
+    python3 "${MAKE_CORPUS:-$(find_peer_kit imap_scale_compare make-corpus.py)/make-corpus.py}" "$corpus" small --count "$count" --no-maildir
 fi
 
 # Dovecot's Maildir: the same files under Maildir names in the order of the .eml names, so that

@@ -17,8 +17,8 @@ set -euo pipefail
 
 rounds=${1:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 scratch=${SCRATCH:-/tmp/mailferry-scale}
 tree=${SCALE_TREE:-$scratch/million}
 mbox=${SCALE_MBOX:-$scratch/mbox/archive.mbox}
@@ -28,18 +28,6 @@ export BRIDGE_START_SECONDS=${BRIDGE_START_SECONDS:-1200}
 mkdir -p "$scratch"
 figures=$scratch/scale-figures.txt
 : >"$figures"
-
-find_kit() {
-    local dir=$here
-    while [ "$dir" != / ]; do
-        for candidate in "$dir/shared/bench" "$dir/../shared/bench"; do
-            [ -f "$candidate/make-corpus.py" ] && { (cd "$candidate" && pwd); return; }
-        done
-        dir=$(dirname "$dir")
-    done
-    echo "scale_compare: no make-corpus.py found; set PEER_KIT" >&2
-    exit 2
-}
 
 probe_pid=
 made_mbox=
@@ -123,7 +111,7 @@ fi
 
 if [ "$only" != mbox ]; then
     [ -f "$tree/manifest.json" ] ||
-        python3 "$(find_kit)/make-corpus.py" "$tree" tree --count 1000000 --no-maildir >/dev/null
+        python3 "$(find_peer_kit scale_compare make-corpus.py)/make-corpus.py" "$tree" tree --count 1000000 --no-maildir >/dev/null
     tree_count=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["messages"])' "$tree/manifest.json")
     empty=$scratch/one-message/eml
     run_corpus tree "$tree/eml" '*.EML' "$tree_count" read_tree
