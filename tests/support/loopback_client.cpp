@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -16,19 +19,37 @@ namespace {
 
 base::UniqueFd ConnectTo(int port, bool ipv6)
 {
-    base::UniqueFd socket = base::SocketAddress::Loopback(ipv6 ? AF_INET6 : AF_INET, port).Connect();
+    base::UniqueFd socket =
+        base::SocketAddress::Loopback(ipv6 ? AF_INET6 : AF_INET, port).Connect();
     if (!socket.IsOpen()) throw base::SystemError("connect", errno);
     return socket;
+}
+
+// True when nothing holds port on the loopback address of family (a missing IPv6 counts as free).
+bool IsFree(int family, int port)
+{
+    const base::UniqueFd socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.IsOpen()) return family == AF_INET6;
+    return base::SocketAddress::Loopback(family, port).Bind(socket) == 0 ||
+           (family == AF_INET6 && errno == EADDRNOTAVAIL);
 }
 
 }  // namespace
 
 int FreePort()
 {
-    const base::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (base::SocketAddress::Loopback(AF_INET, 0).Bind(socket) != 0)
-        throw base::SystemError("bind", errno);
-    return base::SocketAddress::LocalOf(socket).Port();
+    // Below the ephemeral range, so that no outgoing connection of a test running beside this one
+    // can take the port before the server binds it.
+    int ephemeralLow = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeralLow;
+    constexpr int kLowest = 10000;
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(kLowest, std::max(kLowest, ephemeralLow - 1));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = pick(random);
+        if (IsFree(AF_INET, port) && IsFree(AF_INET6, port)) return port;
+    }
+    throw std::runtime_error("no free loopback port below the ephemeral range");
 }
 
 bool IsListening(int port, bool ipv6)
@@ -52,9 +73,11 @@ LoopbackClient::LoopbackClient(int port, bool ipv6, std::chrono::milliseconds ti
 LoopbackClient::LoopbackClient(int port, const std::string& from)
     : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
-    if (base::SocketAddress::FromHost(from, 0).Bind(socket_) != 0) throw base::SystemError("bind", errno);
+    if (base::SocketAddress::FromHost(from, 0).Bind(socket_) != 0)
+        throw base::SystemError("bind", errno);
     const base::SocketAddress to = base::SocketAddress::Loopback(AF_INET, port);
-    if (::connect(socket_.Get(), to.Data(), to.Size()) != 0) throw base::SystemError("connect", errno);
+    if (::connect(socket_.Get(), to.Data(), to.Size()) != 0)
+        throw base::SystemError("connect", errno);
     if (!base::SetSocketTimeout(socket_, SO_RCVTIMEO, std::chrono::seconds(10)) ||
         !base::SetSocketTimeout(socket_, SO_SNDTIMEO, std::chrono::seconds(10)))
         throw base::SystemError("setsockopt", errno);
@@ -166,7 +189,10 @@ bool LoopbackClient::WaitClosed()
     }
 }
 
-void LoopbackClient::ShutdownWrite() { ::shutdown(socket_.Get(), SHUT_WR); }
+void LoopbackClient::ShutdownWrite()
+{
+    ::shutdown(socket_.Get(), SHUT_WR);
+}
 
 void LoopbackClient::Reset()
 {
@@ -175,6 +201,9 @@ void LoopbackClient::Reset()
     socket_.Close();
 }
 
-void LoopbackClient::Close() { socket_.Close(); }
+void LoopbackClient::Close()
+{
+    socket_.Close();
+}
 
 }  // namespace testsupport

@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-// A port that was free a moment ago on 127.0.0.1 (and ::1).
+// A port that was free a moment ago on 127.0.0.1 and ::1, below the ephemeral range.
 int FreePort();
 
 // True when something accepts connections on 127.0.0.1:port.
