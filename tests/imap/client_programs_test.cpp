@@ -4,26 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
 #include <fstream>
 #include <map>
 
 #include "imap/mailbox_name.h"
 #include "imap/mailbox_store.h"
 #include "tests/imap/imap_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
+// The sync clients run a whole mailbox; on a slow machine that takes minutes.
 std::string RunToEnd(const std::string& command, int& status)
 {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    status = ::pclose(pipe);
-    return output;
+    testsupport::ProgramResult result =
+        testsupport::RunProgram(command + " 2>&1", std::chrono::minutes(10));
+    status = result.exitCode;
+    return std::move(result.output);
 }
 
 std::string ReadFile(const std::filesystem::path& path)

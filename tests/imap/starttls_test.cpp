@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "tests/imap/imap_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -93,17 +92,9 @@ TEST(Starttls, AuthenticatePlainIsRefusedWhileLoginIsDisabled)
     EXPECT_EQ(session.Command("b", "SELECT INBOX"), "b BAD Command not allowed now\r\n");
 }
 
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-
 std::string Output(const std::string& commandLine)
 {
-    std::unique_ptr<FILE, PipeClose> pipe(popen(("timeout 30 " + commandLine).c_str(), "r"));
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
-    return output;
+    return testsupport::RunProgram(commandLine).output;
 }
 
 // Inside TLS: no STARTTLS offered any more, a second one refused, a login allowed; a command sent

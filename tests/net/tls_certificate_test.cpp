@@ -11,7 +11,6 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "base/host_name.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -81,12 +81,8 @@ mode_t ModeOf(const fs::path& path)
 // What a program prints and whether it exited 0.
 std::pair<bool, std::string> RunCommand(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {false, "cannot run " + command};
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    return {::pclose(pipe) == 0, output};
+    const testsupport::ProgramResult result = testsupport::RunProgram(command + " 2>&1");
+    return {result.exitCode == 0, result.output};
 }
 
 // The message of what call throws, or "" when it does not.

@@ -5,16 +5,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <memory>
+#include <chrono>
 
 #include "pop3/unchanged_text_sender.h"
 #include "base/unique_fd.h"
 #include "net/tls_context.h"
 #include "source/message_lines.h"
 #include "tests/pop3/test_maildrop.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_certificate.h"
 
@@ -36,11 +35,7 @@ std::string LargeMessage()
 
 std::string RunProgram(const std::string& commandLine)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("timeout 60 " + commandLine).c_str(), "r"), pclose);
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
-    return output;
+    return testsupport::RunProgram(commandLine, std::chrono::seconds(60)).output;
 }
 
 TEST(UnchangedTextOverTls, LargeMessageArrivesWholeOverPlainAndStls)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 namespace {
@@ -15,13 +16,15 @@ struct PipeClose {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& commandLine)
+ProgramResult RunProgram(const std::string& commandLine, std::chrono::seconds limit)
 {
-    std::unique_ptr<FILE, PipeClose> pipe(popen(("timeout 30 " + commandLine).c_str(), "r"));
+    const std::string limited = "timeout " + std::to_string(limit.count()) + " " + commandLine;
+    std::unique_ptr<FILE, PipeClose> pipe(popen(limited.c_str(), "r"));
     if (!pipe) throw std::runtime_error("cannot start " + commandLine);
     std::string output;
     char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
+    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get()))
+        output.append(chunk, read);
     const int status = pclose(pipe.release());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }

@@ -2,6 +2,7 @@
 // Running a client program from a test: a command line made of fixed test text, under a time
 // limit, with its standard output collected.
 
+#include <chrono>
 #include <string>
 
 namespace testsupport {
@@ -11,7 +12,8 @@ struct ProgramResult {
     std::string output;
 };
 
-// Runs commandLine through the shell, ended after 30 seconds.
-ProgramResult RunProgram(const std::string& commandLine);
+// Runs commandLine through the shell, ended after limit.
+ProgramResult RunProgram(const std::string& commandLine,
+                         std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace testsupport

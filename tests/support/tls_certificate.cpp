@@ -1,26 +1,18 @@
 #include "tests/support/tls_certificate.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <stdexcept>
+#include <utility>
+
+#include "tests/support/program_run.h"
 
 namespace testsupport {
 namespace {
 
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-
 std::string Output(const std::string& commandLine)
 {
-    std::unique_ptr<FILE, PipeClose> pipe(popen(commandLine.c_str(), "r"));
-    if (!pipe) throw std::runtime_error("cannot start " + commandLine);
-    std::string output;
-    char chunk[4096];
-    while (const std::size_t read = fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, read);
-    if (pclose(pipe.release()) != 0) throw std::runtime_error("failed: " + commandLine);
-    return output;
+    ProgramResult result = RunProgram(commandLine);
+    if (result.exitCode != 0) throw std::runtime_error("failed: " + commandLine);
+    return std::move(result.output);
 }
 
 }  // namespace
