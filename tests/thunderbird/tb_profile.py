@@ -6,10 +6,10 @@ make_imap, a profile with one IMAP account that downloads every folder for offli
 TLS, with STARTTLS or with TLS from the first byte), and trust_certificate, which makes the profile
 accept one server's self-signed certificate as a user's permanent exception does.
 
-make(DIR, HOST, PORT, USER, PASSWORD, LOG) writes DIR/user.js (the account:
-plain POP3, no TLS, "normal password", check at start-up and every minute,
-messages left on the server, mbox store; no start page, updates, telemetry
-or other outside traffic) and the password store (key4.db with an empty
+make(DIR, HOST, PORT, USER, PASSWORD, LOG[, SOCKET_TYPE]) writes DIR/user.js (the
+account: POP3, no TLS unless SOCKET_TYPE asks for STARTTLS or TLS, "normal
+password", check at start-up and every minute, messages left on the server,
+mbox store; no start page, updates, telemetry or other outside traffic) and the password store (key4.db with an empty
 primary password, logins.json with user and password encrypted by NSS's
 PK11SDR_Encrypt, through ctypes on Thunderbird's own libnss3), and returns
 the path of the account's Inbox mbox. Used by fetch_all.py.
@@ -130,7 +130,11 @@ def js(v):
     return json.dumps(v)
 
 
-def make(prof, host, port, user, password, log):
+# the account's socketType: how the connection is secured
+PLAIN, STARTTLS, TLS = 0, 2, 3
+
+
+def make(prof, host, port, user, password, log, socket_type=PLAIN):
     os.makedirs(prof, exist_ok=True)
     mail = os.path.join(prof, "Mail", "fetch_all")
     local = os.path.join(prof, "Mail", "Local Folders")
@@ -140,6 +144,7 @@ def make(prof, host, port, user, password, log):
     prefs.update({
         "mail.server.server1.hostname": host,
         "mail.server.server1.port": port,
+        "mail.server.server1.socketType": socket_type,
         "mail.server.server1.userName": user,
         "mail.server.server1.directory": mail,
         "mail.server.server1.directory-rel": "[ProfD]Mail/fetch_all",
@@ -191,10 +196,6 @@ IMAP_PREFS = {
     "mail.check_all_imap_folders_for_new": True,
     "mail.server.default.offline_download": True,
 }
-
-
-# the account's socketType: how the connection is secured
-PLAIN, STARTTLS, TLS = 0, 2, 3
 
 
 def make_imap(prof, host, port, user, password, log, socket_type=PLAIN):

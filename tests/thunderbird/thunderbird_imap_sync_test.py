@@ -49,16 +49,16 @@ MARKED = 0x0004  # a summary's flag for \\Flagged
 
 
 def stored_messages(store):
-    """The messages of an offline store (mbox), each with LF line ends, without the "From - " line
-    and the X-Mozilla- header lines Thunderbird adds, and with one level of ">From " quoting
-    undone."""
+    """The messages of a store (mbox), each with LF line ends, without the "From - " line and the
+    header lines Thunderbird adds (X-Mozilla-, and X-Account-Key and X-UIDL for a POP3 download),
+    and with one level of ">From " quoting undone."""
     if not store.exists():
         return []
     data = store.read_bytes().replace(b"\r\n", b"\n")
     messages = []
     for part in re.split(rb"(?:^|(?<=\n))From - [^\n]*\n", data)[1:]:
         lines = part.split(b"\n")
-        while lines and re.match(rb"X-Mozilla-[A-Za-z0-9-]+:", lines[0]):
+        while lines and re.match(rb"(?:X-Account-Key|X-UIDL|X-Mozilla-[A-Za-z0-9-]+):", lines[0]):
             lines.pop(0)
         lines = [line[1:] if re.match(rb">+From ", line) else line for line in lines]
         text = b"\n".join(lines)
@@ -123,7 +123,8 @@ class Bridge:
         password_file = root / "password"
         password_file.write_text(PASSWORD + "\n")
         password_file.chmod(0o600)
-        command = [program, "serve", str(folder), "--type", "all", "--port", str(free_port()),
+        self.pop3_port, self.imap_port = free_port(), port
+        command = [program, "serve", str(folder), "--type", "all", "--port", str(self.pop3_port),
                    "--imap-port", str(port), "--user", USER, "--password-file", str(password_file),
                    "--keep-running", *options]
         env = {k: v for k, v in os.environ.items()
@@ -183,18 +184,20 @@ class Thunderbird:
         self.process = None
 
 
-def offline_copy(account, stores):
-    return {name: stored_messages(account / name) for name in stores}
+def offline_copy(account, stores, read=stored_messages):
+    return {name: read(account / name) for name in stores}
 
 
-def wait_for(account, thunderbird, expected, deadline, stores=sorted(set(STORES.values()))):
-    """Until the offline stores hold every expected message and have stayed the same a while."""
+def wait_for(account, thunderbird, expected, deadline, stores=sorted(set(STORES.values())),
+             read=stored_messages):
+    """Until the stores hold every expected message, as read gives them, and have stayed the same
+    a while."""
     last, quiet_since = None, time.monotonic()
     while time.monotonic() < deadline:
         if thunderbird.process.poll() is not None:
             raise AssertionError("Thunderbird ended by itself with status %d"
                                  % thunderbird.process.returncode)
-        copy = offline_copy(account, stores)
+        copy = offline_copy(account, stores, read)
         if copy != last:
             last, quiet_since = copy, time.monotonic()
         complete = all(lf(message) in copy[store] for store, message in expected)
