@@ -87,8 +87,9 @@ GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
 GObjectPtr<GMimeObject> FilePart(const PropertyStore& attachment, const std::string& fileName,
                                  StringCodePages& codePages)
 {
-    const GObjectPtr<GMimeStream> stream = attachment.BinaryStream(tag::kAttachData);
-    if (!stream) return nullptr;
+    std::unique_ptr<ByteSource> data = attachment.BinaryStream(tag::kAttachData);
+    if (!data) return nullptr;
+    const GObjectPtr<GMimeStream> stream = NewByteSourceStream(std::move(data));
     return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(),
                          fileName, "attachment");
 }

@@ -1,7 +1,6 @@
 #include "msg/convert.h"
 
 #include <gmime/gmime.h>
-#include <gsf/gsf.h>
 
 #include <mutex>
 #include <new>
@@ -135,7 +134,6 @@ void InitialiseLibraries()
     static std::once_flag once;
     std::call_once(once, [] {
         g_mime_init();
-        gsf_init();
     });
 }
 
@@ -182,10 +180,8 @@ std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileNa
         g_date_time_unref(date);
     }
 
-    const GObjectPtr<GsfInput> original(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.data()),
-                             static_cast<gsf_off_t>(fileBytes.size()), FALSE));
-    const GObjectPtr<GMimeStream> stream = NewGsfInputStream(original.get());
+    const GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(fileBytes.data(), fileBytes.size()));
     std::vector<GObjectPtr<GMimeObject>> parts;
     parts.push_back(NewTextPart("plain", text));
     parts.push_back(NewBinaryPart(mediaType, stream.get(), name, "attachment"));

@@ -104,23 +104,6 @@ GType SourceStreamType()
     return type;
 }
 
-// A stream of a compound file.
-class GsfSource : public ByteSource {
-public:
-    explicit GsfSource(GsfInput* input) : input_(GSF_INPUT(g_object_ref(input))) {}
-
-    std::int64_t Size() override { return gsf_input_size(input_.get()); }
-    bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
-    {
-        // gsf_input_seek is true when it fails.
-        return !gsf_input_seek(input_.get(), offset, G_SEEK_SET) &&
-               gsf_input_read(input_.get(), count, reinterpret_cast<guint8*>(buffer));
-    }
-
-private:
-    GObjectPtr<GsfInput> input_;
-};
-
 // ---- A write-only stream that appends to a std::string ----
 
 struct StringSinkStream {
@@ -185,11 +168,6 @@ GType StringSinkStreamType()
 GObjectPtr<GMimeStream> NewByteSourceStream(std::shared_ptr<ByteSource> source)
 {
     return GObjectPtr<GMimeStream>(NewSourceStream(std::move(source), 0, -1));
-}
-
-GObjectPtr<GMimeStream> NewGsfInputStream(GsfInput* input)
-{
-    return NewByteSourceStream(std::make_shared<GsfSource>(input));
 }
 
 GObjectPtr<GMimeStream> NewStringSinkStream(std::string* sink)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "msg/mime_streams.h"
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
 
@@ -36,11 +35,10 @@ std::string PropertyStreamName(std::uint16_t id, std::uint16_t type)
 StorageProperties::StorageProperties(Storage storage, PropertiesHeader header)
     : storage_(std::move(storage))
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(kPropertiesStream);
-    if (!stream) throw ReadError("it has no properties stream, so it holds no Outlook message");
-    const std::string bytes = ReadStream(stream.get(), storage_.SizeLimit());
+    const std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
+    if (!bytes) throw ReadError("it has no properties stream, so it holds no Outlook message");
     const auto headerSize = static_cast<std::size_t>(header);
-    if (bytes.size() > headerSize) fixed_ = bytes.substr(headerSize);
+    if (bytes->size() > headerSize) fixed_ = bytes->substr(headerSize);
 }
 
 std::optional<std::uint64_t> StorageProperties::Fixed(std::uint16_t id, std::uint16_t type) const
@@ -65,16 +63,14 @@ std::optional<std::uint64_t> StorageProperties::Time(std::uint16_t id) const
 
 std::optional<std::string> StorageProperties::Raw(std::uint16_t id, std::uint16_t type) const
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type));
-    if (!stream) return std::nullopt;
-    return ReadStream(stream.get(), storage_.SizeLimit());
+    return storage_.ChildStream(PropertyStreamName(id, type));
 }
 
-GObjectPtr<GMimeStream> StorageProperties::BinaryStream(std::uint16_t id) const
+std::unique_ptr<ByteSource> StorageProperties::BinaryStream(std::uint16_t id) const
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type::kBinary));
-    if (!stream) return nullptr;
-    return NewGsfInputStream(stream.get());
+    std::optional<std::string> bytes = Raw(id, type::kBinary);
+    if (!bytes) return nullptr;
+    return std::make_unique<HeldBytes>(std::move(*bytes));
 }
 
 std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(

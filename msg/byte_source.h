@@ -1,0 +1,37 @@
+#pragma once
+// Bytes that can be read from any offset: a binary property (an attachment's data) handed out by
+// whatever holds the message, read piece by piece as it is encoded so that a large attachment kept
+// in a file is never held whole. Any thread; one source serves one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace msg {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::int64_t Size() = 0;
+    // count bytes from offset, all inside Size(); false when they cannot be read.
+    virtual bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) = 0;
+};
+
+// Bytes already read whole.
+class HeldBytes : public ByteSource {
+public:
+    explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+    bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
+    {
+        bytes_.copy(buffer, count, static_cast<std::size_t>(offset));
+        return true;
+    }
+
+private:
+    std::string bytes_;
+};
+
+}  // namespace msg
