@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace msg {
@@ -32,6 +33,22 @@ public:
 
 private:
     std::string bytes_;
+};
+
+// Bytes held elsewhere, which must outlive the source.
+class BorrowedBytes : public ByteSource {
+public:
+    explicit BorrowedBytes(std::string_view bytes) : bytes_(bytes) {}
+
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+    bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
+    {
+        bytes_.copy(buffer, count, static_cast<std::size_t>(offset));
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
 };
 
 }  // namespace msg
