@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,8 @@ public:
     virtual std::int64_t Size() = 0;
     // count bytes from offset, all inside Size(); false when they cannot be read.
     virtual bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) = 0;
+    // All the bytes, when they are in memory already; else nothing, and they are read in pieces.
+    virtual std::optional<std::string_view> InMemory() const { return std::nullopt; }
 };
 
 // Bytes already read whole.
@@ -30,6 +33,7 @@ public:
         bytes_.copy(buffer, count, static_cast<std::size_t>(offset));
         return true;
     }
+    std::optional<std::string_view> InMemory() const override { return bytes_; }
 
 private:
     std::string bytes_;
@@ -46,6 +50,7 @@ public:
         bytes_.copy(buffer, count, static_cast<std::size_t>(offset));
         return true;
     }
+    std::optional<std::string_view> InMemory() const override { return bytes_; }
 
 private:
     std::string_view bytes_;

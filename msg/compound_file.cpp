@@ -100,6 +100,20 @@ public:
         return out;
     }
 
+    // The stream's bytes where they lie in the file, when its sectors follow one another there.
+    std::optional<std::string_view> StreamInPlace(const Entry& stream) const
+    {
+        if (stream.Size > bytes_.size() || stream.Size < miniStreamCutoff_) return std::nullopt;
+        const auto size = static_cast<std::size_t>(stream.Size);
+        const std::vector<std::uint32_t> sectors =
+            Chain(fat_, stream.Start, SectorsFor(size, sectorSize_), sectorCount_);
+        for (std::size_t i = 1; i < sectors.size(); ++i)
+            if (sectors[i] != sectors[0] + i) return std::nullopt;
+        const std::size_t offset = sectors.empty() ? 0 : SectorOffset(sectors[0]);
+        if (offset > bytes_.size() || bytes_.size() - offset < size) return std::nullopt;
+        return bytes_.substr(offset, size);
+    }
+
 private:
     std::size_t SectorOffset(std::uint32_t sector) const
     {
@@ -292,6 +306,13 @@ std::optional<std::string> Storage::ChildStream(std::string_view name) const
     const std::uint32_t child = file_->Child(entry_, name);
     if (child == kNoEntry || file_->EntryAt(child).Type != kStreamEntry) return std::nullopt;
     return file_->StreamBytes(file_->EntryAt(child));
+}
+
+std::optional<std::string_view> Storage::ChildStreamInPlace(std::string_view name) const
+{
+    const std::uint32_t child = file_->Child(entry_, name);
+    if (child == kNoEntry || file_->EntryAt(child).Type != kStreamEntry) return std::nullopt;
+    return file_->StreamInPlace(file_->EntryAt(child));
 }
 
 std::vector<std::string> Storage::ChildNames() const

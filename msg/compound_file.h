@@ -26,6 +26,9 @@ public:
     // The bytes of the child stream called name, or nothing; throws ReadError when it is listed
     // but cannot be read.
     std::optional<std::string> ChildStream(std::string_view name) const;
+    // The bytes of the child stream called name where they lie in the file, when they lie there
+    // in one piece (a large stream mostly does); else nothing. Throws ReadError as ChildStream.
+    std::optional<std::string_view> ChildStreamInPlace(std::string_view name) const;
     std::vector<std::string> ChildNames() const;
 
 private:

@@ -21,11 +21,11 @@
 namespace msg {
 namespace {
 
-// Room for base64 (4/3, plus line ends) and the header, reserved up front so that a large message
-// is written once into its final buffer; pages never written are never resident.
-constexpr std::size_t kOutputGrowthNumerator = 3;
-constexpr std::size_t kOutputGrowthDenominator = 2;
-constexpr std::size_t kOutputSlack = 64 * 1024;
+// Room for base64 (4/3, plus line ends) and the header, reserved up front so that a message is
+// written once into its final buffer; pages never written are never resident.
+constexpr std::size_t kOutputGrowthNumerator = 7;
+constexpr std::size_t kOutputGrowthDenominator = 5;
+constexpr std::size_t kOutputSlack = 8 * 1024;
 // Room a kept message was given but does not fill may stay taken for as long as it is kept (for
 // a small message, from the heap, a few times its size). A message is copied into a buffer of its
 // own size when it is small, where the copy costs little, or when it fills less than half of its

@@ -1,6 +1,7 @@
 #include "msg/mime_encoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 namespace msg {
@@ -16,6 +17,19 @@ constexpr std::size_t kEncodedWordBytes = 45;
 constexpr std::size_t kLongestLine = 998;
 // Above this share of 8-bit bytes base64 is shorter than quoted-printable.
 constexpr std::size_t kQuotedPrintableEightBitPercent = 17;
+
+// Two base64 characters for each 12 bits, so that a group of three bytes takes two look-ups.
+struct Base64Pairs {
+    char Pairs[4096][2];
+    constexpr Base64Pairs() : Pairs()
+    {
+        for (unsigned i = 0; i < 4096; ++i) {
+            Pairs[i][0] = kBase64Alphabet[i >> 6];
+            Pairs[i][1] = kBase64Alphabet[i & 63];
+        }
+    }
+};
+constexpr Base64Pairs kBase64Pairs;
 
 void AppendBase64Group(std::string& out, const unsigned char* in, std::size_t count)
 {
@@ -88,11 +102,10 @@ void Base64Writer::Write(std::string_view data)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(data.data());
     std::size_t left = data.size();
-    while (pendingCount_ > 0 && pendingCount_ < 3 && left > 0) {
+    while (pendingCount_ > 0 && left > 0) {
         pending_[pendingCount_++] = *in++;
         --left;
-    }
-    if (pendingCount_ == 3) {
+        if (pendingCount_ < 3) continue;
         AppendBase64Group(out_, pending_, 3);
         pendingCount_ = 0;
         if (++column_ == kBase64LineBytes / 3) {
@@ -100,16 +113,32 @@ void Base64Writer::Write(std::string_view data)
             column_ = 0;
         }
     }
-    out_.reserve(out_.size() + left / 3 * 4 + left / kBase64LineBytes * 2 + 8);
-    while (left >= 3) {
-        AppendBase64Group(out_, in, 3);
-        in += 3;
-        left -= 3;
-        if (++column_ == kBase64LineBytes / 3) {
-            out_ += "\r\n";
-            column_ = 0;
+    // The whole groups, written in place: appending a character at a time cost most of the time.
+    const std::size_t groups = left / 3;
+    const std::size_t lineGroups = kBase64LineBytes / 3;
+    const std::size_t lineEnds = (column_ + groups) / lineGroups;
+    const std::size_t at = out_.size();
+    out_.resize(at + groups * 4 + lineEnds * 2);
+    char* to = out_.data() + at;
+    std::size_t column = column_;
+    for (std::size_t done = 0; done < groups;) {
+        const std::size_t run = std::min(groups - done, lineGroups - column);
+        for (std::size_t g = 0; g < run; ++g, in += 3, to += 4) {
+            const unsigned value = in[0] << 16 | in[1] << 8 | in[2];
+            std::memcpy(to, kBase64Pairs.Pairs[value >> 12], 2);
+            std::memcpy(to + 2, kBase64Pairs.Pairs[value & 0xFFF], 2);
+        }
+        done += run;
+        column += run;
+        if (column == lineGroups) {
+            to[0] = '\r';
+            to[1] = '\n';
+            to += 2;
+            column = 0;
         }
     }
+    column_ = column;
+    left -= groups * 3;
     for (; left > 0; --left) pending_[pendingCount_++] = *in++;
 }
 

@@ -82,6 +82,11 @@ void AppendData(std::string& out, ByteSource& data)
     const std::int64_t size = data.Size();
     if (size < 0) throw ReadError("an attachment in it cannot be read");
     Base64Writer base64(out);
+    if (const std::optional<std::string_view> bytes = data.InMemory()) {
+        base64.Write(*bytes);
+        base64.Finish();
+        return;
+    }
     std::string piece;
     for (std::int64_t at = 0; at < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kReadPiece, size - at));

@@ -1,7 +1,6 @@
 #include "msg/storage_properties.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
@@ -27,8 +26,10 @@ std::uint64_t LittleEndian(const std::string& bytes, std::size_t offset, std::si
 
 std::string PropertyStreamName(std::uint16_t id, std::uint16_t type)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "__substg1.0_%04X%04X", id, type);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name = "__substg1.0_00000000";
+    const std::uint32_t tag = static_cast<std::uint32_t>(id) << 16 | type;
+    for (std::size_t i = 0; i < 8; ++i) name[name.size() - 1 - i] = kHex[tag >> (4 * i) & 15];
     return name;
 }
 
@@ -68,7 +69,10 @@ std::optional<std::string> StorageProperties::Raw(std::uint16_t id, std::uint16_
 
 std::unique_ptr<ByteSource> StorageProperties::BinaryStream(std::uint16_t id) const
 {
-    std::optional<std::string> bytes = Raw(id, type::kBinary);
+    const std::string name = PropertyStreamName(id, type::kBinary);
+    if (const std::optional<std::string_view> inPlace = storage_.ChildStreamInPlace(name))
+        return std::make_unique<BorrowedBytes>(*inPlace);
+    std::optional<std::string> bytes = storage_.ChildStream(name);
     if (!bytes) return nullptr;
     return std::make_unique<HeldBytes>(std::move(*bytes));
 }

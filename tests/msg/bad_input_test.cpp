@@ -262,3 +262,35 @@ TEST(AllocationTableLoop, InTheDirectoryChainStillReads)
 }
 
 }  // namespace
+
+namespace {
+
+// A stream whose sectors do not follow one another in the file is read through its chain: the
+// attachment's second and third sectors trade places, their table entries with them.
+TEST(SectorChain, OutOfOrderStillGivesTheSameBytes)
+{
+    std::string attachment;
+    for (int i = 0; i < 20000; ++i) attachment += static_cast<char>(i % 251);
+    msgfixture::MessageFixture message;
+    message.Props.Unicode(tag::kSubject, "s").Unicode(tag::kBody, "b");
+    message.Attachments.push_back({msgfixture::Properties().Unicode(tag::kAttachLongFileName, "a.bin")
+        .Binary(tag::kAttachData, attachment), nullptr});
+    std::string file = msgfixture::WriteMsg(message);
+    const std::uint32_t s0 = LongestChainStart(file);
+    const std::uint32_t s1 = Read32(file, FatEntryOffset(file, s0));
+    const std::uint32_t s2 = Read32(file, FatEntryOffset(file, s1));
+    const std::uint32_t s3 = Read32(file, FatEntryOffset(file, s2));
+    const std::string second = file.substr((s1 + 1) * kSectorSize, kSectorSize);
+    file.replace((s1 + 1) * kSectorSize, kSectorSize, file.substr((s2 + 1) * kSectorSize, kSectorSize));
+    file.replace((s2 + 1) * kSectorSize, kSectorSize, second);
+    Write32(file, FatEntryOffset(file, s0), s2);
+    Write32(file, FatEntryOffset(file, s2), s1);
+    Write32(file, FatEntryOffset(file, s1), s3);
+    const msg::Conversion conversion = msg::ConvertMsg(file, "m.msg");
+    ASSERT_EQ(conversion.Problem, "");
+    const msgtest::Part* part = msgtest::Read(conversion.Mime).Find("application/octet-stream");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Bytes, attachment);
+}
+
+}  // namespace
