@@ -123,7 +123,19 @@ void Base64Writer::Write(std::string_view data)
     std::size_t column = column_;
     for (std::size_t done = 0; done < groups;) {
         const std::size_t run = std::min(groups - done, lineGroups - column);
-        for (std::size_t g = 0; g < run; ++g, in += 3, to += 4) {
+        std::size_t g = 0;
+        // Two groups at a time: six bytes in, eight characters out.
+        for (; g + 2 <= run; g += 2, in += 6, to += 8) {
+            const unsigned first = in[0] << 16 | in[1] << 8 | in[2];
+            const unsigned second = in[3] << 16 | in[4] << 8 | in[5];
+            char chars[8];
+            std::memcpy(chars, kBase64Pairs.Pairs[first >> 12], 2);
+            std::memcpy(chars + 2, kBase64Pairs.Pairs[first & 0xFFF], 2);
+            std::memcpy(chars + 4, kBase64Pairs.Pairs[second >> 12], 2);
+            std::memcpy(chars + 6, kBase64Pairs.Pairs[second & 0xFFF], 2);
+            std::memcpy(to, chars, 8);
+        }
+        for (; g < run; ++g, in += 3, to += 4) {
             const unsigned value = in[0] << 16 | in[1] << 8 | in[2];
             std::memcpy(to, kBase64Pairs.Pairs[value >> 12], 2);
             std::memcpy(to + 2, kBase64Pairs.Pairs[value & 0xFFF], 2);
