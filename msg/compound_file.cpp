@@ -46,7 +46,7 @@ std::size_t SectorsFor(std::uint64_t size, std::size_t sectorSize)
 class CompoundFile {
 public:
     struct Entry {
-        std::string Name;
+        std::size_t NameStart = 0, NameSize = 0;  // in names_
         std::uint8_t Type = 0;
         std::uint32_t Left = kNoEntry, Right = kNoEntry, Child = kNoEntry;
         std::uint32_t Start = 0;
@@ -64,14 +64,18 @@ public:
     }
 
     const Entry& EntryAt(std::uint32_t index) const { return entries_[index]; }
+    std::string_view NameOf(std::uint32_t index) const
+    {
+        return std::string_view(names_).substr(entries_[index].NameStart, entries_[index].NameSize);
+    }
 
     // The child of storage called name; kNoEntry when it has none.
     std::uint32_t Child(std::uint32_t storage, std::string_view name) const
     {
         const std::vector<std::uint32_t>& children = entries_[storage].Children;
         const auto found = std::lower_bound(children.begin(), children.end(), name,
-            [this](std::uint32_t child, std::string_view wanted) { return entries_[child].Name < wanted; });
-        if (found == children.end() || entries_[*found].Name != name) return kNoEntry;
+            [this](std::uint32_t child, std::string_view wanted) { return NameOf(child) < wanted; });
+        if (found == children.end() || NameOf(*found) != name) return kNoEntry;
         return *found;
     }
 
@@ -195,6 +199,7 @@ private:
     void ReadDirectory()
     {
         std::vector<bool> visited(sectorCount_);
+        names_.reserve(sectorCount_ * 8);
         for (std::uint32_t at = Read32(bytes_, 0x30); at <= kLastRegularSector; at = fat_[at]) {
             if (at >= sectorCount_ || at >= fat_.size())
                 Damaged("its directory runs into a sector beyond the end of the file");
@@ -208,11 +213,22 @@ private:
         if (entries_.empty() || entries_.front().Type != kRootEntry) Damaged("it has no root storage");
     }
 
-    Entry ParseEntry(std::string_view bytes) const
+    // Names are kept together in names_, so that an entry costs no allocation of its own.
+    Entry ParseEntry(std::string_view bytes)
     {
         Entry entry;
-        const std::size_t nameBytes = std::min<std::size_t>(Read16(bytes, 64), 64);
-        entry.Name = Utf16LeToUtf8(bytes.substr(0, nameBytes));
+        const std::string_view name = bytes.substr(0, std::min<std::size_t>(Read16(bytes, 64), 64));
+        entry.NameStart = names_.size();
+        for (std::size_t at = 0; at + 1 < name.size(); at += 2) {
+            if (name[at] == '\0' && name[at + 1] == '\0') break;
+            if (name[at + 1] != '\0' || (name[at] & 0x80) != 0) {  // not ASCII: the converter's
+                names_.resize(entry.NameStart);
+                names_ += Utf16LeToUtf8(name);
+                break;
+            }
+            names_ += name[at];
+        }
+        entry.NameSize = names_.size() - entry.NameStart;
         entry.Type = static_cast<std::uint8_t>(bytes[66]);
         entry.Left = Read32(bytes, 68);
         entry.Right = Read32(bytes, 72);
@@ -251,7 +267,7 @@ private:
                 if (entry.Type == kStorageEntry) storages.push_back(at);
             }
             std::sort(children.begin(), children.end(),
-                      [this](std::uint32_t a, std::uint32_t b) { return entries_[a].Name < entries_[b].Name; });
+                      [this](std::uint32_t a, std::uint32_t b) { return NameOf(a) < NameOf(b); });
             entries_[storage].Children = std::move(children);
         }
     }
@@ -283,6 +299,7 @@ private:
     std::vector<std::uint32_t> miniStreamSectors_;
     std::size_t miniSectorCount_ = 0;
     std::vector<Entry> entries_;
+    std::string names_;
 };
 
 Storage Storage::OpenRoot(std::string_view bytes)
@@ -315,12 +332,14 @@ std::optional<std::string_view> Storage::ChildStreamInPlace(std::string_view nam
     return file_->StreamInPlace(file_->EntryAt(child));
 }
 
-std::vector<std::string> Storage::ChildNames() const
+std::vector<Storage> Storage::ChildStorages(std::string_view prefix) const
 {
-    std::vector<std::string> names;
-    for (const std::uint32_t child : file_->EntryAt(entry_).Children)
-        names.push_back(file_->EntryAt(child).Name);
-    return names;
+    std::vector<Storage> storages;
+    for (const std::uint32_t child : file_->EntryAt(entry_).Children) {
+        if (file_->EntryAt(child).Type == kStorageEntry && file_->NameOf(child).substr(0, prefix.size()) == prefix)
+            storages.push_back(Storage(file_, child));
+    }
+    return storages;
 }
 
 }  // namespace msg

@@ -29,7 +29,8 @@ public:
     // The bytes of the child stream called name where they lie in the file, when they lie there
     // in one piece (a large stream mostly does); else nothing. Throws ReadError as ChildStream.
     std::optional<std::string_view> ChildStreamInPlace(std::string_view name) const;
-    std::vector<std::string> ChildNames() const;
+    // The child storages whose names start with prefix, in the order of their names.
+    std::vector<Storage> ChildStorages(std::string_view prefix) const;
 
 private:
     Storage(std::shared_ptr<const CompoundFile> file, std::uint32_t entry)

@@ -1,6 +1,5 @@
 #include "msg/storage_properties.h"
 
-#include <algorithm>
 
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
@@ -80,17 +79,10 @@ std::unique_ptr<ByteSource> StorageProperties::BinaryStream(std::uint16_t id) co
 std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(
     const std::string& prefix) const
 {
-    std::vector<std::string> names;
-    for (std::string& name : storage_.ChildNames()) {
-        if (name.rfind(prefix, 0) == 0) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
     std::vector<std::unique_ptr<PropertyStore>> children;
-    for (const std::string& name : names) {
-        auto storage = storage_.ChildStorage(name);
-        if (!storage) continue;
+    for (Storage& storage : storage_.ChildStorages(prefix)) {
         children.push_back(std::make_unique<StorageProperties>(
-            std::move(*storage), PropertiesHeader::RecipientOrAttachment));
+            std::move(storage), PropertiesHeader::RecipientOrAttachment));
     }
     return children;
 }

@@ -288,7 +288,8 @@ TEST(SectorChain, OutOfOrderStillGivesTheSameBytes)
     Write32(file, FatEntryOffset(file, s1), s3);
     const msg::Conversion conversion = msg::ConvertMsg(file, "m.msg");
     ASSERT_EQ(conversion.Problem, "");
-    const msgtest::Part* part = msgtest::Read(conversion.Mime).Find("application/octet-stream");
+    const msgtest::Reading reading = msgtest::Read(conversion.Mime);
+    const msgtest::Part* part = reading.Find("application/octet-stream");
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->Bytes, attachment);
 }
