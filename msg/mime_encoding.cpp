@@ -4,6 +4,10 @@
 #include <cstring>
 #include <ctime>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace msg {
 namespace {
 
@@ -30,6 +34,31 @@ struct Base64Pairs {
     }
 };
 constexpr Base64Pairs kBase64Pairs;
+
+#if defined(__x86_64__)
+// Twelve bytes as sixteen base64 characters with SSSE3: the bytes spread to one 6-bit index per
+// byte, then each index moved to its character by the offset of its range.
+__attribute__((target("ssse3"))) void EncodeTwelve(const unsigned char* in, char* out)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    bytes = _mm_shuffle_epi8(bytes, _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1));
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0FC0FC00)),
+                                         _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003F03F0)),
+                                        _mm_set1_epi32(0x01000010));
+    const __m128i indices = _mm_or_si128(high, low);
+    __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices),
+                                              _mm_set1_epi8(13)));
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices));
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
 
 void AppendBase64Group(std::string& out, const unsigned char* in, std::size_t count)
 {
@@ -124,6 +153,14 @@ void Base64Writer::Write(std::string_view data)
     for (std::size_t done = 0; done < groups;) {
         const std::size_t run = std::min(groups - done, lineGroups - column);
         std::size_t g = 0;
+#if defined(__x86_64__)
+        // Four groups at a time where sixteen bytes can be read.
+        if (kHaveSsse3) {
+            for (; g + 4 <= run && left - (done + g) * 3 >= 16;
+                 g += 4, in += 12, to += 16)
+                EncodeTwelve(in, to);
+        }
+#endif
         // Two groups at a time: six bytes in, eight characters out.
         for (; g + 2 <= run; g += 2, in += 6, to += 8) {
             const unsigned first = in[0] << 16 | in[1] << 8 | in[2];
