@@ -15,7 +15,6 @@ constexpr std::size_t kHeaderFatSectors = 109;  // the first allocation table se
 constexpr std::size_t kDirectoryEntrySize = 128;
 constexpr std::size_t kMiniSectorShift = 6;
 constexpr std::uint32_t kLastRegularSector = 0xFFFFFFF9;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
 enum EntryType : std::uint8_t { kStorageEntry = 1, kStreamEntry = 2, kRootEntry = 5 };
