@@ -1,11 +1,12 @@
 // Clients downloading 1,000 Outlook .msg entries of about 30 KiB with one attachment through the
 // bridge of the offscreen window, against the same messages as .eml files (the converter's output
 // written out, so that both sides send the same bytes) in the same run, with 1 and with 20 clients
-// at once (each retrieving every message). The .msg side is measured twice: with the check's
-// conversions kept (as far as their budget holds) and with nothing converted ahead or kept (a
-// budget of zero: every RETR converts its file while the client waits). The sides take turns in
-// several rounds, in alternating order; each round's .msg rate is set against that round's .eml
-// rate, and the median and range of those ratios are printed with their goal and the load average.
+// at once (each retrieving every message). Each side is measured twice: with the default budget
+// (the check's conversions kept as far as it holds) and with a budget of zero (nothing converted
+// or read ahead, nor kept: every RETR of a .msg entry converts its file while the client waits);
+// each .msg row is set against the .eml row of the same budget. The sides take turns in several
+// rounds, in alternating order; each round's .msg rate is set against that round's .eml rate, and
+// the median and range of those ratios are printed with their goal and the load average.
 // Beside them, the converter alone: files converted per second on one thread and on as many
 // threads as clients, and how far the second is from the first times the threads.
 //
@@ -92,18 +93,20 @@ Maildrops WriteMaildrops(const fs::path& root, int messages)
     return drops;
 }
 
-enum class Side { Eml, OutlookKept, OutlookUnkept };
+enum class Side { Eml, EmlUnkept, OutlookKept, OutlookUnkept };
 
 struct Row {
     Side Kind;
     const char* Name;
-    double Goal;  // of the ratio to .eml; 0 for .eml itself
+    double Goal;           // of the ratio to the row it is set against; 0 for an .eml row
+    std::size_t Against;  // the .eml row of the same budget
 };
 
 constexpr Row kRows[] = {
-    {Side::Eml, ".eml", 0},
-    {Side::OutlookKept, ".msg, the check's conversions kept", kKeptGoal},
-    {Side::OutlookUnkept, ".msg, nothing converted ahead or kept", kUnkeptGoal},
+    {Side::Eml, ".eml", 0, 0},
+    {Side::EmlUnkept, ".eml, nothing read ahead or kept", 0, 1},
+    {Side::OutlookKept, ".msg, the check's conversions kept", kKeptGoal, 0},
+    {Side::OutlookUnkept, ".msg, nothing converted ahead or kept", kUnkeptGoal, 1},
 };
 constexpr std::size_t kSides = std::size(kRows);
 
@@ -116,10 +119,11 @@ public:
 
     double MessagesPerSecond(Side side, int clients)
     {
-        const bool outlook = side != Side::Eml;
+        const bool outlook = side == Side::OutlookKept || side == Side::OutlookUnkept;
         // The budget is read by the search, whose check keeps its conversions within it.
-        window_.Delivery().SetBudget(
-            side == Side::OutlookUnkept ? 0 : delivery::BuiltMessages::kDefaultBudget);
+        window_.Delivery().SetBudget(side == Side::OutlookUnkept || side == Side::EmlUnkept
+                                         ? 0
+                                         : delivery::BuiltMessages::kDefaultBudget);
         const bench::DownloadFigures figures = bench::DownloadThroughBridge(
             window_, outlook ? drops_.Outlook : drops_.Eml, outlook ? "*.MSG" : "*.EML", messages_,
             drops_.RetrReply.size(), kAccount, clients);
@@ -168,10 +172,12 @@ void RunConverterAlone(const std::vector<std::string>& samples, int threads)
     const bench::Spread one = bench::SpreadOf(single);
     const bench::Spread share = bench::SpreadOf(scaling);
     std::printf(
-        "  converter alone: %.0f files/s on one thread (range %.0f-%.0f); %d threads reach "
-        "%.2f of %d times that (range %.2f-%.2f), %u processors\n",
-        one.Median, one.Lowest, one.Highest, threads, share.Median, threads, share.Lowest,
-        share.Highest, std::thread::hardware_concurrency());
+        "  converter alone, %d rounds: %.0f files/s on one thread (range %.0f-%.0f, %.1f us a "
+        "file); %d threads reach %.2f of %d times that (range %.2f-%.2f), %u processors, load "
+        "average %s\n",
+        kRounds, one.Median, one.Lowest, one.Highest, 1e6 / one.Median, threads, share.Median,
+        threads, share.Lowest, share.Highest, std::thread::hardware_concurrency(),
+        bench::LoadAverage().c_str());
 }
 
 void RunClients(Runner& runner, const std::vector<std::string>& samples, int clients)
@@ -188,8 +194,8 @@ void RunClients(Runner& runner, const std::vector<std::string>& samples, int cli
             roundRates[side] = runner.MessagesPerSecond(kRows[side].Kind, clients);
             rates[side].push_back(roundRates[side]);
         }
-        for (std::size_t side = 1; side < kSides; ++side)
-            ratios[side].push_back(roundRates[side] / roundRates[0]);
+        for (std::size_t side = 0; side < kSides; ++side)
+            ratios[side].push_back(roundRates[side] / roundRates[kRows[side].Against]);
     }
     std::printf("%d client%s, %d rounds (load average before %s, after %s)\n", clients,
                 clients == 1 ? "" : "s at once", kRounds, loadBefore.c_str(),
@@ -199,10 +205,12 @@ void RunClients(Runner& runner, const std::vector<std::string>& samples, int cli
         std::printf("  %-40s %8.0f messages/s (range %.0f-%.0f)\n", kRows[side].Name, rate.Median,
                     rate.Lowest, rate.Highest);
     }
-    for (std::size_t side = 1; side < kSides; ++side) {
+    for (std::size_t side = 0; side < kSides; ++side) {
+        if (kRows[side].Goal == 0) continue;
         const bench::Spread ratio = bench::SpreadOf(ratios[side]);
-        std::printf("  ratio %-34s %.2f of .eml (range %.2f-%.2f), goal >= %.2f: %s\n",
-                    kRows[side].Name, ratio.Median, ratio.Lowest, ratio.Highest, kRows[side].Goal,
+        std::printf("  ratio %-38s %.2f of %s (range %.2f-%.2f), goal >= %.2f: %s\n",
+                    kRows[side].Name, ratio.Median, kRows[kRows[side].Against].Name, ratio.Lowest,
+                    ratio.Highest, kRows[side].Goal,
                     ratio.Median >= kRows[side].Goal ? "met" : "MISSED");
     }
     if (clients > 1) RunConverterAlone(samples, clients);

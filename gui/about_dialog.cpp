@@ -20,7 +20,7 @@ QStringList Libraries()
         QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())),
         AboutDialog::tr("OpenSSL's libcrypto (%1)")
             .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION))),
-        AboutDialog::tr("libgsf and GMime 3, for Outlook messages"),
+        AboutDialog::tr("GMime 3, for Outlook messages"),
     };
 }
 

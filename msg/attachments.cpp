@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "msg/message_builder.h"
 #include "msg/mime_parts.h"
-#include "msg/mime_streams.h"
 #include "msg/property_tags.h"
 
 namespace msg {
@@ -63,33 +63,26 @@ std::string AttachmentMimeType(const PropertyStore& attachment, const std::strin
     return type;
 }
 
-GObjectPtr<GMimeObject> AttachedMessagePart(const PropertyStore& attachment,
+std::optional<MimePart> AttachedMessagePart(const PropertyStore& attachment,
                                             const std::string& fileName, Boundaries& boundaries,
                                             Notes& notes, int depth)
 {
     const std::unique_ptr<PropertyStore> embedded = attachment.AttachedMessage();
-    if (!embedded) return nullptr;
+    if (!embedded) return std::nullopt;
     if (depth + 1 > kMaxMessageNesting) {
         return NewTextPart("plain", "An attached message nested more than " +
                                         std::to_string(kMaxMessageNesting) +
                                         " levels deep was left out.\n");
     }
-    const GObjectPtr<GMimeMessage> message = BuildMessage(*embedded, boundaries, notes, depth + 1);
-    GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message.get());
-    GObjectPtr<GMimeObject> object(GMIME_OBJECT(part));
-    g_mime_object_set_disposition(object.get(), "attachment");
-    if (!fileName.empty()) {
-        g_mime_object_set_content_disposition_parameter(object.get(), "filename", fileName.c_str());
-    }
-    return object;
+    return NewMessagePart(BuildMessage(*embedded, boundaries, notes, depth + 1), fileName);
 }
 
-GObjectPtr<GMimeObject> FilePart(const PropertyStore& attachment, const std::string& fileName,
+std::optional<MimePart> FilePart(const PropertyStore& attachment, const std::string& fileName,
                                  StringCodePages& codePages)
 {
-    const GObjectPtr<GMimeStream> stream = attachment.BinaryStream(tag::kAttachData);
-    if (!stream) return nullptr;
-    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), stream.get(),
+    std::unique_ptr<ByteSource> data = attachment.BinaryStream(tag::kAttachData);
+    if (!data) return std::nullopt;
+    return NewBinaryPart(AttachmentMimeType(attachment, fileName, codePages), std::move(data),
                          fileName, "attachment");
 }
 
@@ -130,12 +123,12 @@ std::vector<Attachment> ReadAttachments(const PropertyStore& message, StringCode
         const std::string fileName = AttachmentFileName(attachment, codePages);
         const bool isMessage =
             attachment.Long(tag::kAttachMethod).value_or(kAttachByValue) == kAttachEmbeddedMessage;
-        GObjectPtr<GMimeObject> part =
+        std::optional<MimePart> part =
             isMessage ? AttachedMessagePart(attachment, fileName, boundaries, notes, depth)
                       : FilePart(attachment, fileName, codePages);
         if (!part) continue;  // by reference or OLE: no bytes stored in the file
         attachments.push_back(
-            {std::move(part),
+            {std::move(*part),
              WithoutAngleBrackets(
                  OneLine(attachment.Text(tag::kAttachContentId, codePages).value_or("")))});
     }

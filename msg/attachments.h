@@ -2,14 +2,12 @@
 // The attachments of a message as MIME parts: files stored by value and attached messages (which
 // are converted in turn, nested at most a few levels). Any thread.
 
-#include <gmime/gmime.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "msg/boundaries.h"
-#include "msg/gobject_ptr.h"
+#include "msg/mime_parts.h"
 #include "msg/notes.h"
 #include "msg/property_store.h"
 #include "msg/string_code_pages.h"
@@ -20,7 +18,7 @@ namespace msg {
 constexpr int kMaxMessageNesting = 4;
 
 struct Attachment {
-    GObjectPtr<GMimeObject> Part;  // disposition "attachment"
+    MimePart Part;           // disposition "attachment"
     std::string ContentId;         // without angle brackets; empty when it has none
 };
 

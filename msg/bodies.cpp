@@ -47,11 +47,11 @@ Bodies ReadBodies(const PropertyStore& message, StringCodePages& codePages)
     return bodies;
 }
 
-GObjectPtr<GMimeObject> TextBodyPart(const Bodies& bodies, Boundaries& boundaries)
+MimePart TextBodyPart(const Bodies& bodies, Boundaries& boundaries)
 {
     if (!bodies.Html) return NewTextPart("plain", bodies.Plain.value_or(""));
     if (!bodies.Plain) return NewTextPart("html", *bodies.Html);
-    std::vector<GObjectPtr<GMimeObject>> parts;
+    std::vector<MimePart> parts;
     parts.push_back(NewTextPart("plain", *bodies.Plain));
     parts.push_back(NewTextPart("html", *bodies.Html));
     return NewMultipart("alternative", std::move(parts), boundaries);

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "msg/boundaries.h"
-#include "msg/gobject_ptr.h"
+#include "msg/mime_parts.h"
 #include "msg/property_store.h"
 #include "msg/string_code_pages.h"
-
-#include <gmime/gmime.h>
 
 namespace msg {
 
@@ -28,6 +26,6 @@ Bodies ReadBodies(const PropertyStore& message, StringCodePages& codePages);
 
 // text/plain, text/html, or both as multipart/alternative; an empty text/plain when there is no
 // body at all.
-GObjectPtr<GMimeObject> TextBodyPart(const Bodies& bodies, Boundaries& boundaries);
+MimePart TextBodyPart(const Bodies& bodies, Boundaries& boundaries);
 
 }  // namespace msg

@@ -2,8 +2,9 @@
 // Multipart boundaries that come from the file's content rather than a clock or a random source,
 // so one file always converts to the same bytes. Any thread; one instance per conversion.
 
+#include <xxhash.h>
+
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,11 @@ public:
     // clash with a 7-bit body all but impossible.
     explicit Boundaries(std::string_view fileBytes)
     {
+        // XXH3 reads a whole file several times faster than std::hash, which took a seventh of a
+        // conversion.
         char prefix[32];
-        std::snprintf(prefix, sizeof prefix, "=_mf%016zx_", std::hash<std::string_view>{}(fileBytes));
+        std::snprintf(prefix, sizeof prefix, "=_mf%016llx_",
+                      static_cast<unsigned long long>(XXH3_64bits(fileBytes.data(), fileBytes.size())));
         prefix_ = prefix;
     }
 

@@ -185,7 +185,15 @@ std::string Utf16LeToUtf8(std::string_view bytes)
     while (units * 2 + 1 < bytes.size() && (bytes[units * 2] != 0 || bytes[units * 2 + 1] != 0)) {
         ++units;
     }
-    return ConverterFrom(kUtf16LeCodePage).Handle->Convert(bytes.substr(0, units * 2), 2).Utf8;
+    // Most names and many strings are ASCII, which needs no converter.
+    std::string ascii(units, '\0');
+    for (std::size_t i = 0; i < units; ++i) {
+        const auto low = static_cast<unsigned char>(bytes[i * 2]);
+        if (low >= 0x80 || bytes[i * 2 + 1] != 0)
+            return ConverterFrom(kUtf16LeCodePage).Handle->Convert(bytes.substr(0, units * 2), 2).Utf8;
+        ascii[i] = static_cast<char>(low);
+    }
+    return ascii;
 }
 
 }  // namespace msg

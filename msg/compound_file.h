@@ -1,18 +1,19 @@
 #pragma once
-// Storages and streams of a compound file held in memory, read through libgsf. Any thread; one
-// Storage and what it hands out serve one thread at a time.
-
-#include <gsf/gsf.h>
+// Storages and streams of a compound file (the container an Outlook .msg file is) read straight
+// from the bytes in memory: header, allocation tables, mini stream and directory, each bound
+// checked. Any thread; a Storage and what it hands out may serve one thread at a time.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "msg/gobject_ptr.h"
-
 namespace msg {
+
+class CompoundFile;
 
 class Storage {
 public:
@@ -20,27 +21,23 @@ public:
     // Throws ReadError with the reason the bytes are not a readable compound file.
     static Storage OpenRoot(std::string_view bytes);
 
-    // The child storage or stream called name, or nothing; throws ReadError when it is listed but
-    // cannot be opened.
-    std::optional<Storage> ChildStorage(const std::string& name) const;
-    GObjectPtr<GsfInput> ChildStream(const std::string& name) const;
-    std::vector<std::string> ChildNames() const;
-
-    // The most any stream in this file can hold: the file's size.
-    std::size_t SizeLimit() const { return sizeLimit_; }
+    // The child storage called name, or nothing.
+    std::optional<Storage> ChildStorage(std::string_view name) const;
+    // The bytes of the child stream called name, or nothing; throws ReadError when it is listed
+    // but cannot be read.
+    std::optional<std::string> ChildStream(std::string_view name) const;
+    // The bytes of the child stream called name where they lie in the file, when they lie there
+    // in one piece (a large stream mostly does); else nothing. Throws ReadError as ChildStream.
+    std::optional<std::string_view> ChildStreamInPlace(std::string_view name) const;
+    // The child storages whose names start with prefix, in the order of their names.
+    std::vector<Storage> ChildStorages(std::string_view prefix) const;
 
 private:
-    GObjectPtr<GsfInput> Child(const std::string& name) const;
+    Storage(std::shared_ptr<const CompoundFile> file, std::uint32_t entry)
+        : file_(std::move(file)), entry_(entry) {}
 
-    Storage(GObjectPtr<GsfInfile> infile, std::size_t sizeLimit)
-        : infile_(std::move(infile)), sizeLimit_(sizeLimit) {}
-
-    GObjectPtr<GsfInfile> infile_;
-    std::size_t sizeLimit_;
+    std::shared_ptr<const CompoundFile> file_;
+    std::uint32_t entry_;  // this storage's directory entry
 };
-
-// The whole stream, read from its start; throws ReadError when it cannot be read or claims to be
-// larger than limit.
-std::string ReadStream(GsfInput* stream, std::size_t limit);
 
 }  // namespace msg

@@ -20,7 +20,7 @@ struct Conversion {
     std::vector<std::string> Notes;
 };
 
-// Any thread: readies GMime and libgsf, once in the process. ConvertMsg does it itself; another
+// Any thread: readies GMime, once in the process. ConvertMsg does it itself; another
 // user of GMime calls it first, so that the two never initialise it at once.
 void InitialiseLibraries();
 

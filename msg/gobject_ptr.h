@@ -1,5 +1,5 @@
 #pragma once
-// Owns one reference to a GObject (GMime and libgsf objects alike).
+// Owns one reference to a GObject.
 
 #include <glib-object.h>
 

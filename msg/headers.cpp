@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "msg/mime_encoding.h"
 #include "msg/mime_parts.h"
 #include "msg/property_tags.h"
 
@@ -18,7 +20,9 @@ constexpr std::uint64_t kFileTimeTicksPerSecond = 10000000;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 // Fields that described the MIME structure of the message as it was sent; the converted message
@@ -101,26 +105,28 @@ std::string AddressInName(std::string name)
     return name;
 }
 
-void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::optional<std::string>& name,
-                const std::string& address)
+// One mailbox as a reader takes it: "name <address>", the address alone, or a name with no usable
+// address as an empty group, which readers show by its name.
+std::string Mailbox(const std::optional<std::string>& name, const std::string& address)
 {
-    if (!name && address.empty()) return;
     const std::string shown = name.value_or("");
-    if (!address.empty()) {
-        g_mime_message_add_mailbox(message, type, shown.c_str(), address.c_str());
-        return;
-    }
-    if (const std::string inName = AddressInName(shown); !inName.empty()) {
-        g_mime_message_add_mailbox(message, type, "", inName.c_str());
-        return;
-    }
-    // A name with no usable address goes in as an empty group, which readers show by its name.
-    InternetAddress* group = internet_address_group_new(shown.c_str());
-    internet_address_list_add(g_mime_message_get_addresses(message, type), group);
-    g_object_unref(group);
+    if (!address.empty()) return shown.empty() ? address : EncodedPhrase(shown) + " <" + address + ">";
+    if (std::string inName = AddressInName(shown); !inName.empty()) return inName;
+    return EncodedPhrase(shown) + ": ;";
 }
 
-void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
+void AppendMailboxes(std::string& fields, const char* name, const std::vector<std::string>& mailboxes)
+{
+    if (mailboxes.empty()) return;
+    std::string value;
+    for (const std::string& mailbox : mailboxes) {
+        if (!value.empty()) value += ", ";
+        value += mailbox;
+    }
+    AppendField(fields, name, value);
+}
+
+void AddSender(std::string& fields, const PropertyStore& store, StringCodePages& codePages)
 {
     std::optional<std::string> name = HeaderText(store, tag::kSentRepresentingName, codePages);
     std::string address =
@@ -131,23 +137,56 @@ void AddSender(GMimeMessage* message, const PropertyStore& store, StringCodePage
         address = SmtpAddress(store, tag::kSenderSmtpAddress, tag::kSenderEmailAddress,
                               tag::kSenderAddressType, codePages);
     }
-    AddMailbox(message, GMIME_ADDRESS_TYPE_FROM, name, address);
+    if (name || !address.empty()) AppendMailboxes(fields, "From", {Mailbox(name, address)});
 }
 
-void AddRecipients(GMimeMessage* message, const PropertyStore& store, StringCodePages& codePages)
+void AddRecipients(std::string& fields, const PropertyStore& store, StringCodePages& codePages)
 {
+    std::vector<std::string> to, cc, bcc;
     for (const std::unique_ptr<PropertyStore>& stored : store.Recipients()) {
         const PropertyStore& recipient = *stored;
-        GMimeAddressType type = GMIME_ADDRESS_TYPE_TO;
+        const std::optional<std::string> name = HeaderText(recipient, tag::kDisplayName, codePages);
+        const std::string address = SmtpAddress(recipient, tag::kSmtpAddress, tag::kEmailAddress,
+                                                tag::kAddressType, codePages);
+        if (!name && address.empty()) continue;
+        std::vector<std::string>* list = &to;
         switch (recipient.Long(tag::kRecipientType).value_or(kRecipientTo) & 0x0FFFFFFF) {
-        case kRecipientCc: type = GMIME_ADDRESS_TYPE_CC; break;
-        case kRecipientBcc: type = GMIME_ADDRESS_TYPE_BCC; break;
+        case kRecipientCc: list = &cc; break;
+        case kRecipientBcc: list = &bcc; break;
         default: break;
         }
-        AddMailbox(message, type, HeaderText(recipient, tag::kDisplayName, codePages),
-                   SmtpAddress(recipient, tag::kSmtpAddress, tag::kEmailAddress, tag::kAddressType,
-                               codePages));
+        list->push_back(Mailbox(name, address));
     }
+    AppendMailboxes(fields, "To", to);
+    AppendMailboxes(fields, "Cc", cc);
+    AppendMailboxes(fields, "Bcc", bcc);
+}
+
+// A field name as RFC 5322 has it: printable ASCII but the colon, no space.
+bool IsFieldName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c > 0x20 && c < 0x7F && c != ':';
+    });
+}
+
+// One kept field (its lines joined by LF, no final one) with CR LF; one holding 8-bit text gets
+// that text as encoded words, unfolded, as the output is 7-bit, and one with white space before
+// its colon (an old form) is written under its name alone.
+void AppendKeptField(std::string& fields, std::string_view name, std::string_view field)
+{
+    if (name.size() == field.find(':') &&
+        std::all_of(field.begin(), field.end(), [](char c) { return (c & 0x80) == 0; })) {
+        AppendWithCrLf(fields, field);
+        fields += "\r\n";
+        return;
+    }
+    const std::size_t colon = field.find(':');
+    std::string value(field.substr(colon + 1));
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    const std::size_t first = value.find_first_not_of(" \t");
+    AppendField(fields, name,
+                EncodedText(first == std::string::npos ? std::string() : value.substr(first)));
 }
 
 }  // namespace
@@ -157,54 +196,63 @@ std::int64_t UnixSecondsOf(std::uint64_t fileTime)
     return static_cast<std::int64_t>(fileTime / kFileTimeTicksPerSecond) - kFileTimeToUnixSeconds;
 }
 
-void SetDateFromProperties(GMimeMessage* message, const PropertyStore& store)
+void AddDate(HeaderFields& header, std::int64_t unixSeconds)
 {
-    if (g_mime_message_get_date(message)) return;
+    if (header.Dated) return;
+    if (const std::optional<std::string> date = FormatDate(unixSeconds)) {
+        AppendField(header.Text, "Date", *date);
+        header.Dated = true;
+    }
+}
+
+void AddDateFromProperties(HeaderFields& header, const PropertyStore& store)
+{
+    if (header.Dated) return;
     std::optional<std::uint64_t> time;
     for (const std::uint16_t id : {tag::kClientSubmitTime, tag::kMessageDeliveryTime,
                                    tag::kCreationTime, tag::kLastModificationTime}) {
         if (!time) time = store.Time(id);
     }
-    if (!time) return;
-    GDateTime* date = g_date_time_new_from_unix_utc(UnixSecondsOf(*time));
-    if (!date) return;  // beyond the years a Date field can show
-    g_mime_message_set_date(message, date);
-    g_date_time_unref(date);
+    if (time) AddDate(header, UnixSecondsOf(*time));
 }
 
-GObjectPtr<GMimeMessage> MessageFromTransportHeaders(const std::string& headerBlock)
+std::optional<HeaderFields> HeaderFromTransportHeaders(const std::string& headerBlock)
 {
-    const std::string fields = KeptFields(headerBlock) + "\n";
-    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(fields.data(), fields.size()));
-    const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (!message || g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message.get()))) == 0) {
-        return nullptr;
+    const std::string kept = KeptFields(headerBlock);
+    HeaderFields header;
+    std::size_t start = 0;
+    while (start < kept.size()) {
+        // A field runs to the next line that does not begin with white space.
+        std::size_t end = kept.find('\n', start);
+        while (end + 1 < kept.size() && (kept[end + 1] == ' ' || kept[end + 1] == '\t'))
+            end = kept.find('\n', end + 1);
+        const std::string_view field(kept.data() + start, end - start);
+        start = end + 1;
+        std::string_view name = field.substr(0, field.find(':'));
+        name = name.substr(0, name.find_last_not_of(" \t") + 1);
+        if (!IsFieldName(name)) continue;
+        AppendKeptField(header.Text, name, field);
+        if (EqualsIgnoringCase(name, "Date")) header.Dated = true;
     }
-    return message;
+    if (header.Text.empty()) return std::nullopt;
+    return header;
 }
 
-GObjectPtr<GMimeMessage> MessageFromProperties(const PropertyStore& store,
-                                               StringCodePages& codePages)
+HeaderFields HeaderFromProperties(const PropertyStore& store, StringCodePages& codePages)
 {
-    GObjectPtr<GMimeMessage> message(g_mime_message_new(FALSE));
-    AddSender(message.get(), store, codePages);
-    AddRecipients(message.get(), store, codePages);
-    if (const auto subject = HeaderText(store, tag::kSubject, codePages)) {
-        g_mime_message_set_subject(message.get(), subject->c_str(), "utf-8");
-    }
-    SetDateFromProperties(message.get(), store);
-    if (const auto id = HeaderText(store, tag::kInternetMessageId, codePages)) {
-        g_mime_message_set_message_id(message.get(), WithoutAngleBrackets(*id).c_str());
-    }
-    GMimeObject* object = GMIME_OBJECT(message.get());
-    if (const auto inReplyTo = HeaderText(store, tag::kInReplyToId, codePages)) {
-        g_mime_object_set_header(object, "In-Reply-To", inReplyTo->c_str(), nullptr);
-    }
-    if (const auto references = HeaderText(store, tag::kInternetReferences, codePages)) {
-        g_mime_object_set_header(object, "References", references->c_str(), nullptr);
-    }
-    return message;
+    HeaderFields header;
+    AddSender(header.Text, store, codePages);
+    AddRecipients(header.Text, store, codePages);
+    if (const auto subject = HeaderText(store, tag::kSubject, codePages))
+        AppendField(header.Text, "Subject", EncodedText(*subject));
+    AddDateFromProperties(header, store);
+    if (const auto id = HeaderText(store, tag::kInternetMessageId, codePages))
+        AppendField(header.Text, "Message-ID", "<" + EncodedText(WithoutAngleBrackets(*id)) + ">");
+    if (const auto inReplyTo = HeaderText(store, tag::kInReplyToId, codePages))
+        AppendField(header.Text, "In-Reply-To", EncodedText(*inReplyTo));
+    if (const auto references = HeaderText(store, tag::kInternetReferences, codePages))
+        AppendField(header.Text, "References", EncodedText(*references));
+    return header;
 }
 
 }  // namespace msg

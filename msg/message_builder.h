@@ -1,10 +1,8 @@
 #pragma once
-// One message storage (the file's own message or an attached one) as a GMime message. Any thread.
-
-#include <gmime/gmime.h>
+// One message storage (the file's own message or an attached one) as a MIME message. Any thread.
 
 #include "msg/boundaries.h"
-#include "msg/gobject_ptr.h"
+#include "msg/mime_parts.h"
 #include "msg/notes.h"
 #include "msg/property_store.h"
 
@@ -13,7 +11,7 @@ namespace msg {
 // depth: 0 for the file's own message, one more for each attached message around it. What the
 // reader should know about how it was read goes to notes. Throws ReadError when a stream the
 // message needs cannot be read.
-GObjectPtr<GMimeMessage> BuildMessage(const PropertyStore& message, Boundaries& boundaries,
+MimeMessage BuildMessage(const PropertyStore& message, Boundaries& boundaries,
                                       Notes& notes, int depth);
 
 }  // namespace msg

@@ -3,70 +3,74 @@
 #include <algorithm>
 
 namespace msg {
-namespace {
 
-void SetContent(GMimePart* part, GMimeStream* stream)
+MimePart::MimePart() = default;
+MimePart::MimePart(MimePart&&) noexcept = default;
+MimePart& MimePart::operator=(MimePart&&) noexcept = default;
+MimePart::~MimePart() = default;
+
+MimePart NewTextPart(const char* subtype, std::string_view utf8)
 {
-    const GObjectPtr<GMimeDataWrapper> content(
-        g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, content.get());
+    MimePart part;
+    part.Type = MimePart::Kind::Text;
+    part.MediaType = std::string("text/") + subtype;
+    part.Parameters.emplace_back("charset", "utf-8");
+    part.Content = WithLfLineEnds(utf8);
+    return part;
 }
 
-}  // namespace
-
-GObjectPtr<GMimeObject> NewTextPart(const char* subtype, std::string_view utf8)
+MimePart NewBinaryPart(std::string mediaType, std::unique_ptr<ByteSource> data,
+                       std::string fileName, const char* disposition)
 {
-    const std::string text = WithLfLineEnds(utf8);
-    GMimePart* part = GMIME_PART(g_mime_text_part_new_with_subtype(subtype));
-    GObjectPtr<GMimeObject> object(GMIME_OBJECT(part));
-    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
-    SetContent(part, stream.get());
-    g_mime_object_set_content_type_parameter(object.get(), "charset", "utf-8");
-    g_mime_part_set_content_encoding(part,
-        g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
-    return object;
+    MimePart part;
+    part.Type = MimePart::Kind::Binary;
+    part.MediaType = std::move(mediaType);
+    part.Data = std::move(data);
+    part.FileName = std::move(fileName);
+    part.Disposition = disposition;
+    return part;
 }
 
-GObjectPtr<GMimeObject> NewBinaryPart(const std::string& mimeType, GMimeStream* stream,
-                                      const std::string& fileName, const char* disposition)
+MimePart NewMultipart(const char* subtype, std::vector<MimePart> parts, Boundaries& boundaries)
 {
-    const std::size_t slash = mimeType.find('/');
-    const std::string type = mimeType.substr(0, slash);
-    const std::string subtype = mimeType.substr(slash + 1);
-    GMimePart* part = g_mime_part_new_with_type(type.c_str(), subtype.c_str());
-    GObjectPtr<GMimeObject> object(GMIME_OBJECT(part));
-    SetContent(part, stream);
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
-    g_mime_object_set_disposition(object.get(), disposition);
-    if (!fileName.empty()) g_mime_part_set_filename(part, fileName.c_str());
-    return object;
+    MimePart part;
+    part.Type = MimePart::Kind::Multipart;
+    part.MediaType = std::string("multipart/") + subtype;
+    part.Boundary = boundaries.Next();
+    part.Children = std::move(parts);
+    return part;
 }
 
-GObjectPtr<GMimeObject> NewMultipart(const char* subtype, std::vector<GObjectPtr<GMimeObject>> parts,
-                                     Boundaries& boundaries)
+MimePart NewMessagePart(MimeMessage message, std::string fileName)
 {
-    // Made with its boundary in place: g_mime_multipart_new_with_subtype draws a random one first,
-    // opening /dev/urandom each time.
-    const GObjectPtr<GMimeContentType> type(g_mime_content_type_new("multipart", subtype));
-    g_mime_content_type_set_parameter(type.get(), "boundary", boundaries.Next().c_str());
-    auto* multipart = static_cast<GMimeMultipart*>(g_object_new(GMIME_TYPE_MULTIPART, nullptr));
-    g_mime_object_set_content_type(GMIME_OBJECT(multipart), type.get());
-    for (const auto& part : parts) g_mime_multipart_add(multipart, part.get());
-    return GObjectPtr<GMimeObject>(GMIME_OBJECT(multipart));
+    MimePart part;
+    part.Type = MimePart::Kind::Message;
+    part.MediaType = "message/rfc822";
+    part.Disposition = "attachment";
+    part.FileName = std::move(fileName);
+    part.Message = std::make_unique<MimeMessage>(std::move(message));
+    return part;
+}
+
+MimePart NewVerbatimPart(std::string entity)
+{
+    MimePart part;
+    part.Type = MimePart::Kind::Verbatim;
+    part.Content = std::move(entity);
+    return part;
 }
 
 std::string WithLfLineEnds(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = text.find('\r', start)) != std::string_view::npos; start = cr + 1) {
+        out.append(text.data() + start, cr - start);
         out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (cr + 1 < text.size() && text[cr + 1] == '\n') ++cr;
     }
+    out.append(text.data() + start, text.size() - start);
     return out;
 }
 

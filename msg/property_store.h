@@ -4,15 +4,13 @@
 // conversion reads every message through this one interface. Any thread; one store and what it
 // hands out serve one thread at a time.
 
-#include <gmime/gmime.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "msg/gobject_ptr.h"
+#include "msg/byte_source.h"
 
 namespace msg {
 
@@ -29,8 +27,8 @@ public:
     // The stored bytes of a variable-size property of exactly that type. Throws ReadError when
     // it is there but cannot be read.
     virtual std::optional<std::string> Raw(std::uint16_t id, std::uint16_t type) const = 0;
-    // A PT_BINARY property as a stream, to read piece by piece; null when absent.
-    virtual GObjectPtr<GMimeStream> BinaryStream(std::uint16_t id) const = 0;
+    // A PT_BINARY property, to read piece by piece; null when absent.
+    virtual std::unique_ptr<ByteSource> BinaryStream(std::uint16_t id) const = 0;
 
     // The message's recipients and attachments, in their stored order.
     virtual std::vector<std::unique_ptr<PropertyStore>> Recipients() const = 0;

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <string_view>
 
+#include <gmime/gmime.h>
+
+#include "msg/gobject_ptr.h"
 #include "msg/mime_parts.h"
 #include "msg/property_tags.h"
 
@@ -51,41 +54,25 @@ Pkcs7Type TypeOf(std::string_view der)
     return {nullptr, "encrypted"};
 }
 
-const char kSignedBytesKey[] = "mailferry-signed-bytes";
-
-// The multipart/signed entity in bytes as GMime reads it, carrying the bytes themselves; null when
-// they hold no such entity.
-GObjectPtr<GMimeObject> SignedEntity(const std::string& bytes)
+// Whether bytes hold a multipart/signed entity, as GMime reads it.
+bool IsSignedEntity(const std::string& bytes)
 {
     const GObjectPtr<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     const GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    GObjectPtr<GMimeObject> part(g_mime_parser_construct_part(parser.get(), nullptr));
-    if (!part || !GMIME_IS_MULTIPART_SIGNED(part.get())) return nullptr;
-    g_object_set_data_full(G_OBJECT(part.get()), kSignedBytesKey, new std::string(bytes),
-                           [](gpointer data) { delete static_cast<std::string*>(data); });
-    return part;
+    const GObjectPtr<GMimeObject> part(g_mime_parser_construct_part(parser.get(), nullptr));
+    return part && GMIME_IS_MULTIPART_SIGNED(part.get());
 }
 
-GObjectPtr<GMimeObject> Pkcs7Part(const std::string& bytes, const Pkcs7Type& type)
+MimePart Pkcs7Part(const std::string& bytes, const Pkcs7Type& type)
 {
-    const GObjectPtr<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-    GObjectPtr<GMimeObject> part =
-        NewBinaryPart("application/pkcs7-mime", stream.get(), "smime.p7m", "attachment");
-    if (type.SmimeType)
-        g_mime_object_set_content_type_parameter(part.get(), "smime-type", type.SmimeType);
+    MimePart part = NewBinaryPart("application/pkcs7-mime", std::make_unique<HeldBytes>(bytes),
+                                  "smime.p7m", "attachment");
+    if (type.SmimeType) part.Parameters.emplace_back("smime-type", type.SmimeType);
     return part;
 }
 
 }  // namespace
-
-const std::string* SignedBytesOf(GMimeObject* part)
-{
-    return part
-               ? static_cast<const std::string*>(g_object_get_data(G_OBJECT(part), kSignedBytesKey))
-               : nullptr;
-}
 
 std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodePages& codePages)
 {
@@ -97,8 +84,8 @@ std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodeP
     const std::optional<std::string> bytes = attachments.front()->Bytes(tag::kAttachData);
     if (!bytes || bytes->empty()) return std::nullopt;
     // Clients other than Outlook also file clear-signed mail under the plain class.
-    if (GObjectPtr<GMimeObject> signedEntity = SignedEntity(*bytes))
-        return SmimeBody{std::move(signedEntity), "signed"};
+    // The signature covers the entity's bytes: they go out as they are.
+    if (IsSignedEntity(*bytes)) return SmimeBody{NewVerbatimPart(*bytes), "signed"};
     if (messageClass.rfind(kMultipartSignedClass, 0) == 0 || bytes->front() != kDerSequence)
         return std::nullopt;
     const Pkcs7Type type = TypeOf(*bytes);

@@ -3,27 +3,21 @@
 // what was sent as its one attachment: a multipart/signed entity, or a PKCS #7 object. Any
 // thread.
 
-#include <gmime/gmime.h>
-
 #include <optional>
 #include <string>
 
-#include "msg/gobject_ptr.h"
+#include "msg/mime_parts.h"
 #include "msg/property_store.h"
 #include "msg/string_code_pages.h"
 
 namespace msg {
 
 struct SmimeBody {
-    GObjectPtr<GMimeObject> Part;  // multipart/signed as it was sent, or application/pkcs7-mime
+    MimePart Part;     // multipart/signed as it was sent, or application/pkcs7-mime
     std::string Kind;              // "signed" or "encrypted"
 };
 
 // Nothing when message is no S/MIME message or does not hold the body it was sent with.
 std::optional<SmimeBody> ReadSmimeBody(const PropertyStore& message, StringCodePages& codePages);
-
-// The bytes a multipart/signed part of ReadSmimeBody was read from, which a signature covers and
-// GMime does not write back exactly as they were; null for any other part.
-const std::string* SignedBytesOf(GMimeObject* part);
 
 }  // namespace msg

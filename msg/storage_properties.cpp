@@ -1,9 +1,6 @@
 #include "msg/storage_properties.h"
 
-#include <algorithm>
-#include <cstdio>
 
-#include "msg/mime_streams.h"
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
 
@@ -28,19 +25,20 @@ std::uint64_t LittleEndian(const std::string& bytes, std::size_t offset, std::si
 
 std::string PropertyStreamName(std::uint16_t id, std::uint16_t type)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "__substg1.0_%04X%04X", id, type);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name = "__substg1.0_00000000";
+    const std::uint32_t tag = static_cast<std::uint32_t>(id) << 16 | type;
+    for (std::size_t i = 0; i < 8; ++i) name[name.size() - 1 - i] = kHex[tag >> (4 * i) & 15];
     return name;
 }
 
 StorageProperties::StorageProperties(Storage storage, PropertiesHeader header)
     : storage_(std::move(storage))
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(kPropertiesStream);
-    if (!stream) throw ReadError("it has no properties stream, so it holds no Outlook message");
-    const std::string bytes = ReadStream(stream.get(), storage_.SizeLimit());
+    const std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
+    if (!bytes) throw ReadError("it has no properties stream, so it holds no Outlook message");
     const auto headerSize = static_cast<std::size_t>(header);
-    if (bytes.size() > headerSize) fixed_ = bytes.substr(headerSize);
+    if (bytes->size() > headerSize) fixed_ = bytes->substr(headerSize);
 }
 
 std::optional<std::uint64_t> StorageProperties::Fixed(std::uint16_t id, std::uint16_t type) const
@@ -65,32 +63,26 @@ std::optional<std::uint64_t> StorageProperties::Time(std::uint16_t id) const
 
 std::optional<std::string> StorageProperties::Raw(std::uint16_t id, std::uint16_t type) const
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type));
-    if (!stream) return std::nullopt;
-    return ReadStream(stream.get(), storage_.SizeLimit());
+    return storage_.ChildStream(PropertyStreamName(id, type));
 }
 
-GObjectPtr<GMimeStream> StorageProperties::BinaryStream(std::uint16_t id) const
+std::unique_ptr<ByteSource> StorageProperties::BinaryStream(std::uint16_t id) const
 {
-    const GObjectPtr<GsfInput> stream = storage_.ChildStream(PropertyStreamName(id, type::kBinary));
-    if (!stream) return nullptr;
-    return NewGsfInputStream(stream.get());
+    const std::string name = PropertyStreamName(id, type::kBinary);
+    if (const std::optional<std::string_view> inPlace = storage_.ChildStreamInPlace(name))
+        return std::make_unique<BorrowedBytes>(*inPlace);
+    std::optional<std::string> bytes = storage_.ChildStream(name);
+    if (!bytes) return nullptr;
+    return std::make_unique<HeldBytes>(std::move(*bytes));
 }
 
 std::vector<std::unique_ptr<PropertyStore>> StorageProperties::Children(
     const std::string& prefix) const
 {
-    std::vector<std::string> names;
-    for (std::string& name : storage_.ChildNames()) {
-        if (name.rfind(prefix, 0) == 0) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
     std::vector<std::unique_ptr<PropertyStore>> children;
-    for (const std::string& name : names) {
-        auto storage = storage_.ChildStorage(name);
-        if (!storage) continue;
+    for (Storage& storage : storage_.ChildStorages(prefix)) {
         children.push_back(std::make_unique<StorageProperties>(
-            std::move(*storage), PropertiesHeader::RecipientOrAttachment));
+            std::move(storage), PropertiesHeader::RecipientOrAttachment));
     }
     return children;
 }

@@ -27,7 +27,7 @@ public:
     std::optional<std::uint32_t> Long(std::uint16_t id) const override;
     std::optional<std::uint64_t> Time(std::uint16_t id) const override;
     std::optional<std::string> Raw(std::uint16_t id, std::uint16_t type) const override;
-    GObjectPtr<GMimeStream> BinaryStream(std::uint16_t id) const override;
+    std::unique_ptr<ByteSource> BinaryStream(std::uint16_t id) const override;
     std::vector<std::unique_ptr<PropertyStore>> Recipients() const override;
     std::vector<std::unique_ptr<PropertyStore>> Attachments() const override;
     std::unique_ptr<PropertyStore> AttachedMessage() const override;

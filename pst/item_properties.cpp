@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "msg/mime_streams.h"
+#include "msg/byte_source.h"
 #include "msg/property_tags.h"
 #include "msg/read_error.h"
 
@@ -21,7 +21,7 @@ constexpr std::size_t kLargestWholeProperty = 256 * 1024 * 1024;
     }
 }
 
-// An attachment's data, read where GMime asks for it.
+// An attachment's data, read where the conversion asks for it.
 class AttachmentData : public msg::ByteSource {
 public:
     AttachmentData(std::shared_ptr<libpff_item_t> attachment, std::int64_t size)
@@ -117,11 +117,11 @@ std::optional<std::string> ItemProperties::Raw(std::uint16_t id, std::uint16_t t
         if (id != msg::tag::kAttachData || type != msg::type::kBinary || !HoldsData())
             return std::nullopt;
         // The attachment's bytes live apart from its properties.
-        const msg::GObjectPtr<GMimeStream> stream = BinaryStream(id);
-        std::string bytes(static_cast<std::size_t>(g_mime_stream_length(stream.get())), '\0');
-        if (bytes.size() > kLargestWholeProperty ||
-            (!bytes.empty() && g_mime_stream_read(stream.get(), bytes.data(), bytes.size()) !=
-                                   static_cast<ssize_t>(bytes.size())))
+        const std::unique_ptr<msg::ByteSource> data = BinaryStream(id);
+        const auto size = static_cast<std::size_t>(data->Size());
+        if (size > kLargestWholeProperty) throw msg::ReadError("an attachment cannot be read");
+        std::string bytes(size, '\0');
+        if (!bytes.empty() && !data->ReadAt(0, bytes.data(), bytes.size()))
             throw msg::ReadError("an attachment cannot be read");
         return bytes;
     }
@@ -147,22 +147,18 @@ bool ItemProperties::HoldsData() const
            type == LIBPFF_ATTACHMENT_TYPE_DATA;
 }
 
-msg::GObjectPtr<GMimeStream> ItemProperties::BinaryStream(std::uint16_t id) const
+std::unique_ptr<msg::ByteSource> ItemProperties::BinaryStream(std::uint16_t id) const
 {
     if (id == msg::tag::kAttachData && HoldsData()) {
         size64_t size = 0;
         ErrorSlot error;
         if (libpff_attachment_get_data_size(item_.get(), &size, &error) != 1)
             ThrowRead(error, "an attachment cannot be read");
-        return msg::NewByteSourceStream(
-            std::make_shared<AttachmentData>(item_, static_cast<std::int64_t>(size)));
+        return std::make_unique<AttachmentData>(item_, static_cast<std::int64_t>(size));
     }
     std::optional<std::string> bytes = Raw(id, msg::type::kBinary);
     if (!bytes) return nullptr;
-    GByteArray* array = g_byte_array_new();
-    g_byte_array_append(array, reinterpret_cast<const guint8*>(bytes->data()),
-                        static_cast<guint>(bytes->size()));
-    return msg::GObjectPtr<GMimeStream>(g_mime_stream_mem_new_with_byte_array(array));
+    return std::make_unique<msg::HeldBytes>(std::move(*bytes));
 }
 
 std::vector<std::unique_ptr<msg::PropertyStore>> ItemProperties::Recipients() const

@@ -24,7 +24,7 @@ public:
     std::optional<std::uint32_t> Long(std::uint16_t id) const override;
     std::optional<std::uint64_t> Time(std::uint16_t id) const override;
     std::optional<std::string> Raw(std::uint16_t id, std::uint16_t type) const override;
-    msg::GObjectPtr<GMimeStream> BinaryStream(std::uint16_t id) const override;
+    std::unique_ptr<msg::ByteSource> BinaryStream(std::uint16_t id) const override;
     std::vector<std::unique_ptr<msg::PropertyStore>> Recipients() const override;
     std::vector<std::unique_ptr<msg::PropertyStore>> Attachments() const override;
     std::unique_ptr<msg::PropertyStore> AttachedMessage() const override;

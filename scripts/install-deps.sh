@@ -8,7 +8,7 @@ set -euo pipefail
 program=(
   g++ cmake ninja-build pkg-config
   libssl-dev
-  libgsf-1-dev libgmime-3.0-dev
+  libgmime-3.0-dev libxxhash-dev
   libpff-dev libbfio-dev
   qt6-base-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
@@ -17,7 +17,7 @@ program=(
 # Packages are installed without what they only recommend, so what the tests need from those is
 # named here: SASL's PLAIN for mbsync, `file` for cpack's Debian packages, the window tests' fonts.
 tests=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libgsf-1-dev
   clang libclang-rt-14-dev
   curl python3 fetchmail getmail6 isync libsasl2-modules mpop offlineimap3 neomutt
   pff-tools pst-utils

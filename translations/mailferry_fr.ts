@@ -8,8 +8,8 @@
         <translation>libcrypto d&apos;OpenSSL (%1)</translation>
     </message>
     <message>
-        <source>libgsf and GMime 3, for Outlook messages</source>
-        <translation>libgsf et GMime 3, pour les messages Outlook</translation>
+        <source>GMime 3, for Outlook messages</source>
+        <translation>GMime 3, pour les messages Outlook</translation>
     </message>
     <message>
         <source>&lt;h3&gt;%1&lt;/h3&gt;&lt;p&gt;Serves stored mail (mail files, Outlook messages, mbox files, Maildir folders) to mail clients through a local POP3 server, and IMAP beside it. The files are never changed.&lt;/p&gt;&lt;p&gt;Licence: proprietary; all rights reserved by Vantrel.&lt;/p&gt;&lt;p&gt;Built with:&lt;br&gt;%2&lt;/p&gt;</source>

@@ -29,18 +29,9 @@ std::string DecodedContent(GMimePart* part)
 
 }  // namespace
 
-// libgsf itself loses a few hundred bytes on some damaged directories. Unwinding through it (it
-// has no frame pointers) needs the slow unwinder, so that the suppression below sees its frames
-// and every other leak is still reported.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_mime_init();
-    // libgsf reports each damaged table it meets; the fuzzer meets thousands.
-    g_log_set_handler("libgsf:msole", G_LOG_LEVEL_WARNING,
-                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     return 0;
 }
 

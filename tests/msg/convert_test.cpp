@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <functional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -430,6 +433,125 @@ INSTANTIATE_TEST_SUITE_P(Messages, ConvertedMessage, testing::Values(
         EXPECT_NE(level->Parts.back().Text.find("left out"), std::string::npos);
     }}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The display name of the first address of that kind, as GMime decodes it, and its address.
+std::pair<std::string, std::string> FirstMailbox(const msgtest::Reading& reading, GMimeAddressType type)
+{
+    InternetAddressList* list = g_mime_message_get_addresses(reading.Message.get(), type);
+    if (!list || internet_address_list_length(list) == 0) return {};
+    InternetAddress* address = internet_address_list_get_address(list, 0);
+    const char* name = internet_address_get_name(address);
+    const char* mailbox = INTERNET_ADDRESS_IS_MAILBOX(address)
+                              ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))
+                              : "";
+    return {name ? name : "", mailbox ? mailbox : ""};
+}
+
+const std::string kLongSubject = "Grüße – " + std::string(30, 'x') + " Ärger über Öl, Müll und Maß " +
+                                 "東京 and a few more words to fold";
+
+MessageFixture WithText(const std::string& body)
+{
+    MessageFixture message;
+    message.Props.Unicode(tag::kSubject, "text").Unicode(tag::kBody, body);
+    return message;
+}
+
+MessageFixture WithFileNames(std::vector<std::string> names)
+{
+    MessageFixture message = Bodies(true, false);
+    for (const std::string& name : names) {
+        message.Attachments.push_back({Properties().Long(tag::kAttachMethod, 1)
+            .Unicode(tag::kAttachLongFileName, name).Binary(tag::kAttachData, name), nullptr});
+    }
+    return message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ConvertedMessage, testing::Values(
+    Case{"display_names_with_specials_and_a_long_subject",
+         [] {
+             MessageFixture message;
+             message.Props.Unicode(tag::kSubject, kLongSubject)
+                 .Unicode(tag::kSenderName, "Müller, Jürgen (JM) \"Boss\"")
+                 .Unicode(tag::kSenderSmtpAddress, "jm@example.org");
+             message.Recipients = {Recipient(1, "Dr. Ann O'Neil, \"AO\"", "ann@example.org"),
+                                   Recipient(2, "Plain Name", "plain@example.org")};
+             return message;
+         },
+         [](const msgtest::Reading& r) {
+             EXPECT_EQ(r.Subject, kLongSubject);
+             EXPECT_EQ(FirstMailbox(r, GMIME_ADDRESS_TYPE_FROM),
+                       std::make_pair(std::string("Müller, Jürgen (JM) \"Boss\""), std::string("jm@example.org")));
+             EXPECT_EQ(FirstMailbox(r, GMIME_ADDRESS_TYPE_TO),
+                       std::make_pair(std::string("Dr. Ann O'Neil, \"AO\""), std::string("ann@example.org")));
+             EXPECT_EQ(r.Cc, "Plain Name <plain@example.org>");
+         }},
+    Case{"file_names_with_quotes_and_non_ascii",
+         [] {
+             return WithFileNames({"say \"hi\" it's; ok.txt",
+                                   "Überweisung \"März\" – 請求書 with a name longer than one line.pdf"});
+         },
+         [](const msgtest::Reading& r) {
+             EXPECT_EQ(Only(r, "text/plain").Text, "The plain text");
+             ASSERT_EQ(r.Parts.size(), 3u);
+             EXPECT_EQ(r.Parts[1].FileName, "say \"hi\" it's; ok.txt");
+             EXPECT_EQ(r.Parts[1].Bytes, "say \"hi\" it's; ok.txt");
+             EXPECT_EQ(r.Parts[2].FileName,
+                       "Überweisung \"März\" – 請求書 with a name longer than one line.pdf");
+         }},
+    Case{"dot_and_from_at_line_starts",
+         [] { return WithText("From here\r\n.\r\n..two\r\nFrom the start\r\n. \r\n"); },
+         [](const msgtest::Reading& r) {
+             EXPECT_EQ(Only(r, "text/plain").Text, "From here\n.\n..two\nFrom the start\n. ");
+         }},
+    Case{"dot_and_from_at_line_starts_quoted_printable",
+         [] { return WithText("Grüße\r\nFrom here\r\n.\r\n..two\r\n" + std::string(90, '.') + "\r\n"); },
+         [](const msgtest::Reading& r) {
+             const msgtest::Part& text = Only(r, "text/plain");
+             EXPECT_EQ(text.Encoding, "quoted-printable");
+             EXPECT_EQ(text.Text, "Grüße\nFrom here\n.\n..two\n" + std::string(90, '.'));
+         }},
+    Case{"lone_cr_and_lf_in_a_body",
+         [] { return WithText("one\rtwo\nthree\r\nfour\r\r\nfive"); },
+         [](const msgtest::Reading& r) {
+             EXPECT_EQ(Only(r, "text/plain").Text, "one\ntwo\nthree\nfour\n\nfive");
+         }},
+    Case{"long_lines_and_trailing_spaces",
+         [] { return WithText(std::string(1200, 'a') + "\r\nüber  \r\n" + std::string(200, 'b') + "= \t\r\n"); },
+         [](const msgtest::Reading& r) {
+             const msgtest::Part& text = Only(r, "text/plain");
+             EXPECT_EQ(text.Encoding, "quoted-printable");
+             EXPECT_EQ(text.Text, std::string(1200, 'a') + "\nüber  \n" + std::string(200, 'b') + "= \t");
+         }},
+    Case{"mostly_non_ascii_text_in_base64",
+         [] { return WithText("東京都の天気は晴れです。\r\n大阪は雨。\r\n"); },
+         [](const msgtest::Reading& r) {
+             const msgtest::Part& text = Only(r, "text/plain");
+             EXPECT_EQ(text.Encoding, "base64");
+             EXPECT_EQ(text.Text, "東京都の天気は晴れです。\n大阪は雨。");
+         }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Base64 bodies in lines of 76 columns: an attachment of 57 bytes is exactly one line, followed
+// straight by the closing boundary.
+TEST(Base64Lines, HoldSeventySixColumns)
+{
+    for (const std::size_t size : {56u, 57u, 58u, 114u, 1000u}) {
+        std::string data;
+        for (std::size_t i = 0; i < size; ++i) data += static_cast<char>(i * 7);
+        const msg::Conversion conversion = msg::ConvertMsg(msgfixture::WriteMsg(WithAttachment(
+            Properties().Long(tag::kAttachMethod, 1).Unicode(tag::kAttachLongFileName, "a.bin")
+                .Binary(tag::kAttachData, data))), "m.msg");
+        gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+        const std::string encoded = base64;
+        g_free(base64);
+        std::string lines;
+        for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\r\n";
+        EXPECT_NE(conversion.Mime.find("base64\r\n\r\n" + lines + "\r\n--"), std::string::npos)
+            << size << " bytes:\n" << conversion.Mime;
+        EXPECT_EQ(Only(msgtest::Read(conversion.Mime), "application/octet-stream").Bytes, data);
+    }
+}
 
 // 8-bit strings whose bytes the declared code page (PR_INTERNET_CPID) cannot hold.
 struct CodePageCase {
