@@ -72,7 +72,8 @@ std::vector<MailboxPlan> MailboxTree(std::size_t count,
         planOf[number] = plans.size();
         plans.push_back({name, {}});
     }
-    for (std::size_t number = 0; number < sizes.size(); ++number) plans[planOf[number]].Entries.reserve(sizes[number]);
+    for (std::size_t number = 0; number < sizes.size(); ++number)
+        plans[planOf[number]].Entries.reserve(sizes[number]);
     for (std::size_t run = 0; run < runs.size(); ++run) {
         const std::size_t end = run + 1 < runs.size() ? runs[run + 1].First : count;
         std::vector<std::uint32_t>& places = plans[planOf[runs[run].Mailbox]].Entries;

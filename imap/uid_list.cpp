@@ -423,7 +423,8 @@ void UidList::Write(std::uint32_t validity, std::uint32_t next, std::size_t coun
         text.Add({number, std::to_chars(number, number + sizeof number, line.Uid).ptr});
         text.Add(" ");
         if (line.Stored)
-            text.Add({number, std::to_chars(number, number + sizeof number, static_cast<unsigned>(*line.Stored)).ptr});
+            text.Add({number,
+                      std::to_chars(number, number + sizeof number, static_cast<unsigned>(*line.Stored)).ptr});
         else
             text.Add("-");
         text.Add(" ");

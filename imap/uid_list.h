@@ -63,7 +63,10 @@ private:
         std::vector<Kept> Lines;  // in UID order
         std::string Keys;
 
-        std::string_view KeyOf(const Kept& line) const { return {Keys.data() + line.KeyStart, line.KeyLength}; }
+        std::string_view KeyOf(const Kept& line) const
+        {
+            return {Keys.data() + line.KeyStart, line.KeyLength};
+        }
     };
     // What reading the list met besides its lines.
     struct Scanned {
@@ -71,7 +74,8 @@ private:
         std::uint32_t Next = 1;
         std::size_t Appended = 0;  // the lines after the list's end
     };
-    using LineSeen = std::function<bool(std::uint32_t uid, std::optional<FlagSet> stored, std::string_view key)>;
+    using LineSeen =
+        std::function<bool(std::uint32_t uid, std::optional<FlagSet> stored, std::string_view key)>;
     using RecordSeen = std::function<void(std::uint32_t uid, FlagSet flags)>;
     using LineAt = std::function<Line(std::size_t)>;
 
