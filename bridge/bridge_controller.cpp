@@ -202,12 +202,6 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
          imap::KeepUids(mailboxes, base::StateFolder(), settings.SearchedFolder)) {
         PostAddLine("- IMAP UIDs and flags of " + problem + "; they last while the bridge runs");
     }
-    imapNumbers_.clear();
-    for (const imap::Mailbox& mailbox : mailboxes) {
-        std::vector<std::int32_t>& numbers = imapNumbers_[mailbox.Name];
-        numbers.reserve(mailbox.Count());
-        for (const std::uint32_t place : mailbox.Places) numbers.push_back(static_cast<std::int32_t>(place) + 1);
-    }
     imap_.SetMailboxes(std::move(mailboxes));
     imap_.CheckLogin = [account = settings.Account](const std::string& user, const std::string& password) {
         return user == account.UserName && account.PasswordMatches(password);
@@ -217,22 +211,20 @@ QString BridgeController::StartImap(const BridgeSettings& settings)
                     peer);
     };
     // A message fetched whole over IMAP counts in the run's report as one sent by RETR does.
-    imap_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
-        const auto numbers = imapNumbers_.find(mailbox);
-        if (numbers != imapNumbers_.end() && index < numbers->second.size())
-            delivery_.Report().MarkSent(numbers->second[index]);
+    // Its number is its place in the list, while the list is the one its mailbox was made of.
+    imap_.OnMessageFetched = [this](const imap::Mailbox& mailbox, std::size_t index) {
+        if (mailbox.Listed.get() == &delivery_.Listed().Read()->Entries)
+            delivery_.Report().MarkSent(static_cast<std::int32_t>(mailbox.Places[index]) + 1);
         const std::lock_guard lock(imapFetchesMutex_);
-        ++imapFetches_[mailbox];
+        ++imapFetches_[mailbox.Name];
     };
     // One that cannot be read is logged and counts as failed, as over POP3.
     // IMAP keeps serving every mailbox after a POP3 download has emptied the POP3 view: such a
     // failure counts as one over POP3 does.
-    imap_.OnMessageFailed = [this](const std::string& mailbox, std::size_t index,
+    imap_.OnMessageFailed = [this](const imap::Mailbox& mailbox, std::size_t index,
                                    const std::string& path, const std::string& reason) {
         PostAddLine("IMAP: cannot open file \"" + pop3::PrintableText(path) + "\". " + reason);
-        const auto numbers = imapNumbers_.find(mailbox);
-        if (numbers == imapNumbers_.end() || index >= numbers->second.size()) return;
-        const std::int32_t number = numbers->second[index];
+        const std::int32_t number = static_cast<std::int32_t>(mailbox.Places[index]) + 1;
         try {
             if (delivery_.Listed().Entry(number - 1).Path() == path)
                 delivery_.Report().MarkFailed(number, {path, reason});

@@ -157,9 +157,6 @@ private:
     pop3::Maildrop maildrop_;  // connection threads, but for what it says of itself
     std::mutex imapFetchesMutex_;
     std::map<std::string, std::int64_t> imapFetches_;  // guarded by imapFetchesMutex_; by mailbox
-    // Each IMAP mailbox's entries as message numbers of the list; set before IMAP serves, then
-    // only read.
-    std::map<std::string, std::vector<std::int32_t>> imapNumbers_;
     const std::shared_ptr<net::ConnectionGate> gate_ = std::make_shared<net::ConnectionGate>();
     const std::shared_ptr<net::LoginLimiter> logins_ = std::make_shared<net::LoginLimiter>();
     // Last, so that they go first: no connection thread outlives the maildrop or the queue.

@@ -263,20 +263,20 @@ Sources WalkEntries(const std::string& folder, const std::vector<const EntryKind
 Sources MaskedEntries(const std::string& folder, const EntryKind& kind, bool recursive,
                       std::stop_token stop, const HandOver* handOver)
 {
-    std::vector<source::ListedFile> files = source::ListFolder(folder, kind.Mask, recursive, stop);
     const std::shared_ptr<const source::FolderRoot> root = RootOf(folder);
     Sources sources;
-    for (source::ListedFile& listed : files) {
-        // Each listed file is let go once its entry holds what it needs.
-        const source::ListedFile listedFile = std::exchange(listed, {});
-        const auto& [path, inside, linksOutside] = listedFile;
+    // Each file becomes its entries as the walk finds it, so that a million listed files are
+    // never held beside their entries, and the check starts on the first.
+    const auto found = [&](source::ListedFile listed) {
+        const auto& [path, inside, linksOutside] = listed;
         const source::FilePlace place{root, inside};
         if (linksOutside)
             sources.push_back(RefusedLink(path));
         else
             kind.AddEntries({path, place, false, false, handOver}, sources);
         HandOverGroup(handOver, sources);
-    }
+    };
+    source::ListFolder(folder, kind.Mask, recursive, found, std::move(stop));
     return sources;
 }
 

@@ -5,6 +5,7 @@
 // mailbox keeps a few bytes a message: where each is in the list, its UID and its flags.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,14 +53,16 @@ std::string CanonicalMailboxName(std::string_view name);
 // top, canonical.
 std::string MailboxNameOf(std::string_view mailboxPath);
 
-// Pure. Each mailbox with the indices (into mailboxPaths, one per entry) of its entries in their
-// order; INBOX first, empty when nothing lies in it (a client always opens it), the others by
-// name, with the folders of emptyFolders (canonical names) that hold nothing among them.
+// Pure. Each mailbox with the places (0 to count - 1) of its entries in their order, entry n lying
+// where mailboxPathOf(n) names it; INBOX first, empty when nothing lies in it (a client always
+// opens it), the others by name, with the folders of emptyFolders (canonical names) that hold
+// nothing among them.
 struct MailboxPlan {
     std::string Name;
-    std::vector<std::size_t> Entries;
+    std::vector<std::uint32_t> Entries;
 };
-std::vector<MailboxPlan> MailboxTree(const std::vector<std::string>& mailboxPaths,
+std::vector<MailboxPlan> MailboxTree(std::size_t count,
+                                     const std::function<std::string(std::size_t)>& mailboxPathOf,
                                      const std::set<std::string>& emptyFolders = {});
 
 // The mailboxes of a message list's entries, each where its source names it, message n with UID

@@ -64,10 +64,10 @@ public:
     // account's (no login succeeds without it).
     std::function<bool(const std::string& user, const std::string& password)> CheckLogin;
     std::function<void(const std::string& user, const std::string& peer)> OnLoginFailed;
-    // A message sent whole (BODY[], RFC822), by mailbox name and index in its entries.
-    std::function<void(const std::string& mailbox, std::size_t index)> OnMessageFetched;
+    // A message sent whole (BODY[], RFC822), by its mailbox and index in its entries.
+    std::function<void(const Mailbox& mailbox, std::size_t index)> OnMessageFetched;
     // A message that could not be read for a FETCH or SEARCH: its entry's path, and why.
-    std::function<void(const std::string& mailbox, std::size_t index, const std::string& path,
+    std::function<void(const Mailbox& mailbox, std::size_t index, const std::string& path,
                        const std::string& reason)>
         OnMessageFailed;
 

@@ -222,7 +222,7 @@ void ImapSession::AppendItem(std::string& out, std::size_t index, const FetchIte
 void ImapSession::SendWhole(std::string& out, std::size_t index, bool& failed)
 {
     if (SendText(out, index, std::nullopt, failed) && server_.OnMessageFetched)
-        server_.OnMessageFetched(store_->Mailboxes()[selected_].Name, index);
+        server_.OnMessageFetched(store_->Mailboxes()[selected_], index);
 }
 
 // A section: the octets of a part, sent from what is held or read again in pieces; or the fields

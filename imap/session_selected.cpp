@@ -84,7 +84,7 @@ void ImapSession::ReadFailed(std::size_t index, const source::MessageReadError& 
         readFailure_ = "Cannot read message " + std::to_string(index + 1) + ": " + error.what();
     const Mailbox& mailbox = store_->Mailboxes()[selected_];
     if (server_.OnMessageFailed)
-        server_.OnMessageFailed(mailbox.Name, index, mailbox.Entry(index).Path(), error.what());
+        server_.OnMessageFailed(mailbox, index, mailbox.Entry(index).Path(), error.what());
 }
 
 std::string ImapSession::FailureText()

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
+#include <deque>
 
 #include "base/file_write.h"
 #include "base/system_error.h"
@@ -111,6 +111,83 @@ private:
     base::UniqueFd fd_;  // closing it lets the lock go
 };
 
+// The lines of a list read a piece at a time, so that a large list is never held whole.
+class ListLines {
+public:
+    explicit ListLines(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+    bool IsOpen() const { return fd_.IsOpen(); }
+
+    // The next whole line without its break, valid until the next call; none at the end. Throws
+    // base::SystemError when the file cannot be read.
+    std::optional<std::string_view> Next()
+    {
+        for (;;) {
+            const char* from = buffer_.data() + begin_;
+            const char* to = buffer_.data() + end_;
+            const char* lineBreak = std::find(from, to, '\n');
+            if (lineBreak != to) {
+                begin_ = static_cast<std::size_t>(lineBreak - buffer_.data()) + 1;
+                return std::string_view(from, static_cast<std::size_t>(lineBreak - from));
+            }
+            if (ended_ || !ReadMore()) return std::nullopt;
+        }
+    }
+
+    // Whether bytes without a line break were left at the end.
+    bool CutShort() const { return ended_ && begin_ < end_; }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+    bool ReadMore()
+    {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+        // A line longer than the piece makes room for itself.
+        if (buffer_.size() - end_ < kPiece / 2) buffer_.resize(std::max(kPiece, buffer_.size() * 2));
+        for (;;) {
+            const ssize_t got = ::read(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw base::SystemError("Cannot read the UID list", errno);
+            end_ += static_cast<std::size_t>(got);
+            ended_ = got == 0;
+            return got > 0;
+        }
+    }
+
+    base::UniqueFd fd_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+// The list's text handed to its file a piece at a time.
+class ListText {
+public:
+    explicit ListText(base::SyncedTemporary& file) : file_(file) { text_.reserve(kPiece + 4096); }
+
+    void Add(std::string_view text)
+    {
+        text_ += text;
+        if (text_.size() >= kPiece) Flush();
+    }
+
+    void Flush()
+    {
+        file_.Write(text_);
+        text_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 16;
+    base::SyncedTemporary& file_;
+    std::string text_;
+};
+
 }  // namespace
 
 UidList::UidList(const std::filesystem::path& stateFolder, std::string searchedFolder,
@@ -124,38 +201,50 @@ UidList::UidList(const std::filesystem::path& stateFolder, std::string searchedF
 KeptUids UidList::Assign(const std::vector<std::string_view>& keys) const
 {
     const ListLock lock(file_);
+    // The common case, an archive unchanged since the last run: nothing to number.
+    if (std::optional<KeptUids> kept = KeptInOrder(keys)) return std::move(*kept);
     std::optional<Contents> read = Read();
-    if (read && SameKeys(*read, keys)) {
-        // The common case, an archive unchanged since the last run: nothing to number, and the
-        // list is written again only to fold in the flags appended to it.
-        KeptUids kept{read->Validity, read->Next, {}, {}};
-        kept.Uids.reserve(keys.size());
-        kept.Stored.reserve(keys.size());
-        for (const Line& line : read->Lines) {
-            kept.Uids.push_back(line.Uid);
-            kept.Stored.push_back(line.Stored);
-        }
-        if (read->Appended > 0) Write(*read);
-        return kept;
-    }
-    KeptUids kept = Numbered(read ? *read : Contents{FreshValidity(), 1, {}, {}, {}, 0}, keys);
+    KeptUids kept = Numbered(read ? *read : Contents{FreshValidity(), 1, {}, {}}, keys);
+    read.reset();
     // Every UID used up: only a new UIDVALIDITY lets the numbering begin again.
-    if (kept.Next == 0) kept = Numbered(Contents{FreshValidity(), 1, {}, {}, {}, 0}, keys);
-    Contents next{kept.Validity, kept.Next, {}, {}, {}, 0};
-    next.Lines.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) next.Lines.push_back({kept.Uids[i], kept.Stored[i], keys[i]});
-    std::ranges::sort(next.Lines, {}, &Line::Uid);
-    Write(next);
+    if (kept.Next == 0) kept = Numbered(Contents{FreshValidity(), 1, {}, {}}, keys);
+    std::vector<std::uint32_t> byUid(keys.size());
+    for (std::size_t i = 0; i < byUid.size(); ++i) byUid[i] = static_cast<std::uint32_t>(i);
+    std::ranges::sort(byUid, {}, [&kept](std::uint32_t i) { return kept.Uids[i]; });
+    Write(kept.Validity, kept.Next, keys.size(), [&](std::size_t line) {
+        const std::uint32_t i = byUid[line];
+        return Line{kept.Uids[i], kept.Stored[i], keys[i]};
+    });
     return kept;
 }
 
-bool UidList::SameKeys(const Contents& contents, const std::vector<std::string_view>& keys)
+// The UIDs of a list whose lines name keys, in their order; none when it cannot be trusted or
+// names other keys. Flags stored since the list was written are folded into it.
+std::optional<KeptUids> UidList::KeptInOrder(const std::vector<std::string_view>& keys) const
 {
-    if (contents.Lines.size() != keys.size()) return false;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (contents.Lines[i].Key != keys[i]) return false;
-    }
-    return true;
+    KeptUids kept;
+    kept.Uids.reserve(keys.size());
+    kept.Stored.reserve(keys.size());
+    const auto line = [&](std::uint32_t uid, std::optional<FlagSet> stored, std::string_view key) {
+        if (kept.Uids.size() == keys.size() || keys[kept.Uids.size()] != key) return false;
+        kept.Uids.push_back(uid);
+        kept.Stored.push_back(stored);
+        return true;
+    };
+    const auto record = [&kept](std::uint32_t uid, FlagSet flags) {
+        const auto found = std::ranges::lower_bound(kept.Uids, uid);
+        if (found != kept.Uids.end() && *found == uid)
+            kept.Stored[static_cast<std::size_t>(found - kept.Uids.begin())] = flags;
+    };
+    const std::optional<Scanned> scanned = Scan(line, record);
+    if (!scanned || kept.Uids.size() != keys.size()) return std::nullopt;
+    kept.Validity = scanned->Validity;
+    kept.Next = scanned->Next;
+    // Written again only to fold in the flags appended to it.
+    if (scanned->Appended > 0)
+        Write(kept.Validity, kept.Next, keys.size(),
+              [&](std::size_t i) { return Line{kept.Uids[i], kept.Stored[i], keys[i]}; });
+    return kept;
 }
 
 // A known key keeps its UID (a key listed twice, as a file name in both cur/ and new/, gives its
@@ -165,7 +254,7 @@ KeptUids UidList::Numbered(const Contents& contents, const std::vector<std::stri
     // The lines by key, then UID, so that equal keys are taken in UID order.
     std::vector<std::uint32_t> byKey(contents.Lines.size());
     for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = static_cast<std::uint32_t>(i);
-    const auto keyOf = [&contents](std::uint32_t line) { return contents.Lines[line].Key; };
+    const auto keyOf = [&contents](std::uint32_t line) { return contents.KeyOf(contents.Lines[line]); };
     std::ranges::stable_sort(byKey, {}, keyOf);  // the lines are in UID order
     std::vector<bool> taken(contents.Lines.size(), false);
     KeptUids kept{contents.Validity, contents.Next, {}, {}};
@@ -229,35 +318,20 @@ void UidList::Store(const std::vector<std::pair<std::uint32_t, FlagSet>>& flags)
     if (::fdatasync(fd.Get()) != 0) throw base::SystemError("Cannot write " + file_.string(), errno);
 }
 
-std::optional<UidList::Contents> UidList::Read() const
+// Reads the list a piece at a time: each of its lines to line(), in UID order, then each flags
+// record appended since to record(). None when the list is missing or cannot be trusted, or line()
+// refused one of its lines.
+std::optional<UidList::Scanned> UidList::Scan(const LineSeen& line, const RecordSeen& record) const
 {
-    Contents contents;
-    {
-        std::ifstream in(file_, std::ios::binary);
-        if (!in) return std::nullopt;
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size < 0) return std::nullopt;
-        contents.Text.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(contents.Text.data(), size)) return std::nullopt;
-    }
-    std::string_view rest(contents.Text.data(), contents.Text.size());
-    // The next whole line, without its break; nothing at the end or for a last line cut short.
-    const auto nextLine = [&rest]() -> std::optional<std::string_view> {
-        const std::size_t end = rest.find('\n');
-        if (end == std::string_view::npos) return std::nullopt;
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end + 1);
-        return line;
-    };
+    ListLines lines(file_);
+    if (!lines.IsOpen()) return std::nullopt;
     const auto field = [&](std::string_view name) -> std::optional<std::string> {
-        const auto line = nextLine();
-        if (!line || !line->starts_with(name) || line->size() <= name.size() || (*line)[name.size()] != ' ')
+        const auto text = lines.Next();
+        if (!text || !text->starts_with(name) || text->size() <= name.size() || (*text)[name.size()] != ' ')
             return std::nullopt;
-        return Unescaped(line->substr(name.size() + 1));
+        return Unescaped(text->substr(name.size() + 1));
     };
-    if (nextLine() != kFirstLine) return std::nullopt;
+    if (lines.Next() != kFirstLine) return std::nullopt;
     if (field("folder") != searchedFolder_ || field("mailbox") != mailbox_) return std::nullopt;
     const auto validity = field("validity");
     const auto nextUid = field("next");
@@ -266,81 +340,103 @@ std::optional<UidList::Contents> UidList::Read() const
     const auto nextNumber = NumberOf<std::uint32_t>(*nextUid);
     if (!validityNumber || *validityNumber == 0 || !nextNumber || *nextNumber == 0)
         return std::nullopt;
-    contents.Validity = *validityNumber;
-    contents.Next = *nextNumber;
-    // "<uid> <stored flags or -> <key>"; a list cut short or out of order is not trusted. A key
-    // stays where it lies in the text unless it has to be unescaped.
+    Scanned scanned{*validityNumber, *nextNumber, 0};
+    // "<uid> <stored flags or -> <key>"; a list cut short or out of order is not trusted.
     std::uint32_t previous = 0;
     bool ended = false;
-    while (const auto line = nextLine()) {
-        if (*line == "end") {
+    std::string unescaped;
+    while (const auto text = lines.Next()) {
+        if (*text == "end") {
             ended = true;
             break;
         }
-        const std::size_t first = line->find(' ');
-        const std::size_t second = first == std::string_view::npos ? first : line->find(' ', first + 1);
+        const std::size_t first = text->find(' ');
+        const std::size_t second = first == std::string_view::npos ? first : text->find(' ', first + 1);
         if (second == std::string_view::npos) return std::nullopt;
-        const auto uid = NumberOf<std::uint32_t>(line->substr(0, first));
-        const std::string_view stored = line->substr(first + 1, second - first - 1);
-        std::string_view key = line->substr(second + 1);
-        if (!uid || *uid <= previous || *uid >= contents.Next) return std::nullopt;
+        const auto uid = NumberOf<std::uint32_t>(text->substr(0, first));
+        const std::string_view stored = text->substr(first + 1, second - first - 1);
+        std::string_view key = text->substr(second + 1);
+        if (!uid || *uid <= previous || *uid >= scanned.Next) return std::nullopt;
         if (key.find('%') != std::string_view::npos) {
-            auto unescaped = Unescaped(key);
-            if (!unescaped) return std::nullopt;
-            key = contents.Unescaped.emplace_back(std::move(*unescaped));
+            auto plain = Unescaped(key);
+            if (!plain) return std::nullopt;
+            unescaped = std::move(*plain);
+            key = unescaped;
         }
-        Line entry{*uid, std::nullopt, key};
+        std::optional<FlagSet> flags;
         if (stored != "-") {
-            const auto flags = NumberOf<unsigned>(stored);
-            if (!flags || *flags > 0xff) return std::nullopt;
-            entry.Stored = static_cast<FlagSet>(*flags);
+            const auto number = NumberOf<unsigned>(stored);
+            if (!number || *number > 0xff) return std::nullopt;
+            flags = static_cast<FlagSet>(*number);
         }
         previous = *uid;
-        contents.Lines.push_back(entry);
+        if (!line(*uid, flags, key)) return std::nullopt;
     }
     if (!ended) return std::nullopt;
     // The flags stored since, by UID; a record that is not one (cut short by a crash) is passed.
-    while (const auto line = nextLine()) {
-        ++contents.Appended;
-        if (!line->starts_with(kFlagsRecord)) continue;
-        const std::string_view record = line->substr(kFlagsRecord.size());
-        const std::size_t space = record.find(' ');
+    while (const auto text = lines.Next()) {
+        ++scanned.Appended;
+        if (!text->starts_with(kFlagsRecord)) continue;
+        const std::string_view fields = text->substr(kFlagsRecord.size());
+        const std::size_t space = fields.find(' ');
         if (space == std::string_view::npos) continue;
-        const auto uid = NumberOf<std::uint32_t>(record.substr(0, space));
-        const auto flags = NumberOf<unsigned>(record.substr(space + 1));
+        const auto uid = NumberOf<std::uint32_t>(fields.substr(0, space));
+        const auto flags = NumberOf<unsigned>(fields.substr(space + 1));
         if (!uid || !flags || *flags > 0xff) continue;
-        const auto found = std::ranges::lower_bound(contents.Lines, *uid, {}, &Line::Uid);
-        if (found != contents.Lines.end() && found->Uid == *uid) found->Stored = static_cast<FlagSet>(*flags);
+        record(*uid, static_cast<FlagSet>(*flags));
     }
-    if (!rest.empty()) ++contents.Appended;
+    if (lines.CutShort()) ++scanned.Appended;
+    return scanned;
+}
+
+std::optional<UidList::Contents> UidList::Read() const
+{
+    Contents contents;
+    const auto line = [&contents](std::uint32_t uid, std::optional<FlagSet> stored, std::string_view key) {
+        contents.Lines.push_back({uid, stored, static_cast<std::uint32_t>(key.size()), contents.Keys.size()});
+        contents.Keys += key;
+        return true;
+    };
+    const auto record = [&contents](std::uint32_t uid, FlagSet flags) {
+        const auto found = std::ranges::lower_bound(contents.Lines, uid, {}, &Contents::Kept::Uid);
+        if (found != contents.Lines.end() && found->Uid == uid) found->Stored = flags;
+    };
+    const std::optional<Scanned> scanned = Scan(line, record);
+    if (!scanned) return std::nullopt;
+    contents.Validity = scanned->Validity;
+    contents.Next = scanned->Next;
     return contents;
 }
 
-void UidList::Write(const Contents& contents) const
+// The list replaced whole by lineAt(0) to lineAt(count - 1), in UID order, handed to the file a
+// piece at a time.
+void UidList::Write(std::uint32_t validity, std::uint32_t next, std::size_t count, const LineAt& lineAt) const
 {
-    std::string text;
-    text.reserve(contents.Lines.size() * 64 + 256);
-    text += kFirstLine;
-    text += "\nfolder " + Escaped(searchedFolder_) + "\nmailbox " + Escaped(mailbox_) + "\nvalidity " +
-            std::to_string(contents.Validity) + "\nnext " + std::to_string(contents.Next) + '\n';
+    base::SyncedTemporary file(file_.string(), O_TRUNC, 0600);
+    ListText text(file);
+    text.Add(kFirstLine);
+    text.Add("\nfolder " + Escaped(searchedFolder_) + "\nmailbox " + Escaped(mailbox_) + "\nvalidity " +
+             std::to_string(validity) + "\nnext " + std::to_string(next) + '\n');
     char number[16];
-    for (const Line& line : contents.Lines) {
-        text.append(number, std::to_chars(number, number + sizeof number, line.Uid).ptr);
-        text += ' ';
+    for (std::size_t i = 0; i < count; ++i) {
+        const Line line = lineAt(i);
+        text.Add({number, std::to_chars(number, number + sizeof number, line.Uid).ptr});
+        text.Add(" ");
         if (line.Stored)
-            text.append(number,
-                        std::to_chars(number, number + sizeof number, static_cast<unsigned>(*line.Stored)).ptr);
+            text.Add({number,
+                      std::to_chars(number, number + sizeof number, static_cast<unsigned>(*line.Stored)).ptr});
         else
-            text += '-';
-        text += ' ';
+            text.Add("-");
+        text.Add(" ");
         if (line.Key.find_first_of("%\r\n") == std::string_view::npos)
-            text += line.Key;
+            text.Add(line.Key);
         else
-            text += Escaped(line.Key);
-        text += '\n';
+            text.Add(Escaped(line.Key));
+        text.Add("\n");
     }
-    text += "end\n";
-    const std::string temporary = base::WriteSyncedTemporary(file_.string(), text, O_TRUNC, 0600);
+    text.Add("end\n");
+    text.Flush();
+    const std::string temporary = file.Sync();
     if (::rename(temporary.c_str(), file_.c_str()) != 0)
         throw base::SystemError("Cannot replace " + file_.string(), errno);
 }
@@ -362,17 +458,16 @@ void KeepUidsOf(Mailbox& mailbox, const std::filesystem::path& stateFolder,
     const KeptUids kept = list->Assign(keys);
     keys = {};
     made = {};
-    std::vector<std::size_t> order(mailbox.Count());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return kept.Uids[a] < kept.Uids[b]; });
+    std::vector<std::uint32_t> order(mailbox.Count());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::ranges::sort(order, {}, [&kept](std::uint32_t i) { return kept.Uids[i]; });
     Mailbox ordered{mailbox.Name, mailbox.Listed, {}, {}, kept.Validity, kept.Next, {}, {}, std::move(list)};
     ordered.FlagsApart = mailbox.FlagsApart;
     ordered.Places.reserve(order.size());
     ordered.Uids.reserve(order.size());
     ordered.Flags.reserve(order.size());
     ordered.Stored.reserve(order.size());
-    for (const std::size_t i : order) {
+    for (const std::uint32_t i : order) {
         ordered.Places.push_back(mailbox.Places[i]);
         ordered.Uids.push_back(kept.Uids[i]);
         ordered.Flags.push_back(kept.Stored[i].value_or(mailbox.Flags[i]));

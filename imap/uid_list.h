@@ -8,8 +8,8 @@
 // appended to it. UIDVALIDITY is chosen anew only when there is no list or it cannot be read.
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,22 +47,44 @@ private:
     struct Line {
         std::uint32_t Uid = 0;
         std::optional<FlagSet> Stored;
-        std::string_view Key;  // in the list's text, its unescaped keys or the keys assigned
+        std::string_view Key;
     };
+    // A list read whole, for numbering keys that changed: its keys one after the other in one
+    // text, each line naming its own.
     struct Contents {
+        struct Kept {
+            std::uint32_t Uid = 0;
+            std::optional<FlagSet> Stored;
+            std::uint32_t KeyLength = 0;
+            std::size_t KeyStart = 0;
+        };
         std::uint32_t Validity = 0;
         std::uint32_t Next = 1;
-        std::vector<Line> Lines;  // in UID order
-        std::vector<char> Text;           // the list as read; moved, its bytes stay where they are
-        std::deque<std::string> Unescaped;  // the keys that had to be
-        std::size_t Appended = 0;         // the lines after the list's end
+        std::vector<Kept> Lines;  // in UID order
+        std::string Keys;
+
+        std::string_view KeyOf(const Kept& line) const
+        {
+            return {Keys.data() + line.KeyStart, line.KeyLength};
+        }
     };
+    // What reading the list met besides its lines.
+    struct Scanned {
+        std::uint32_t Validity = 0;
+        std::uint32_t Next = 1;
+        std::size_t Appended = 0;  // the lines after the list's end
+    };
+    using LineSeen =
+        std::function<bool(std::uint32_t uid, std::optional<FlagSet> stored, std::string_view key)>;
+    using RecordSeen = std::function<void(std::uint32_t uid, FlagSet flags)>;
+    using LineAt = std::function<Line(std::size_t)>;
 
     void DropRecordCutShort(int fd) const;
-    static bool SameKeys(const Contents& contents, const std::vector<std::string_view>& keys);
+    std::optional<KeptUids> KeptInOrder(const std::vector<std::string_view>& keys) const;
     static KeptUids Numbered(const Contents& contents, const std::vector<std::string_view>& keys);
+    std::optional<Scanned> Scan(const LineSeen& line, const RecordSeen& record) const;
     std::optional<Contents> Read() const;
-    void Write(const Contents& contents) const;
+    void Write(std::uint32_t validity, std::uint32_t next, std::size_t count, const LineAt& lineAt) const;
 
     std::string searchedFolder_;
     std::string mailbox_;

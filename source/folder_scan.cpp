@@ -66,8 +66,17 @@ bool FolderExists(const std::string& path)
 std::vector<ListedFile> ListFolder(const std::string& folder, const std::string& mask, bool recursive,
                                    std::stop_token stop)
 {
+    std::vector<ListedFile> files;
+    ListFolder(folder, mask, recursive, [&files](ListedFile file) { files.push_back(std::move(file)); },
+               std::move(stop));
+    return files;
+}
+
+void ListFolder(const std::string& folder, const std::string& mask, bool recursive, const FileFound& found,
+                std::stop_token stop)
+{
     CheckArguments(folder, mask);
-    return WalkFolder(folder, mask, recursive, std::move(stop));
+    WalkFolder(folder, mask, recursive, found, std::move(stop));
 }
 
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,

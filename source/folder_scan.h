@@ -34,6 +34,9 @@ bool MatchesFileMask(std::string_view name, std::string_view mask);
 // a bad argument. A stop request ends the listing early.
 std::vector<ListedFile> ListFolder(const std::string& folder, const std::string& mask, bool recursive,
                                    std::stop_token stop = {});
+// The same, each file to found as it is found (on the calling thread).
+void ListFolder(const std::string& folder, const std::string& mask, bool recursive, const FileFound& found,
+                std::stop_token stop = {});
 
 // The paths of ListFolder that may be served: links outside the folder left out.
 std::vector<std::string> ListSourceFiles(const std::string& folder, const std::string& mask,

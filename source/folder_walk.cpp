@@ -132,9 +132,10 @@ namespace {
 
 class FolderWalk {
 public:
-    FolderWalk(const std::string& folder, std::string_view mask, bool recursive,
+    FolderWalk(const std::string& folder, std::string_view mask, bool recursive, const FileFound& found,
                std::stop_token stop, const std::vector<dev_t>& systemDevices)
-        : mask_(mask), recursive_(recursive), stop_(std::move(stop)), systemDevices_(systemDevices)
+        : mask_(mask), recursive_(recursive), found_(found), stop_(std::move(stop)),
+          systemDevices_(systemDevices)
     {
         if (char* real = ::realpath(folder.c_str(), nullptr)) {
             realFolder_ = real;
@@ -153,12 +154,10 @@ public:
             if (stop_.stop_requested()) break;
             std::string path = Join(folder, entry.name);
             if (entry.kind == Kind::Folder) Walk(path, entry.place);
-            else files_.push_back({std::move(path), std::move(entry.place), entry.kind == Kind::LinkOutside});
+            else found_({std::move(path), std::move(entry.place), entry.kind == Kind::LinkOutside});
         }
         ancestors_.pop_back();
     }
-
-    std::vector<ListedFile> TakeFiles() { return std::move(files_); }
 
 private:
     // Entries are told apart while their folder is open, relative to it, so that no path of the
@@ -225,21 +224,20 @@ private:
 
     std::string_view mask_;
     bool recursive_;
+    const FileFound& found_;
     std::stop_token stop_;
     std::vector<dev_t> systemDevices_;
     std::string realFolder_;
     std::vector<FolderId> ancestors_;
-    std::vector<ListedFile> files_;
 };
 
 }  // namespace
 
-std::vector<ListedFile> WalkFolder(const std::string& folder, std::string_view mask, bool recursive,
-                                   std::stop_token stop, const std::vector<dev_t>& systemDevices)
+void WalkFolder(const std::string& folder, std::string_view mask, bool recursive, const FileFound& found,
+                std::stop_token stop, const std::vector<dev_t>& systemDevices)
 {
-    FolderWalk walk(folder, mask, recursive, std::move(stop), systemDevices);
+    FolderWalk walk(folder, mask, recursive, found, std::move(stop), systemDevices);
     walk.Walk(folder, "");
-    return walk.TakeFiles();
 }
 
 }  // namespace source

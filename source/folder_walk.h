@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -33,13 +34,15 @@ std::vector<dev_t> SystemDevicesIn(std::string_view mountinfo);
 // SystemDevicesIn this process's mount table; none when /proc is not mounted. Any thread.
 std::vector<dev_t> MountedSystemDevices();
 
-// The matching files of folder, in the file system's own order; when recursive, each sub-folder's
-// files stand where its entry falls. A folder that cannot be listed contributes nothing, and so do
-// the folders on systemDevices (the system's /proc, /sys and /dev, which hold no mail and never
-// end). Paths of PATH_MAX bytes or more are listed too (source::OpenAnyLength opens them). Once
-// stop is requested the walk ends at the next entry, with what it found so far. Any thread.
-std::vector<ListedFile> WalkFolder(
-    const std::string& folder, std::string_view mask, bool recursive, std::stop_token stop = {},
-    const std::vector<dev_t>& systemDevices = MountedSystemDevices());
+// Each file found, as it is found: a large tree's listing is never held whole.
+using FileFound = std::function<void(ListedFile)>;
+
+// Each matching file of folder to found, in the file system's own order; when recursive, each
+// sub-folder's files stand where its entry falls. A folder that cannot be listed contributes
+// nothing, and so do the folders on systemDevices (the system's /proc, /sys and /dev, which hold no
+// mail and never end). Paths of PATH_MAX bytes or more are listed too (source::OpenAnyLength opens
+// them). Once stop is requested the walk ends at the next entry. Any thread; found runs on it.
+void WalkFolder(const std::string& folder, std::string_view mask, bool recursive, const FileFound& found,
+                std::stop_token stop = {}, const std::vector<dev_t>& systemDevices = MountedSystemDevices());
 
 }  // namespace source

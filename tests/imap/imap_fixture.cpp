@@ -126,9 +126,8 @@ ServedTree::ServedTree(std::vector<FixtureFile> files, std::optional<std::filesy
     server_.CheckLogin = [](const std::string& user, const std::string& password) {
         return user == kUser && password == kPassword;
     };
-    server_.OnMessageFetched = [this](const std::string& mailbox, std::size_t index) {
-        const std::shared_ptr<imap::MailboxStore> store = server_.Store();
-        const std::string path = store->Mailboxes()[*store->Find(mailbox)].Entry(index).Path();
+    server_.OnMessageFetched = [this](const imap::Mailbox& mailbox, std::size_t index) {
+        const std::string path = mailbox.Entry(index).Path();
         std::lock_guard lock(fetchesMutex_);
         ++wholeFetches_[RelativePath(path)];
     };

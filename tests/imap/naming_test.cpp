@@ -86,15 +86,20 @@ TEST(MailboxPath, EachKindNamesWhereItLies)
     for (const auto& [listed, expected] : cases) EXPECT_EQ(listed->MailboxPath(), expected) << listed->Path();
 }
 
+std::vector<imap::MailboxPlan> TreeOf(const std::vector<std::string>& paths)
+{
+    return imap::MailboxTree(paths.size(), [&paths](std::size_t i) { return paths[i]; });
+}
+
 TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
 {
     const std::vector<std::string> paths = {
         "", "Customers/2019", "Customers/2019", "Personal/Work", "Personal/Work", "Old/Sent", "Customers", "",
     };
-    const auto tree = imap::MailboxTree(paths);
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
+    const auto tree = TreeOf(paths);
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> got;
     for (const auto& plan : tree) got.emplace_back(plan.Name, plan.Entries);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::uint32_t>>>{
                        {"INBOX", {0, 7}},
                        {"Customers", {6}},
                        {"Customers/2019", {1, 2}},
@@ -109,15 +114,15 @@ TEST(MailboxTree, FoldersMaildirsAndMboxesBecomeMailboxes)
 TEST(MailboxTree, TopLevelInboxInAnyCaseIsTheInbox)
 {
     const std::vector<std::string> paths = {"Inbox", "inbox", "INBOX", "inBox/Sub", "Archive/Inbox", "Inboxes"};
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> got;
-    for (const auto& plan : imap::MailboxTree(paths)) got.emplace_back(plan.Name, plan.Entries);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> got;
+    for (const auto& plan : TreeOf(paths)) got.emplace_back(plan.Name, plan.Entries);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::uint32_t>>>{
                        {"INBOX", {0, 1, 2}},
                        {"Archive/Inbox", {4}},
                        {"INBOX/Sub", {3}},
                        {"Inboxes", {5}},
                    }));
-    const auto empty = imap::MailboxTree({"Work"});
+    const auto empty = TreeOf({"Work"});
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_EQ(empty[0].Name, "INBOX");
     EXPECT_TRUE(empty[0].Entries.empty());

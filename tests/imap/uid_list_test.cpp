@@ -324,6 +324,58 @@ TEST(KeptUids, FlagsStoredOneByOneOutliveARestartAndACrashLosesOnlyTheRecordCutS
     }
 }
 
+// A list far larger than one read of it: lines and keys that straddle the pieces it is read in,
+// a key longer than a piece, flags appended after it; then an archive changed in its middle.
+TEST(KeptUids, ListLargerThanOneReadKeepsItsUidsAndFlags)
+{
+    using namespace imap;
+    const struct {
+        const char* name;
+        std::size_t count;
+        std::size_t longKeyAt;  // the index of a 200,000-byte key; count for none
+    } cases[] = {
+        {"many short keys", 30000, 30000},
+        {"a key longer than a read", 50, 17},
+        {"a key longer than a read at the end", 50, 49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> named;
+        for (std::size_t i = 0; i < c.count; ++i)
+            named.push_back(i == c.longKeyAt ? std::string(200000, 'k') + std::to_string(i)
+                                             : "eml/folder " + std::to_string(i % 97) + "/" + std::to_string(i) +
+                                                   (i % 1000 == 3 ? "%\r\n" : "") + ".eml 1234 1700000000");
+        std::vector<std::string_view> keys(named.begin(), named.end());
+        const testsupport::TempDir state;
+        const KeptUids first = UidList(state.Path(), "/archive", "INBOX").Assign(keys);
+        ASSERT_EQ(first.Uids.size(), c.count);
+        const std::size_t flagged = c.count - 2;
+        UidList(state.Path(), "/archive", "INBOX").Store({{first.Uids[flagged], kFlagged}});
+
+        const KeptUids again = UidList(state.Path(), "/archive", "INBOX").Assign(keys);
+        EXPECT_EQ(again.Validity, first.Validity);
+        EXPECT_EQ(again.Uids, first.Uids);
+        std::vector<std::optional<FlagSet>> expected(c.count);
+        expected[flagged] = kFlagged;
+        EXPECT_EQ(again.Stored, expected);
+
+        // One key gone from the middle, one new at the end: the others keep their UIDs.
+        const std::size_t gone = c.count / 2;
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(gone));
+        named.push_back("new.eml 1 1");
+        keys.push_back(named.back());
+        const KeptUids changed = UidList(state.Path(), "/archive", "INBOX").Assign(keys);
+        EXPECT_EQ(changed.Validity, first.Validity);
+        std::vector<std::uint32_t> stayed = first.Uids;
+        stayed.erase(stayed.begin() + static_cast<std::ptrdiff_t>(gone));
+        stayed.push_back(first.Next);
+        EXPECT_EQ(changed.Uids, stayed);
+        EXPECT_EQ(changed.Stored[flagged - 1], kFlagged);
+        EXPECT_EQ(changed.Next, first.Next + 1);
+        EXPECT_EQ(UidList(state.Path(), "/archive", "INBOX").Assign(keys).Uids, stayed);
+    }
+}
+
 TEST(KeptUids, TwoFrontEndsKeepingOneListAtOnceAgree)
 {
     const testsupport::TempDir folder;

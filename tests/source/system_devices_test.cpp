@@ -42,10 +42,13 @@ dev_t DeviceOf(const std::string& path)
     return status.st_dev;
 }
 
-Strings PathsOf(const std::vector<source::ListedFile>& files)
+// The sorted paths of the *.EML files a recursive walk of folder finds.
+Strings PathsOf(const std::string& folder,
+                const std::vector<dev_t>& systemDevices = source::MountedSystemDevices())
 {
     Strings paths;
-    for (const source::ListedFile& file : files) paths.push_back(file.Path);
+    const auto found = [&paths](source::ListedFile file) { paths.push_back(std::move(file.Path)); };
+    source::WalkFolder(folder, "*.EML", true, found, {}, systemDevices);
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -140,9 +143,7 @@ TEST(SystemDevicesTest, AFolderOnTheRootFileSystemIsWalkedUnlessItsDeviceIsTheSy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PathsOf(source::WalkFolder(root.Path().string(), "*.EML", true, {},
-                                             source::SystemDevicesIn(c.mountinfo))),
-                  c.listed);
+        EXPECT_EQ(PathsOf(root.Path().string(), source::SystemDevicesIn(c.mountinfo)), c.listed);
     }
 }
 
@@ -168,7 +169,7 @@ TEST(SystemDevicesTest, ARootWithoutSysMountedIsWalkedWhole)
                        ::chroot(top.c_str()) == 0 && ::chdir("/") == 0;
             },
             [] {
-                Strings paths = PathsOf(source::WalkFolder("/", "*.EML", true));
+                Strings paths = PathsOf("/");
                 paths.push_back(MajorMinors(source::MountedSystemDevices()).empty()
                                     ? "no system devices"
                                     : "system devices");
