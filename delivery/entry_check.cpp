@@ -95,8 +95,10 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
             OpenKeepingBuilt(checked.Entry.Source, checked.Built);
         source::UnchangedLines unchanged;
         source::MessageLineEncoder lines(std::nullopt, true, &unchanged);
-        std::string piece;
-        std::string wire;
+        // Kept by the thread from message to message, so that its pages are not handed back to
+        // the system and faulted in again for each message.
+        thread_local std::string piece;
+        piece.clear();
         std::uint64_t messageBytes = 0;
         std::string start;  // the first kHeaderSniffBytes, where a header would be
         bool holdsNul = false;
@@ -105,9 +107,8 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
             if (start.size() < kHeaderSniffBytes)
                 start.append(piece, 0, std::min(piece.size(), kHeaderSniffBytes - start.size()));
             holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
-            lines.Feed(piece, wire);
+            lines.Measure(piece);
             piece.clear();
-            wire.clear();
         }
         if (messageBytes == 0 && !stop.stop_requested()) {
             checked.Found = Finding::Empty;
@@ -128,7 +129,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
                       "for a note holding it, so served as it stands"
                     : "not a mail message (no header field before its first empty line)");
         }
-        lines.Finish(wire);
+        lines.FinishMeasure();
         if (const std::string problem = reader->Problem(); !problem.empty())
             checked.Problems.push_back(problem);
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");

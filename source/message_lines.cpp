@@ -23,7 +23,8 @@ struct MessageLineEncoder::State {
     {
     }
 
-    void Write(std::string_view piece, std::string& out)
+    // out: where the lines go; null when only their sizes and the record are wanted.
+    void Write(std::string_view piece, std::string* out)
     {
         const char* p = piece.data();
         const char* const end = p + piece.size();
@@ -57,7 +58,7 @@ struct MessageLineEncoder::State {
         }
     }
 
-    void Finish(std::string& out)
+    void Finish(std::string* out)
     {
         if (afterCr) MarkChanged();
         if (!lineOpen) return;
@@ -68,30 +69,30 @@ struct MessageLineEncoder::State {
     // A break went out otherwise than it came in.
     void MarkChanged()
     {
-        if (!unchanged) return;
+        if (!unchanged || !unchanged->Unchanged) return;
         unchanged->Unchanged = false;
         unchanged->DotsAt = {};
     }
 
     bool Done() const { return inBody && bodyLinesLeft == 0; }
 
-    void AppendContent(std::string_view content, std::string& out)
+    void AppendContent(std::string_view content, std::string* out)
     {
         if (content.empty()) return;
         if (dotStuffing && !lineOpen && content.front() == '.') {
-            out += '.';
+            if (out) *out += '.';
             if (unchanged && unchanged->Unchanged)
                 RecordDot(pieceOffset + static_cast<std::uint64_t>(content.data() - pieceStart));
         }
-        out.append(content);
+        if (out) out->append(content);
         octets += content.size();
         lineOpen = true;
     }
 
-    void EndLine(std::string& out)
+    void EndLine(std::string* out)
     {
         const bool emptyLine = !lineOpen;
-        out.append("\r\n");
+        if (out) out->append("\r\n");
         octets += 2;
         lineOpen = false;
         if (!bodyLineLimit) return;
@@ -136,14 +137,24 @@ MessageLineEncoder::~MessageLineEncoder() = default;
 
 void MessageLineEncoder::Feed(std::string_view messageBytes, std::string& out)
 {
-    state_->Write(messageBytes, out);
+    state_->Write(messageBytes, &out);
+}
+
+void MessageLineEncoder::Measure(std::string_view messageBytes)
+{
+    state_->Write(messageBytes, nullptr);
 }
 
 bool MessageLineEncoder::Done() const { return state_->Done(); }
 
 void MessageLineEncoder::Finish(std::string& out)
 {
-    state_->Finish(out);
+    state_->Finish(&out);
+}
+
+void MessageLineEncoder::FinishMeasure()
+{
+    state_->Finish(nullptr);
 }
 
 std::uint64_t MessageLineEncoder::UnstuffedOctets() const { return state_->octets; }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -353,6 +354,40 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
     EXPECT_EQ(ReadSpan(file.Get(), {7, 12}), "S: 1\n\nfirst\n");
     EXPECT_EQ(ReadSpan(file.Get(), {secondBody, 15}), "S: 2\n\nsecond\n\0\0"s);
     EXPECT_EQ(ReadSpan(file.Get(), index[2]), "S: 3\n\nthird\n");
+}
+
+// A file cut short while it is indexed: the messages found before the cut are handed on, each as
+// it lies in the whole file, and then the reading fails with the reason. The cut comes at the
+// first message, far beyond what is read ahead of it.
+TEST(MboxIndex, FileCutShortWhileReadKeepsTheMessagesBefore)
+{
+    const testsupport::TempDir temp;
+    std::string file;
+    const std::string body = std::string(1000, 'b') + "\n";
+    while (file.size() < (std::size_t{12} << 20))
+        file += "From a@example.org Tue Feb  6 10:00:00 2024\nS: x\n\n" + body + "\n";
+    const std::filesystem::path path = temp.Write("cut.mbox", file);
+    const base::UniqueFd whole(OpenForReading(path));
+    const std::vector<MboxMessage> all = source::IndexMbox(whole.Get()).Messages;
+    constexpr std::uint64_t kCutAt = std::uint64_t{6} << 20;
+
+    const base::UniqueFd read(OpenForReading(path));
+    std::vector<MboxMessage> found;
+    try {
+        source::IndexMboxInOrder(read.Get(), [&](const MboxMessage& message, bool) {
+            if (found.empty()) std::filesystem::resize_file(path, kCutAt);
+            found.push_back(message);
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("shorter"), std::string::npos) << error.what();
+    }
+    ASSERT_LT(found.size(), all.size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), all.begin()));
+    // Every message that ends well before the cut was found.
+    const MboxMessage& last = found.back();
+    EXPECT_GT(last.Offset + last.Length, kCutAt - (std::uint64_t{1} << 20));
+    EXPECT_LE(last.Offset + last.Length, kCutAt);
 }
 
 TEST(MboxIndex, UnreadableDescriptorGivesTheSystemsReason)
