@@ -182,6 +182,30 @@ TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
     }
 }
 
+// Measuring without writing the lines learns what feeding them does: the octets a client counts
+// and the record of where the lines are the bytes as they stand.
+TEST_P(RetrTextTest, MeasuresWhatFeedingLearns) {
+    const std::string message = MessageOf("a.eml", GetParam().bytes);
+    for (const std::size_t pieceSize : {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE(pieceSize);
+        source::UnchangedLines fed;
+        source::MessageLineEncoder feeding(std::nullopt, true, &fed);
+        source::UnchangedLines measured;
+        source::MessageLineEncoder measuring(std::nullopt, true, &measured);
+        std::string wire;
+        for (std::size_t at = 0; at < message.size(); at += pieceSize) {
+            feeding.Feed(std::string_view(message).substr(at, pieceSize), wire);
+            measuring.Measure(std::string_view(message).substr(at, pieceSize));
+        }
+        feeding.Finish(wire);
+        measuring.FinishMeasure();
+        EXPECT_EQ(measuring.UnstuffedOctets(), feeding.UnstuffedOctets());
+        EXPECT_EQ(measured.Unchanged, fed.Unchanged);
+        EXPECT_EQ(measured.DotsAt, fed.DotsAt);
+        EXPECT_EQ(measured.BreakAdded, fed.BreakAdded);
+    }
+}
+
 // A message dense with dot lines is not recorded dot by dot.
 TEST(UnchangedLinesTest, TooManyDotsCountAsChanged) {
     std::string dense;
