@@ -73,7 +73,7 @@ struct MessageLineEncoder::State {
             MarkChanged();  // the CR that ended the previous piece stood alone
         }
         afterCr = false;
-        if (!out && !bodyLineLimit && !(unchanged && unchanged->Unchanged)) {
+        if (OnlyOctetsWanted(out)) {
             CountBreaks(p, end);
             return;
         }
@@ -93,8 +93,17 @@ struct MessageLineEncoder::State {
                 ++p;
             } else {
                 MarkChanged();  // a lone CR or LF
+                if (OnlyOctetsWanted(out)) {
+                    CountBreaks(p, end);
+                    return;
+                }
             }
         }
+    }
+
+    bool OnlyOctetsWanted(const std::string* out) const
+    {
+        return !out && !bodyLineLimit && !(unchanged && unchanged->Unchanged);
     }
 
     // Where only the octets are wanted: each break counts as the CR LF it goes out as, every other
