@@ -26,9 +26,11 @@ std::string RelativePath(const std::string& path, const std::string& folder)
 // 32 hex digits of a SHA-256 digest: printable, far below the 70 characters a client accepts.
 std::string DigestHex(const std::string& text)
 {
+    // Fetched once: left to EVP_Digest, the algorithm is looked up under a lock for every entry.
+    static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    EVP_Digest(text.data(), text.size(), digest, &length, kSha256, nullptr);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < 16 && i < length; ++i) {
