@@ -236,15 +236,15 @@ public:
         : fd_(fd), fileSize_(fileSize), pieceCount_((fileSize + kPieceBytes - 1) / kPieceBytes)
     {
         for (std::size_t i = 0; i < kBuffers; ++i) free_.push_back(NewPieceBuffer());
-        for (std::jthread& reader : readers_)
-            reader = std::jthread([this](std::stop_token stop) { ReadAhead(stop); });
+        try {
+            for (std::thread& reader : readers_) reader = std::thread([this] { ReadAhead(); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
     }
 
-    ~PieceReadAhead()
-    {
-        for (std::jthread& reader : readers_) reader.request_stop();
-        for (std::jthread& reader : readers_) reader.join();
-    }
+    ~PieceReadAhead() { Stop(); }
 
     PieceReadAhead(const PieceReadAhead&) = delete;
     PieceReadAhead& operator=(const PieceReadAhead&) = delete;
@@ -254,8 +254,10 @@ public:
     const Piece& Take(std::uint64_t number)
     {
         std::unique_lock lock(mutex_);
+        const std::size_t freeBefore = free_.size();
         if (taken_.Bytes) free_.push_back(std::move(taken_.Bytes));
-        if (number < firstWanted_ || number > nextToRead_) {
+        const bool jumped = number < firstWanted_ || number > nextToRead_;
+        if (jumped) {
             // A jump: nothing read or being read is of use.
             ++generation_;
             nextToRead_ = number;
@@ -267,8 +269,13 @@ public:
             free_.push_back(std::move(ready_.front().Bytes));
             ready_.pop_front();
         }
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !ready_.empty() && ready_.front().Number == number; });
+        // A reader goes on for each buffer freed; after a jump, each reader reads anew.
+        if (jumped || free_.size() > freeBefore + 1) {
+            bufferFree_.notify_all();
+        } else if (free_.size() > freeBefore) {
+            bufferFree_.notify_one();
+        }
+        pieceReady_.wait(lock, [&] { return !ready_.empty() && ready_.front().Number == number; });
         taken_ = std::move(ready_.front());
         ready_.pop_front();
         if (taken_.Failure) std::rethrow_exception(taken_.Failure);
@@ -277,16 +284,30 @@ public:
 
 private:
     static constexpr std::size_t kReaders = 2;
+
+    // Ends the readers that run.
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        bufferFree_.notify_all();
+        for (std::thread& reader : readers_) {
+            if (reader.joinable()) reader.join();
+        }
+    }
     // Pieces held at most: the one scanned, those read ahead and those being read.
     static constexpr std::size_t kBuffers = 8;
 
-    void ReadAhead(std::stop_token stop)
+    void ReadAhead()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (!changed_.wait(lock, stop,
-                               [&] { return !free_.empty() && nextToRead_ < pieceCount_; }))
-                return;
+            bufferFree_.wait(lock, [&] {
+                return stopping_ || (!free_.empty() && nextToRead_ < pieceCount_);
+            });
+            if (stopping_) return;
             Piece piece;
             piece.Bytes = std::move(free_.back());
             free_.pop_back();
@@ -308,7 +329,7 @@ private:
                     ready_, [&](const Piece& other) { return other.Number > number; });
                 ready_.insert(later, std::move(piece));
             }
-            changed_.notify_all();
+            pieceReady_.notify_one();
         }
     }
 
@@ -316,7 +337,8 @@ private:
     const std::uint64_t fileSize_;
     const std::uint64_t pieceCount_;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable pieceReady_;  // the scan waits on it
+    std::condition_variable bufferFree_;  // the readers wait on it
     // All guarded by mutex_. The pieces from firstWanted_ up to nextToRead_ are read or being
     // read.
     std::vector<PieceBuffer> free_;
@@ -325,7 +347,8 @@ private:
     std::uint64_t firstWanted_ = 0;
     std::uint64_t nextToRead_ = 0;
     std::uint64_t generation_ = 0;  // a piece read in an earlier one is not wanted
-    std::jthread readers_[kReaders];  // last: they start once everything else is made
+    bool stopping_ = false;
+    std::thread readers_[kReaders];  // last: they start once everything else is made
 };
 
 struct Line {
