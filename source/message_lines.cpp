@@ -13,6 +13,7 @@ const char* Find(const char* from, const char* end, char c)
 }
 
 using Bytes = signed char __attribute__((vector_size(16)));
+using Counts = unsigned char __attribute__((vector_size(16)));  // wrap around, as bytes count
 constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
 
 // How many of the bytes in [from, end) the test holds for, sixteen at a time (the compiler's
@@ -27,12 +28,12 @@ std::uint64_t CountWhere(const char* from, const char* end, const Test& test)
     constexpr std::ptrdiff_t kBlocksPerSum = 255;
     while (end - p > kWidth) {
         const std::ptrdiff_t blocks = std::min((end - p - 1) / kWidth, kBlocksPerSum);
-        Bytes counts = {};
+        Counts counts = {};
         for (const char* stop = p + blocks * kWidth; p < stop; p += kWidth) {
             Bytes here, next;
             std::memcpy(&here, p, kWidth);
             std::memcpy(&next, p + 1, kWidth);
-            counts -= test(here, next);
+            counts -= reinterpret_cast<Counts>(test(here, next));
         }
         unsigned char lanes[kWidth];
         std::memcpy(lanes, &counts, kWidth);
