@@ -288,19 +288,21 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, MboxRoundTripTest, testing::Values("\n", "\r\
                              return std::string(info.param == "\n" ? "Lf" : "CrLf");
                          });
 
-// A separation that falls where the index's pieces meet (a power of two, 1 MiB at most): the
-// empty line starts a few bytes before, at or after 1 MiB.
-class MboxPieceEdgeTest : public testing::TestWithParam<std::tuple<std::string_view, int>> {
+// A separation that falls where the index's pieces meet: the empty line starts a few bytes
+// before, at or after 1 MiB (where a piece starts, pieces being a power of two, 1 MiB at most) or
+// 4 KiB after it (where the piece before ends, as pieces hold a page of the next beyond them).
+class MboxPieceEdgeTest
+    : public testing::TestWithParam<std::tuple<std::string_view, int, int>> {
 protected:
     testsupport::TempDir temp_;
 };
 
 TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
 {
-    const auto [lineEnd, shift] = GetParam();
+    const auto [lineEnd, edge, shift] = GetParam();
     const std::string head =
         "From a" + std::string(lineEnd) + "S: 1" + std::string(lineEnd) + std::string(lineEnd);
-    const auto emptyLineAt = static_cast<std::size_t>((1 << 20) + shift);
+    const auto emptyLineAt = static_cast<std::size_t>(edge + shift);
     std::string file = head;
     const std::string filler = std::string(78, 'y') + std::string(lineEnd);
     while (emptyLineAt - file.size() > 2 * filler.size()) file += filler;
@@ -314,7 +316,9 @@ TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, MboxPieceEdgeTest,
-                         testing::Combine(testing::Values("\n", "\r\n"), testing::Range(-4, 5)));
+                         testing::Combine(testing::Values("\n", "\r\n"),
+                                          testing::Values(1 << 20, (1 << 20) + 4096),
+                                          testing::Range(-4, 5)));
 
 void WriteAt(int fd, std::string_view bytes, std::uint64_t offset)
 {
