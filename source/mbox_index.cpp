@@ -183,8 +183,8 @@ const char* FindLineOfInterest(const LineEnds& ends, const char* begin, const ch
     };
     const char* p = begin;
     for (; end - p > kBlock; p += kBlock) {
-        const auto hits = hitsAt(p) | hitsAt(p + kWidth) | hitsAt(p + 2 * kWidth) |
-                          hitsAt(p + 3 * kWidth);
+        const auto hits =
+            hitsAt(p) | hitsAt(p + kWidth) | hitsAt(p + 2 * kWidth) | hitsAt(p + 3 * kWidth);
         std::uint64_t halves[2];
         std::memcpy(halves, &hits, kWidth);
         if ((halves[0] | halves[1]) == 0) continue;
@@ -212,7 +212,10 @@ struct Piece {
     std::exception_ptr Failure;  // what reading it threw
 };
 
-std::uint64_t PieceStart(std::uint64_t number) { return number * kPieceBytes; }
+std::uint64_t PieceStart(std::uint64_t number)
+{
+    return number * kPieceBytes;
+}
 
 // Reads piece number into piece.Bytes: kPieceBytes and the overlap, fewer only where the file
 // ends. Throws as ReadAt does, std::runtime_error when the file is shorter than it was.
@@ -223,7 +226,8 @@ void ReadPiece(int fd, std::uint64_t fileSize, std::uint64_t number, Piece& piec
         std::min<std::uint64_t>(kPieceBytes + kOverlapBytes, fileSize - start));
     piece.Number = number;
     piece.Size = ReadAt(fd, piece.Bytes.get(), wanted, start);
-    if (piece.Size < wanted) throw std::runtime_error("the mbox file got shorter while it was read");
+    if (piece.Size < wanted)
+        throw std::runtime_error("the mbox file got shorter while it was read");
 }
 
 // The pieces of a file read ahead in order by two threads of their own, a few at most, so that the
@@ -304,9 +308,8 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            bufferFree_.wait(lock, [&] {
-                return stopping_ || (!free_.empty() && nextToRead_ < pieceCount_);
-            });
+            bufferFree_.wait(
+                lock, [&] { return stopping_ || (!free_.empty() && nextToRead_ < pieceCount_); });
             if (stopping_) return;
             Piece piece;
             piece.Bytes = std::move(free_.back());
@@ -445,8 +448,7 @@ private:
 
     std::uint64_t OffsetOf(const void* inPiece) const
     {
-        return pieceStart_ +
-               static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_);
+        return pieceStart_ + static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_);
     }
 
     // Makes the piece that offset (in the file) lies in the one read: then at least the head of
@@ -482,7 +484,7 @@ private:
     std::uint64_t fileSize_;
     LineEnds ends_;
     std::optional<PieceReadAhead> ahead_;
-    Piece onePiece_;  // without ahead_
+    Piece onePiece_;               // without ahead_
     const char* piece_ = nullptr;  // the bytes of the piece read
     std::uint64_t pieceStart_ = 0;
     std::size_t pieceSize_ = 0;
