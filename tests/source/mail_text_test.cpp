@@ -187,7 +187,8 @@ TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
 // and the record of where the lines are the bytes as they stand.
 TEST_P(RetrTextTest, MeasuresWhatFeedingLearns) {
     const std::string message = MessageOf("a.eml", GetParam().bytes);
-    for (const std::size_t pieceSize : {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    for (const std::size_t pieceSize :
+         {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         SCOPED_TRACE(pieceSize);
         source::UnchangedLines fed;
         source::MessageLineEncoder feeding(std::nullopt, true, &fed);
@@ -215,13 +216,16 @@ TEST_P(RetrTextTest, MeasuresWhatFeedingLearns) {
 // cut at pieces of several sizes: measuring counts what feeding writes.
 TEST(MeasuredLinesTest, CountWhatFeedingWritesInLongMessages) {
     std::mt19937 random(2718);
-    const std::string alphabets[] = {"ab\n", "ab\r\n", "\r\n", "a\r", ".\n\r\r\nx", std::string("a\0\n", 3)};
+    const std::string alphabets[] = {"ab\n", "ab\r\n", "\r\n", "a\r", ".\n\r\r\nx",
+                                     std::string("a\0\n", 3)};
     for (const std::string& alphabet : alphabets) {
         std::string message;
         std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
         while (message.size() < 20000) message += alphabet[pick(random)];
-        for (const std::size_t pieceSize : {message.size(), std::size_t{1}, std::size_t{17}, std::size_t{4081}}) {
-            SCOPED_TRACE(testing::Message() << testing::PrintToString(alphabet) << " in pieces of " << pieceSize);
+        for (const std::size_t pieceSize :
+             {message.size(), std::size_t{1}, std::size_t{17}, std::size_t{4081}}) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(alphabet) << " in pieces of " << pieceSize);
             source::MessageLineEncoder feeding;
             source::MessageLineEncoder measuring;
             std::string wire;
@@ -232,7 +236,8 @@ TEST(MeasuredLinesTest, CountWhatFeedingWritesInLongMessages) {
             feeding.Finish(wire);
             measuring.FinishMeasure();
             EXPECT_EQ(measuring.UnstuffedOctets(), feeding.UnstuffedOctets());
-            EXPECT_EQ(feeding.UnstuffedOctets(), wire.size() - static_cast<std::size_t>(StuffedDots(wire)));
+            EXPECT_EQ(feeding.UnstuffedOctets(),
+                      wire.size() - static_cast<std::size_t>(StuffedDots(wire)));
         }
     }
 }

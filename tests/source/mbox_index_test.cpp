@@ -291,8 +291,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, MboxRoundTripTest, testing::Values("\n", "\r\
 // A separation that falls where the index's pieces meet: the empty line starts a few bytes
 // before, at or after 1 MiB (where a piece starts, pieces being a power of two, 1 MiB at most) or
 // 4 KiB after it (where the piece before ends, as pieces hold a page of the next beyond them).
-class MboxPieceEdgeTest
-    : public testing::TestWithParam<std::tuple<std::string_view, int, int>> {
+class MboxPieceEdgeTest : public testing::TestWithParam<std::tuple<std::string_view, int, int>> {
 protected:
     testsupport::TempDir temp_;
 };
