@@ -26,9 +26,11 @@ std::string RelativePath(const std::string& path, const std::string& folder)
 // 32 hex digits of a SHA-256 digest: printable, far below the 70 characters a client accepts.
 std::string DigestHex(const std::string& text)
 {
+    // Fetched once: left to EVP_Digest, the algorithm is looked up under a lock for every entry.
+    static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    EVP_Digest(text.data(), text.size(), digest, &length, kSha256, nullptr);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < 16 && i < length; ++i) {
@@ -95,8 +97,10 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
             OpenKeepingBuilt(checked.Entry.Source, checked.Built);
         source::UnchangedLines unchanged;
         source::MessageLineEncoder lines(std::nullopt, true, &unchanged);
-        std::string piece;
-        std::string wire;
+        // Kept by the thread from message to message, so that its pages are not handed back to
+        // the system and faulted in again for each message.
+        thread_local std::string piece;
+        piece.clear();
         std::uint64_t messageBytes = 0;
         std::string start;  // the first kHeaderSniffBytes, where a header would be
         bool holdsNul = false;
@@ -105,9 +109,8 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
             if (start.size() < kHeaderSniffBytes)
                 start.append(piece, 0, std::min(piece.size(), kHeaderSniffBytes - start.size()));
             holdsNul = holdsNul || std::memchr(piece.data(), '\0', piece.size()) != nullptr;
-            lines.Feed(piece, wire);
+            lines.Measure(piece);
             piece.clear();
-            wire.clear();
         }
         if (messageBytes == 0 && !stop.stop_requested()) {
             checked.Found = Finding::Empty;
@@ -128,7 +131,7 @@ CheckedEntry CheckEntry(std::shared_ptr<const source::MessageSource> source,
                       "for a note holding it, so served as it stands"
                     : "not a mail message (no header field before its first empty line)");
         }
-        lines.Finish(wire);
+        lines.FinishMeasure();
         if (const std::string problem = reader->Problem(); !problem.empty())
             checked.Problems.push_back(problem);
         if (holdsNul) checked.Problems.push_back("holds NUL bytes");

@@ -6,14 +6,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "source/folder_scan.h"
 #include "source/mbox_separator.h"
@@ -24,12 +30,17 @@ static_assert(sizeof(off_t) == 8, "offsets beyond 2 GiB need a 64-bit off_t");
 
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// The file is read in pieces of kPieceBytes from multiples of it, each with kOverlapBytes of the
+// next beyond, so that the head of a line is always whole in the piece its start lies in.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+constexpr std::size_t kOverlapBytes = 4096;
 // Pieces start at page boundaries of the file, in a page-aligned buffer: the kernel copies from
 // its page cache several times faster when both sides share their alignment.
 constexpr std::size_t kPageBytes = 4096;
 // How much of a line's beginning is looked at: enough for any Content-Length line worth reading.
 constexpr std::size_t kHeadBytes = 256;
+static_assert(kHeadBytes + 2 <= kOverlapBytes && kOverlapBytes < kPieceBytes &&
+              kPieceBytes % kPageBytes == 0);
 constexpr std::string_view kSeparator = "From ";
 
 bool StartsWith(std::string_view text, std::string_view prefix)
@@ -154,27 +165,194 @@ const char* LineOfInterestAfterBreak(const LineEnds& ends, const char* from, con
 }
 
 // Where the first line of interest after a line break in [begin, end) starts; nullptr when there
-// is none. Body text has many lines and few such, so sixteen bytes are tested at a time for a
-// break followed by a break, a CR or an "F" (the compiler's vector extension: SSE2 or NEON), and
-// only a hit is looked at closely.
+// is none. Body text has many lines and few such, so each sixteen bytes are tested at once for a
+// break followed by a break, a CR or an "F" (the compiler's vector extension: SSE2 or NEON), four
+// such at a time, and only a hit is looked at closely.
 const char* FindLineOfInterest(const LineEnds& ends, const char* begin, const char* end)
 {
     using Bytes = char __attribute__((vector_size(16)));
     constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
-    const char* p = begin;
-    for (; end - p > kWidth; p += kWidth) {
+    constexpr std::ptrdiff_t kBlock = 4 * kWidth;
+    const char lineBreak = ends.Break;
+    const auto hitsAt = [lineBreak](const char* at) {
         Bytes here, next;
-        std::memcpy(&here, p, kWidth);
-        std::memcpy(&next, p + 1, kWidth);
-        const auto hits = (here == ends.Break) &
-                          ((next == ends.Break) | (next == '\r') | (next == kSeparator[0]));
+        std::memcpy(&here, at, kWidth);
+        std::memcpy(&next, at + 1, kWidth);
+        return (here == lineBreak) &
+               ((next == lineBreak) | (next == '\r') | (next == kSeparator[0]));
+    };
+    const char* p = begin;
+    for (; end - p > kBlock; p += kBlock) {
+        const auto hits =
+            hitsAt(p) | hitsAt(p + kWidth) | hitsAt(p + 2 * kWidth) | hitsAt(p + 3 * kWidth);
         std::uint64_t halves[2];
         std::memcpy(halves, &hits, kWidth);
         if ((halves[0] | halves[1]) == 0) continue;
-        if (const char* found = LineOfInterestAfterBreak(ends, p, p + kWidth, end)) return found;
+        if (const char* found = LineOfInterestAfterBreak(ends, p, p + kBlock, end)) return found;
     }
     return LineOfInterestAfterBreak(ends, p, end, end);
 }
+
+struct AlignedDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{kPageBytes}); }
+};
+using PieceBuffer = std::unique_ptr<char[], AlignedDelete>;
+
+PieceBuffer NewPieceBuffer()
+{
+    return PieceBuffer(static_cast<char*>(
+        ::operator new[](kPieceBytes + kOverlapBytes, std::align_val_t{kPageBytes})));
+}
+
+// One piece of the file as read: piece number N holds the bytes from N * kPieceBytes on.
+struct Piece {
+    std::uint64_t Number = 0;
+    PieceBuffer Bytes;
+    std::size_t Size = 0;
+    std::exception_ptr Failure;  // what reading it threw
+};
+
+std::uint64_t PieceStart(std::uint64_t number)
+{
+    return number * kPieceBytes;
+}
+
+// Reads piece number into piece.Bytes: kPieceBytes and the overlap, fewer only where the file
+// ends. Throws as ReadAt does, std::runtime_error when the file is shorter than it was.
+void ReadPiece(int fd, std::uint64_t fileSize, std::uint64_t number, Piece& piece)
+{
+    const std::uint64_t start = PieceStart(number);
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kPieceBytes + kOverlapBytes, fileSize - start));
+    piece.Number = number;
+    piece.Size = ReadAt(fd, piece.Bytes.get(), wanted, start);
+    if (piece.Size < wanted)
+        throw std::runtime_error("the mbox file got shorter while it was read");
+}
+
+// The pieces of a file read ahead in order by two threads of their own, a few at most, so that the
+// kernel's copy of the next pieces overlaps the scan of this one: for a file in the page cache,
+// the copy takes one thread longer than the scan, two threads less.
+class PieceReadAhead {
+public:
+    // Reading starts at piece 0.
+    PieceReadAhead(int fd, std::uint64_t fileSize)
+        : fd_(fd), fileSize_(fileSize), pieceCount_((fileSize + kPieceBytes - 1) / kPieceBytes)
+    {
+        for (std::size_t i = 0; i < kBuffers; ++i) free_.push_back(NewPieceBuffer());
+        try {
+            for (std::thread& reader : readers_) reader = std::thread([this] { ReadAhead(); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+
+    ~PieceReadAhead() { Stop(); }
+
+    PieceReadAhead(const PieceReadAhead&) = delete;
+    PieceReadAhead& operator=(const PieceReadAhead&) = delete;
+
+    // The piece of that number, which lies in the file; the one taken before goes back to be
+    // read into. Reading goes on after it. Throws what reading it threw.
+    const Piece& Take(std::uint64_t number)
+    {
+        std::unique_lock lock(mutex_);
+        const std::size_t freeBefore = free_.size();
+        if (taken_.Bytes) free_.push_back(std::move(taken_.Bytes));
+        const bool jumped = number < firstWanted_ || number > nextToRead_;
+        if (jumped) {
+            // A jump: nothing read or being read is of use.
+            ++generation_;
+            nextToRead_ = number;
+            for (Piece& piece : ready_) free_.push_back(std::move(piece.Bytes));
+            ready_.clear();
+        }
+        firstWanted_ = number;
+        while (!ready_.empty() && ready_.front().Number < number) {
+            free_.push_back(std::move(ready_.front().Bytes));
+            ready_.pop_front();
+        }
+        // A reader goes on for each buffer freed; after a jump, each reader reads anew.
+        if (jumped || free_.size() > freeBefore + 1) {
+            bufferFree_.notify_all();
+        } else if (free_.size() > freeBefore) {
+            bufferFree_.notify_one();
+        }
+        pieceReady_.wait(lock, [&] { return !ready_.empty() && ready_.front().Number == number; });
+        taken_ = std::move(ready_.front());
+        ready_.pop_front();
+        if (taken_.Failure) std::rethrow_exception(taken_.Failure);
+        return taken_;
+    }
+
+private:
+    static constexpr std::size_t kReaders = 2;
+
+    // Ends the readers that run.
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        bufferFree_.notify_all();
+        for (std::thread& reader : readers_) {
+            if (reader.joinable()) reader.join();
+        }
+    }
+    // Pieces held at most: the one scanned, those read ahead and those being read.
+    static constexpr std::size_t kBuffers = 8;
+
+    void ReadAhead()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            bufferFree_.wait(
+                lock, [&] { return stopping_ || (!free_.empty() && nextToRead_ < pieceCount_); });
+            if (stopping_) return;
+            Piece piece;
+            piece.Bytes = std::move(free_.back());
+            free_.pop_back();
+            const std::uint64_t number = nextToRead_++;
+            const std::uint64_t generation = generation_;
+            lock.unlock();
+            try {
+                ReadPiece(fd_, fileSize_, number, piece);
+            } catch (...) {
+                piece.Failure = std::current_exception();
+            }
+            lock.lock();
+            if (generation != generation_ || number < firstWanted_) {
+                free_.push_back(std::move(piece.Bytes));
+            } else {
+                // Nothing after a failure is read: the scan ends there.
+                if (piece.Failure) nextToRead_ = pieceCount_;
+                const auto later = std::ranges::find_if(
+                    ready_, [&](const Piece& other) { return other.Number > number; });
+                ready_.insert(later, std::move(piece));
+            }
+            pieceReady_.notify_one();
+        }
+    }
+
+    const int fd_;
+    const std::uint64_t fileSize_;
+    const std::uint64_t pieceCount_;
+    std::mutex mutex_;
+    std::condition_variable pieceReady_;  // the scan waits on it
+    std::condition_variable bufferFree_;  // the readers wait on it
+    // All guarded by mutex_. The pieces from firstWanted_ up to nextToRead_ are read or being
+    // read.
+    std::vector<PieceBuffer> free_;
+    std::deque<Piece> ready_;  // in number order
+    Piece taken_;              // the piece the scan reads
+    std::uint64_t firstWanted_ = 0;
+    std::uint64_t nextToRead_ = 0;
+    std::uint64_t generation_ = 0;  // a piece read in an earlier one is not wanted
+    bool stopping_ = false;
+    std::thread readers_[kReaders];  // last: they start once everything else is made
+};
 
 struct Line {
     std::uint64_t Start = 0;
@@ -186,11 +364,14 @@ struct Line {
 // skipped to its next empty line at once.
 class LineReader {
 public:
-    LineReader(int fd, std::uint64_t fileSize)
-        : fd_(fd),
-          fileSize_(fileSize),
-          piece_(static_cast<char*>(::operator new[](kPieceBytes, std::align_val_t{kPageBytes})))
+    // A file of one piece is read here; a longer one ahead on a thread of its own.
+    LineReader(int fd, std::uint64_t fileSize) : fd_(fd), fileSize_(fileSize)
     {
+        if (fileSize > kPieceBytes) {
+            ahead_.emplace(fd, fileSize);
+        } else {
+            onePiece_.Bytes = NewPieceBuffer();
+        }
     }
 
     // The next line; false at the end of the file.
@@ -203,8 +384,8 @@ public:
             Load(next_);
         }
         const std::size_t at = static_cast<std::size_t>(next_ - pieceStart_);
-        line.Head = std::string_view(piece_.get() + at, std::min(kHeadBytes, pieceSize_ - at));
-        const void* lf = std::memchr(piece_.get() + at, ends_.Break, pieceSize_ - at);
+        line.Head = std::string_view(piece_ + at, std::min(kHeadBytes, pieceSize_ - at));
+        const void* lf = std::memchr(piece_ + at, ends_.Break, pieceSize_ - at);
         if (!lf && PieceEnd() < fileSize_) {
             longLineHead_.assign(line.Head);
             line.Head = longLineHead_;
@@ -232,8 +413,8 @@ public:
                 next_ + std::min<std::uint64_t>(2, fileSize_ - next_) > PieceEnd()) {
                 Load(next_);
             }
-            const char* begin = piece_.get() + (next_ - pieceStart_);
-            const char* end = piece_.get() + pieceSize_;
+            const char* begin = piece_ + (next_ - pieceStart_);
+            const char* end = piece_ + pieceSize_;
             if (StartsLineOfInterest(ends_, begin, end)) return;
             if (const char* found = FindLineOfInterest(ends_, begin, end)) {
                 next_ = OffsetOf(found);
@@ -259,7 +440,7 @@ public:
             peeked_.resize(ReadAt(fd_, peeked_.data(), size, offset));
             return peeked_;
         }
-        return std::string_view(piece_.get() + (offset - pieceStart_), size);
+        return std::string_view(piece_ + (offset - pieceStart_), size);
     }
 
 private:
@@ -267,26 +448,34 @@ private:
 
     std::uint64_t OffsetOf(const void* inPiece) const
     {
-        return pieceStart_ +
-               static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_.get());
+        return pieceStart_ + static_cast<std::uint64_t>(static_cast<const char*>(inPiece) - piece_);
     }
 
-    // Reads the piece that holds offset, from the page boundary at or before it.
+    // Makes the piece that offset (in the file) lies in the one read: then at least the head of
+    // a line starting there is in it.
     void Load(std::uint64_t offset)
     {
-        pieceStart_ = offset / kPageBytes * kPageBytes;
-        const auto wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileSize_ - pieceStart_));
-        pieceSize_ = ReadAt(fd_, piece_.get(), wanted, pieceStart_);
-        if (pieceSize_ < wanted)
-            throw std::runtime_error("the mbox file got shorter while it was read");
+        const std::uint64_t number = offset / kPieceBytes;
+        if (ahead_) {
+            const Piece& piece = ahead_->Take(number);
+            piece_ = piece.Bytes.get();
+            pieceSize_ = piece.Size;
+        } else {
+            ReadPiece(fd_, fileSize_, number, onePiece_);
+            piece_ = onePiece_.Bytes.get();
+            pieceSize_ = onePiece_.Size;
+        }
+        pieceStart_ = PieceStart(number);
     }
 
+    // The first line break after the piece read.
     const void* FindLineFeedInLaterPieces()
     {
         while (PieceEnd() < fileSize_) {
-            Load(PieceEnd());
-            if (const void* lf = std::memchr(piece_.get(), ends_.Break, pieceSize_)) return lf;
+            const std::uint64_t from = PieceEnd();
+            Load(from);
+            const auto at = static_cast<std::size_t>(from - pieceStart_);
+            if (const void* lf = std::memchr(piece_ + at, ends_.Break, pieceSize_ - at)) return lf;
         }
         return nullptr;
     }
@@ -294,13 +483,9 @@ private:
     int fd_;
     std::uint64_t fileSize_;
     LineEnds ends_;
-    struct AlignedDelete {
-        void operator()(char* bytes) const
-        {
-            ::operator delete[](bytes, std::align_val_t{kPageBytes});
-        }
-    };
-    std::unique_ptr<char[], AlignedDelete> piece_;
+    std::optional<PieceReadAhead> ahead_;
+    Piece onePiece_;               // without ahead_
+    const char* piece_ = nullptr;  // the bytes of the piece read
     std::uint64_t pieceStart_ = 0;
     std::size_t pieceSize_ = 0;
     std::uint64_t next_ = 0;

@@ -15,6 +15,9 @@ namespace {
 // The longest separator line looked for before a message; a longer one is no "From " line a
 // writer made.
 constexpr std::size_t kLongestSeparator = 64 * 1024;
+// A message is read this much at a time, less than kMessagePiece: the check reads messages on
+// several threads at once, each holding a piece as read and as unquoted.
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 // Whether the bytes before offset are a whole "From " line (after a byte-order mark, on the file's
 // first line); at the start of the file no line is needed, as bytes before the first separator
@@ -77,7 +80,7 @@ private:
             ended_ = true;
             return;
         }
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kMessagePiece));
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadPiece));
         // Sized once for the message, and left unfilled: every byte used is read into it first.
         if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
         const std::size_t filled = file_.ReadAt(place_.Offset + read_, {buffer_.get(), wanted});

@@ -12,6 +12,42 @@ const char* Find(const char* from, const char* end, char c)
     return hit ? static_cast<const char*>(hit) : end;
 }
 
+using Bytes = signed char __attribute__((vector_size(16)));
+using Counts = unsigned char __attribute__((vector_size(16)));  // wrap around, as bytes count
+constexpr std::ptrdiff_t kWidth = sizeof(Bytes);
+
+// How many of the bytes in [from, end) the test holds for, sixteen at a time (the compiler's
+// vector extension: SSE2 or NEON). test(here, next) gives -1 in each lane that counts, from the
+// bytes at a place and those one after it; the last byte's next is taken as 0.
+template <typename Test>
+std::uint64_t CountWhere(const char* from, const char* end, const Test& test)
+{
+    std::uint64_t total = 0;
+    const char* p = from;
+    // The lanes count up to 255 blocks before they are added up.
+    constexpr std::ptrdiff_t kBlocksPerSum = 255;
+    while (end - p > kWidth) {
+        const std::ptrdiff_t blocks = std::min((end - p - 1) / kWidth, kBlocksPerSum);
+        Counts counts = {};
+        for (const char* stop = p + blocks * kWidth; p < stop; p += kWidth) {
+            Bytes here, next;
+            std::memcpy(&here, p, kWidth);
+            std::memcpy(&next, p + 1, kWidth);
+            counts -= reinterpret_cast<Counts>(test(here, next));
+        }
+        unsigned char lanes[kWidth];
+        std::memcpy(lanes, &counts, kWidth);
+        for (const unsigned char lane : lanes) total += lane;
+    }
+    for (; p < end; ++p) {
+        Bytes here = {}, next = {};
+        here[0] = static_cast<signed char>(*p);
+        next[0] = p + 1 < end ? static_cast<signed char>(p[1]) : 0;
+        total += test(here, next)[0] != 0;
+    }
+    return total;
+}
+
 }  // namespace
 
 // A line ends at CR LF, lone CR or lone LF (a CR LF split across two pieces is still one break).
@@ -23,7 +59,8 @@ struct MessageLineEncoder::State {
     {
     }
 
-    void Write(std::string_view piece, std::string& out)
+    // out: where the lines go; null when only their sizes and the record are wanted.
+    void Write(std::string_view piece, std::string* out)
     {
         const char* p = piece.data();
         const char* const end = p + piece.size();
@@ -37,6 +74,10 @@ struct MessageLineEncoder::State {
             MarkChanged();  // the CR that ended the previous piece stood alone
         }
         afterCr = false;
+        if (OnlyOctetsWanted(out)) {
+            CountBreaks(p, end);
+            return;
+        }
         const char* cr = Find(p, end, '\r');
         const char* lf = Find(p, end, '\n');
         while (p < end && !Done()) {
@@ -53,11 +94,39 @@ struct MessageLineEncoder::State {
                 ++p;
             } else {
                 MarkChanged();  // a lone CR or LF
+                if (OnlyOctetsWanted(out)) {
+                    CountBreaks(p, end);
+                    return;
+                }
             }
         }
     }
 
-    void Finish(std::string& out)
+    bool OnlyOctetsWanted(const std::string* out) const
+    {
+        return !out && !bodyLineLimit && !(unchanged && unchanged->Unchanged);
+    }
+
+    // Where only the octets are wanted: each break counts as the CR LF it goes out as, every other
+    // byte as it stands. Much faster than finding line by line.
+    void CountBreaks(const char* p, const char* end)
+    {
+        if (p == end) return;
+        const std::uint64_t lineFeeds =
+            CountWhere(p, end, [](Bytes here, Bytes) { return here == '\n'; });
+        std::uint64_t carriageReturns = 0;
+        std::uint64_t pairs = 0;  // CR LF
+        if (std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+            carriageReturns = CountWhere(p, end, [](Bytes here, Bytes) { return here == '\r'; });
+            pairs = CountWhere(
+                p, end, [](Bytes here, Bytes next) { return (here == '\r') & (next == '\n'); });
+        }
+        octets += static_cast<std::uint64_t>(end - p) + lineFeeds + carriageReturns - 2 * pairs;
+        afterCr = end[-1] == '\r';
+        lineOpen = !afterCr && end[-1] != '\n';
+    }
+
+    void Finish(std::string* out)
     {
         if (afterCr) MarkChanged();
         if (!lineOpen) return;
@@ -68,30 +137,30 @@ struct MessageLineEncoder::State {
     // A break went out otherwise than it came in.
     void MarkChanged()
     {
-        if (!unchanged) return;
+        if (!unchanged || !unchanged->Unchanged) return;
         unchanged->Unchanged = false;
         unchanged->DotsAt = {};
     }
 
     bool Done() const { return inBody && bodyLinesLeft == 0; }
 
-    void AppendContent(std::string_view content, std::string& out)
+    void AppendContent(std::string_view content, std::string* out)
     {
         if (content.empty()) return;
         if (dotStuffing && !lineOpen && content.front() == '.') {
-            out += '.';
+            if (out) *out += '.';
             if (unchanged && unchanged->Unchanged)
                 RecordDot(pieceOffset + static_cast<std::uint64_t>(content.data() - pieceStart));
         }
-        out.append(content);
+        if (out) out->append(content);
         octets += content.size();
         lineOpen = true;
     }
 
-    void EndLine(std::string& out)
+    void EndLine(std::string* out)
     {
         const bool emptyLine = !lineOpen;
-        out.append("\r\n");
+        if (out) out->append("\r\n");
         octets += 2;
         lineOpen = false;
         if (!bodyLineLimit) return;
@@ -136,14 +205,24 @@ MessageLineEncoder::~MessageLineEncoder() = default;
 
 void MessageLineEncoder::Feed(std::string_view messageBytes, std::string& out)
 {
-    state_->Write(messageBytes, out);
+    state_->Write(messageBytes, &out);
+}
+
+void MessageLineEncoder::Measure(std::string_view messageBytes)
+{
+    state_->Write(messageBytes, nullptr);
 }
 
 bool MessageLineEncoder::Done() const { return state_->Done(); }
 
 void MessageLineEncoder::Finish(std::string& out)
 {
-    state_->Finish(out);
+    state_->Finish(&out);
+}
+
+void MessageLineEncoder::FinishMeasure()
+{
+    state_->Finish(nullptr);
 }
 
 std::uint64_t MessageLineEncoder::UnstuffedOctets() const { return state_->octets; }

@@ -45,10 +45,15 @@ public:
 
     // Appends to out the wire lines that the next bytes of the message complete.
     void Feed(std::string_view messageBytes, std::string& out);
+    // As Feed, for a caller that wants only the octets and the unchanged record: no line is
+    // written. One encoder either feeds or measures.
+    void Measure(std::string_view messageBytes);
     // True once the rest of the message cannot change the text (TOP's lines are all out).
     bool Done() const;
     // Appends what the end of the message completes: a last line without a break among them.
     void Finish(std::string& out);
+    // As Finish, after Measure.
+    void FinishMeasure();
     // The octets written so far, less the dots that dot-stuffing added: what a client counts.
     std::uint64_t UnstuffedOctets() const;
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,65 @@ TEST_P(RetrTextTest, RecordsWhereTheLinesAreTheBytesAsTheyStand) {
             EXPECT_EQ(FromTheBytes(message, record), GetParam().wire);
         } else {
             EXPECT_TRUE(record.DotsAt.empty());
+        }
+    }
+}
+
+// Measuring without writing the lines learns what feeding them does: the octets a client counts
+// and the record of where the lines are the bytes as they stand.
+TEST_P(RetrTextTest, MeasuresWhatFeedingLearns) {
+    const std::string message = MessageOf("a.eml", GetParam().bytes);
+    for (const std::size_t pieceSize :
+         {message.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE(pieceSize);
+        source::UnchangedLines fed;
+        source::MessageLineEncoder feeding(std::nullopt, true, &fed);
+        source::UnchangedLines measured;
+        source::MessageLineEncoder measuring(std::nullopt, true, &measured);
+        source::MessageLineEncoder measuringOctetsAlone;
+        std::string wire;
+        for (std::size_t at = 0; at < message.size(); at += pieceSize) {
+            feeding.Feed(std::string_view(message).substr(at, pieceSize), wire);
+            measuring.Measure(std::string_view(message).substr(at, pieceSize));
+            measuringOctetsAlone.Measure(std::string_view(message).substr(at, pieceSize));
+        }
+        feeding.Finish(wire);
+        measuring.FinishMeasure();
+        measuringOctetsAlone.FinishMeasure();
+        EXPECT_EQ(measuring.UnstuffedOctets(), feeding.UnstuffedOctets());
+        EXPECT_EQ(measuringOctetsAlone.UnstuffedOctets(), feeding.UnstuffedOctets());
+        EXPECT_EQ(measured.Unchanged, fed.Unchanged);
+        EXPECT_EQ(measured.DotsAt, fed.DotsAt);
+        EXPECT_EQ(measured.BreakAdded, fed.BreakAdded);
+    }
+}
+
+// Long messages of every kind of break, many to a block of bytes the measuring counts at once,
+// cut at pieces of several sizes: measuring counts what feeding writes.
+TEST(MeasuredLinesTest, CountWhatFeedingWritesInLongMessages) {
+    std::mt19937 random(2718);
+    const std::string alphabets[] = {"ab\n", "ab\r\n", "\r\n", "a\r", ".\n\r\r\nx",
+                                     std::string("a\0\n", 3)};
+    for (const std::string& alphabet : alphabets) {
+        std::string message;
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        while (message.size() < 20000) message += alphabet[pick(random)];
+        for (const std::size_t pieceSize :
+             {message.size(), std::size_t{1}, std::size_t{17}, std::size_t{4081}}) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(alphabet) << " in pieces of " << pieceSize);
+            source::MessageLineEncoder feeding;
+            source::MessageLineEncoder measuring;
+            std::string wire;
+            for (std::size_t at = 0; at < message.size(); at += pieceSize) {
+                feeding.Feed(std::string_view(message).substr(at, pieceSize), wire);
+                measuring.Measure(std::string_view(message).substr(at, pieceSize));
+            }
+            feeding.Finish(wire);
+            measuring.FinishMeasure();
+            EXPECT_EQ(measuring.UnstuffedOctets(), feeding.UnstuffedOctets());
+            EXPECT_EQ(feeding.UnstuffedOctets(),
+                      wire.size() - static_cast<std::size_t>(StuffedDots(wire)));
         }
     }
 }

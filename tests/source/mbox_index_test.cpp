@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -287,19 +288,20 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, MboxRoundTripTest, testing::Values("\n", "\r\
                              return std::string(info.param == "\n" ? "Lf" : "CrLf");
                          });
 
-// A separation that falls where the index's pieces meet (a power of two, 1 MiB at most): the
-// empty line starts a few bytes before, at or after 1 MiB.
-class MboxPieceEdgeTest : public testing::TestWithParam<std::tuple<std::string_view, int>> {
+// A separation that falls where the index's pieces meet: the empty line starts a few bytes
+// before, at or after 1 MiB (where a piece starts, pieces being a power of two, 1 MiB at most) or
+// 4 KiB after it (where the piece before ends, as pieces hold a page of the next beyond them).
+class MboxPieceEdgeTest : public testing::TestWithParam<std::tuple<std::string_view, int, int>> {
 protected:
     testsupport::TempDir temp_;
 };
 
 TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
 {
-    const auto [lineEnd, shift] = GetParam();
+    const auto [lineEnd, edge, shift] = GetParam();
     const std::string head =
         "From a" + std::string(lineEnd) + "S: 1" + std::string(lineEnd) + std::string(lineEnd);
-    const auto emptyLineAt = static_cast<std::size_t>((1 << 20) + shift);
+    const auto emptyLineAt = static_cast<std::size_t>(edge + shift);
     std::string file = head;
     const std::string filler = std::string(78, 'y') + std::string(lineEnd);
     while (emptyLineAt - file.size() > 2 * filler.size()) file += filler;
@@ -313,7 +315,9 @@ TEST_P(MboxPieceEdgeTest, SeparationAcrossTheEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, MboxPieceEdgeTest,
-                         testing::Combine(testing::Values("\n", "\r\n"), testing::Range(-4, 5)));
+                         testing::Combine(testing::Values("\n", "\r\n"),
+                                          testing::Values(1 << 20, (1 << 20) + 4096),
+                                          testing::Range(-4, 5)));
 
 void WriteAt(int fd, std::string_view bytes, std::uint64_t offset)
 {
@@ -353,6 +357,40 @@ TEST(MboxIndex, OffsetsBeyondFourGibibytes)
     EXPECT_EQ(ReadSpan(file.Get(), {7, 12}), "S: 1\n\nfirst\n");
     EXPECT_EQ(ReadSpan(file.Get(), {secondBody, 15}), "S: 2\n\nsecond\n\0\0"s);
     EXPECT_EQ(ReadSpan(file.Get(), index[2]), "S: 3\n\nthird\n");
+}
+
+// A file cut short while it is indexed: the messages found before the cut are handed on, each as
+// it lies in the whole file, and then the reading fails with the reason. The cut comes at the
+// first message, far beyond what is read ahead of it.
+TEST(MboxIndex, FileCutShortWhileReadKeepsTheMessagesBefore)
+{
+    const testsupport::TempDir temp;
+    std::string file;
+    const std::string body = std::string(1000, 'b') + "\n";
+    while (file.size() < (std::size_t{12} << 20))
+        file += "From a@example.org Tue Feb  6 10:00:00 2024\nS: x\n\n" + body + "\n";
+    const std::filesystem::path path = temp.Write("cut.mbox", file);
+    const base::UniqueFd whole(OpenForReading(path));
+    const std::vector<MboxMessage> all = source::IndexMbox(whole.Get()).Messages;
+    constexpr std::uint64_t kCutAt = std::uint64_t{6} << 20;
+
+    const base::UniqueFd read(OpenForReading(path));
+    std::vector<MboxMessage> found;
+    try {
+        source::IndexMboxInOrder(read.Get(), [&](const MboxMessage& message, bool) {
+            if (found.empty()) std::filesystem::resize_file(path, kCutAt);
+            found.push_back(message);
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("shorter"), std::string::npos) << error.what();
+    }
+    ASSERT_LT(found.size(), all.size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), all.begin()));
+    // Every message that ends well before the cut was found.
+    const MboxMessage& last = found.back();
+    EXPECT_GT(last.Offset + last.Length, kCutAt - (std::uint64_t{1} << 20));
+    EXPECT_LE(last.Offset + last.Length, kCutAt);
 }
 
 TEST(MboxIndex, UnreadableDescriptorGivesTheSystemsReason)
