@@ -363,12 +363,19 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
                       std::to_string(entry.Size) + "]")}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        reader = OpenBuildingAhead(maildrop, number, entry);
-        const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
-        if (SendsFileItself(entry, *reader))
-            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged(), head);
-        else
-            SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
+        const std::shared_ptr<const std::string> ready =
+            delivery_.ReadyReply(maildrop->Entries, static_cast<std::size_t>(number) - 1,
+                                 command.Context().ReadAhead);
+        if (ready) {
+            command.SendReplyExact(*ready);
+        } else {
+            reader = delivery_.Open(entry);
+            const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
+            if (SendsFileItself(entry, *reader))
+                SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged(), head);
+            else
+                SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
+        }
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
@@ -379,7 +386,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     effect.Retrieved = true;
     // What the client received is not what the file holds (a note in place of an unreadable
     // Outlook message, a part left without its attachment): the log says which file and why.
-    if (const std::string problem = reader->Problem(); !problem.empty())
+    if (const std::string problem = reader ? reader->Problem() : std::string(); !problem.empty())
         effect.Log.push_back(Line("Message #" + std::to_string(number) + " (\"" +
                                   PrintableText(entry.Path()) + "\") " + problem));
     sink_.Post(std::move(effect));
