@@ -58,7 +58,7 @@ void BuiltMessages::SetBudget(std::size_t bytes)
 {
     const std::lock_guard lock(mutex_);
     budget_ = bytes;
-    while (keptBytes_ > budget_) Forget(kept_.front());
+    while (keptBytes_ > budget_) ForgetLeastWanted();
 }
 
 void BuiltMessages::Clear()
@@ -74,7 +74,9 @@ void BuiltMessages::Clear()
     slots_.clear();
     queue_.clear();
     kept_.clear();
+    keptReplies_.clear();
     keptBytes_ = 0;
+    replyBytes_ = 0;
 }
 
 void BuiltMessages::Adopt(std::vector<source::PrebuiltMessage> messages)
@@ -138,10 +140,7 @@ std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const sou
     const source::MessageEntry& entry = entries[index];
     if (!ReadsAheadAsItStands(entry)) return nullptr;
     const Key key = entry.Source.get();
-    changed_.wait(lock, [&] {
-        const auto slot = slots_.find(key);
-        return slot == slots_.end() || !slot->second.Building;
-    });
+    AwaitBuild(lock, key);
     const auto slot = slots_.find(key);
     if (slot == slots_.end()) return nullptr;
     if (!slot->second.Reply) {
@@ -149,7 +148,7 @@ std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const sou
         Forget(key);
         return nullptr;
     }
-    kept_.splice(kept_.end(), kept_, slot->second.Use);
+    keptReplies_.splice(keptReplies_.end(), keptReplies_, slot->second.Use);
     return slot->second.Reply;
 }
 
@@ -162,7 +161,7 @@ bool BuiltMessages::QueueAhead(std::span<const source::MessageEntry> entries, bo
         if (!held && !(withFiles && ReadsAheadAsItStands(entry))) continue;
         // The checked size is what the client receives, never less than what is built.
         aheadBytes += static_cast<std::size_t>(std::max<std::int64_t>(entry.Size, 0));
-        if (aheadBytes > budget_) break;
+        if (aheadBytes > (held ? budget_ : std::min(budget_, kMostRepliesKept))) break;
         const Key key = entry.Source.get();
         if (slots_.contains(key)) continue;
         Slot slot;
@@ -181,7 +180,21 @@ void BuiltMessages::WakeBuilders()
         for (unsigned i = 0; i < builderCount_; ++i)
             builders_.emplace_back([this](std::stop_token stop) { BuildQueued(stop); });
     }
-    changed_.notify_all();
+    // One, which takes what was queued in order: builders woken together only met at the lock.
+    // Another is woken when more is queued while it works.
+    queued_.notify_one();
+}
+
+void BuiltMessages::AwaitBuild(std::unique_lock<std::mutex>& lock, Key key)
+{
+    const auto building = [&] {
+        const auto slot = slots_.find(key);
+        return slot != slots_.end() && slot->second.Building;
+    };
+    if (!building()) return;
+    ++awaiting_;
+    built_.wait(lock, [&] { return !building(); });
+    --awaiting_;
 }
 
 std::size_t BuiltMessages::Budget() const
@@ -199,10 +212,7 @@ std::size_t BuiltMessages::KeptBytes() const
 std::shared_ptr<const source::BuiltMessage> BuiltMessages::Awaited(Key key)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-        const auto slot = slots_.find(key);
-        return slot == slots_.end() || !slot->second.Building;
-    });
+    AwaitBuild(lock, key);
     const auto slot = slots_.find(key);
     if (slot == slots_.end()) return nullptr;
     if (!slot->second.Message) {
@@ -217,7 +227,7 @@ std::shared_ptr<const source::BuiltMessage> BuiltMessages::Awaited(Key key)
 void BuiltMessages::BuildQueued(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
-    while (changed_.wait(lock, stop, [this] { return !queue_.empty(); })) {
+    while (queued_.wait(lock, stop, [this] { return !queue_.empty(); })) {
         const Key key = queue_.front();
         queue_.pop_front();
         const auto slot = slots_.find(key);
@@ -243,7 +253,7 @@ void BuiltMessages::BuildQueued(std::stop_token stop)
         if (message) Keep(held, std::move(message));
         else if (reply) KeepReply(entry, std::move(reply));
         else Forget(key);
-        changed_.notify_all();
+        if (awaiting_ > 0) built_.notify_all();
     }
 }
 
@@ -272,12 +282,22 @@ void BuiltMessages::KeepReply(const source::MessageEntry& entry, std::shared_ptr
 void BuiltMessages::KeepSlot(Key key, Slot slot)
 {
     const std::size_t size = slot.Bytes();
-    if (size > budget_) return;
-    while (keptBytes_ + size > budget_) Forget(kept_.front());
-    kept_.push_back(key);
-    slot.Use = std::prev(kept_.end());
+    const bool reply = slot.Reply != nullptr;
+    if (size > budget_ || (reply && size > kMostRepliesKept)) return;
+    while (reply && replyBytes_ + size > kMostRepliesKept) Forget(keptReplies_.front());
+    while (keptBytes_ + size > budget_) ForgetLeastWanted();
+    std::list<Key>& uses = reply ? keptReplies_ : kept_;
+    uses.push_back(key);
+    slot.Use = std::prev(uses.end());
     slots_.insert_or_assign(key, std::move(slot));
     keptBytes_ += size;
+    if (reply) replyBytes_ += size;
+}
+
+void BuiltMessages::ForgetLeastWanted()
+{
+    // A file's reply is read again sooner than a converted message is built again.
+    Forget(keptReplies_.empty() ? kept_.front() : keptReplies_.front());
 }
 
 void BuiltMessages::Forget(Key key)
@@ -286,7 +306,12 @@ void BuiltMessages::Forget(Key key)
     if (slot == slots_.end()) return;
     if (slot->second.Built()) {
         keptBytes_ -= slot->second.Bytes();
-        kept_.erase(slot->second.Use);
+        if (slot->second.Reply) {
+            replyBytes_ -= slot->second.Bytes();
+            keptReplies_.erase(slot->second.Use);
+        } else {
+            kept_.erase(slot->second.Use);
+        }
     }
     slots_.erase(slot);
 }

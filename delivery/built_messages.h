@@ -48,6 +48,10 @@ public:
     // A file served as it stands is read ahead only when smaller: a larger one goes from the file
     // to the socket in runs, and would crowd the budget out.
     static constexpr std::int64_t kMostReadAhead = 8 * 1024 * 1024;
+    // The replies of files read ahead take at most this much of the budget: a client downloads
+    // in order, so what it was sent is seldom asked for again, and sessions that download the
+    // same files at once meet within it.
+    static constexpr std::size_t kMostRepliesKept = 16 * 1024 * 1024;
 
     BuiltMessages();
     // Stops the builders and waits for them.
@@ -99,7 +103,7 @@ private:
         std::shared_ptr<const source::BuiltMessage> Message;  // a held kind's, null until built
         std::shared_ptr<const std::string> Reply;             // a file's RETR reply, null until read
         bool Building = false;
-        std::list<Key>::iterator Use;  // its place in kept_, once built
+        std::list<Key>::iterator Use;  // its place in kept_ or keptReplies_, once built
 
         bool Built() const { return Message || Reply; }
         std::size_t Bytes() const;
@@ -114,6 +118,8 @@ private:
     bool QueueAhead(std::span<const source::MessageEntry> entries, bool withFiles);
     // The builders are started if need be and told of what was queued. With mutex_ held.
     void WakeBuilders();
+    // Waits on lock until key is not being built. With lock on mutex_.
+    void AwaitBuild(std::unique_lock<std::mutex>& lock, Key key);
     // How many entries after the one answered are built ahead.
     std::size_t LookAhead() const { return 2 * std::size_t{builderCount_}; }
     // A builder's loop: takes the queued builds in order until stopped.
@@ -127,14 +133,21 @@ private:
     // Puts slot, built, at the end of kept_ within the budget; else forgets it. With mutex_ held.
     void KeepSlot(Key key, Slot slot);
     void Forget(Key key);  // with mutex_ held
+    // Forgets the least recently used reply, else the least recently used message; something is
+    // kept. With mutex_ held.
+    void ForgetLeastWanted();
 
     mutable std::mutex mutex_;
-    std::condition_variable_any changed_;  // a build was queued or has ended
+    std::condition_variable_any queued_;   // a build was queued (builders wait for it)
+    std::condition_variable_any built_;    // a build has ended (connections wait for it)
+    std::size_t awaiting_ = 0;             // guarded by mutex_; connections waiting on built_
     std::size_t budget_ = kDefaultBudget;  // guarded by mutex_
     std::unordered_map<Key, Slot> slots_;  // guarded by mutex_
     std::deque<Key> queue_;                // guarded by mutex_; may name slots gone since
     std::list<Key> kept_;                  // guarded by mutex_; least recently used first
-    std::size_t keptBytes_ = 0;            // guarded by mutex_
+    std::list<Key> keptReplies_;           // guarded by mutex_; the same, of files read ahead
+    std::size_t keptBytes_ = 0;            // guarded by mutex_; of both
+    std::size_t replyBytes_ = 0;           // guarded by mutex_; of keptReplies_
     const unsigned builderCount_;
     std::vector<std::jthread> builders_;   // guarded by mutex_
     std::atomic<std::uint64_t> builds_{0};

@@ -42,6 +42,9 @@ source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t numbe
     return EntryIn(list.Read(), number);
 }
 
+// A reply this small goes into the socket's buffer at once: its write does not wait for the client.
+constexpr std::size_t kSentAtOnce = 64 * 1024;
+
 // A LIST or UIDL reply of every entry goes out in pieces of about this size as it is made, so
 // that a million entries' reply is never held whole.
 constexpr std::size_t kListingPiece = 64 * 1024;
@@ -358,15 +361,25 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     // One look at the list serves the lookup and the messages built ahead after it.
     const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     const source::MessageEntry& entry = EntryIn(maildrop, number);
-    // Logged before anything is sent, so that a download that stalls or breaks off shows too.
-    sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
-                      std::to_string(entry.Size) + "]")}});
+    const std::shared_ptr<const std::string> ready = delivery_.ReadyReply(
+        maildrop->Entries, static_cast<std::size_t>(number) - 1, command.Context().ReadAhead);
+    // Logged before anything is sent, so that a download that stalls or breaks off shows too; a
+    // kept reply that the socket takes at once is logged with its end, the window taking one
+    // effect for the message in place of two.
+    LogStep retrieving = Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
+                              std::to_string(entry.Size) + "]");
+    const bool loggedWithItsEnd = ready && ready->size() <= kSentAtOnce;
+    if (!loggedWithItsEnd) sink_.Post({{std::move(retrieving)}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        const std::shared_ptr<const std::string> ready =
-            delivery_.ReadyReply(maildrop->Entries, static_cast<std::size_t>(number) - 1,
-                                 command.Context().ReadAhead);
-        if (ready) {
+        if (loggedWithItsEnd) {
+            try {
+                command.SendReplyExact(*ready);
+            } catch (...) {
+                sink_.Post({{std::move(retrieving)}});
+                throw;
+            }
+        } else if (ready) {
             command.SendReplyExact(*ready);
         } else {
             reader = delivery_.Open(entry);
@@ -383,6 +396,7 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     delivery_.Report().MarkSent(number);
     downloads_.MarkSent(command.Context());
     MaildropEffect effect;
+    if (loggedWithItsEnd) effect.Log.push_back(std::move(retrieving));
     effect.Retrieved = true;
     // What the client received is not what the file holds (a note in place of an unreadable
     // Outlook message, a part left without its attachment): the log says which file and why.
