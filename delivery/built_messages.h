@@ -45,9 +45,9 @@ public:
     // Builder threads: one for each core but one (left to the connections and the window), at
     // most this many.
     static constexpr unsigned kMostBuilders = 8;
-    // A file served as it stands is read ahead only when smaller: a larger one goes from the file
-    // to the socket in runs, and would crowd the budget out.
-    static constexpr std::int64_t kMostReadAhead = 8 * 1024 * 1024;
+    // A file served as it stands is read ahead only when smaller: a larger reply made in fresh
+    // memory cost more in page faults than reading the file into the connection's own buffer.
+    static constexpr std::int64_t kMostReadAhead = 64 * 1024;
     // The replies of files read ahead take at most this much of the budget: a client downloads
     // in order, so what it was sent is seldom asked for again, and sessions that download the
     // same files at once meet within it.

@@ -96,8 +96,6 @@ bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLine
 {
     dotLines.clear();
     if (!bytes.ends_with("\r\n")) return false;
-    std::size_t crs = 0;
-    std::size_t lfs = 0;
     bool afterCr = false;
     bool lineStart = true;
     std::size_t at = 0;
@@ -110,28 +108,26 @@ bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLine
         const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
         const auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
         const auto dotBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot)));
-        // An LF whose byte before is no CR is a lone one.
+        // An LF whose byte before is no CR is a lone one, and so is a CR whose byte after is no LF
+        // (that of the last byte is looked at with the next block). Masks, not counts: counting
+        // bits calls a library function where the processor's own instruction is not assumed.
         if (lfBits & ~((crBits << 1) | (afterCr ? 1u : 0u))) return false;
+        if ((crBits & 0x7FFFu & ~(lfBits >> 1)) || (afterCr && !(lfBits & 1u))) return false;
         for (unsigned starts = dotBits & ((lfBits << 1) | (lineStart ? 1u : 0u)) & 0xFFFFu; starts;
              starts &= starts - 1)
             dotLines.push_back(at + static_cast<std::size_t>(__builtin_ctz(starts)));
-        crs += static_cast<std::size_t>(__builtin_popcount(crBits));
-        lfs += static_cast<std::size_t>(__builtin_popcount(lfBits));
         afterCr = (crBits & 0x8000u) != 0;
         lineStart = (lfBits & 0x8000u) != 0;
     }
 #endif
     for (; at < bytes.size(); ++at) {
         const char c = bytes[at];
-        if (c == '\n' && !afterCr) return false;
+        if ((c == '\n') != afterCr) return false;
         if (c == '.' && lineStart) dotLines.push_back(at);
-        crs += c == '\r';
-        lfs += c == '\n';
         afterCr = c == '\r';
         lineStart = c == '\n';
     }
-    // Every LF follows a CR: as many CRs as LFs leaves none alone.
-    return crs == lfs;
+    return true;
 }
 
 // Where wire from messageStart on is a message whose every break is a CR LF, its wire lines are

@@ -65,18 +65,34 @@ std::vector<std::string> WithHeader(const std::string& subject, std::vector<std:
     return lines;
 }
 
-// Every way the lines of a file can differ from its bytes, small, past the size sent from the
-// file itself, and of a megabyte (read in more than one piece).
+// Every way the lines of a file can differ from its bytes, small (read ahead), past the size sent
+// from the file itself, and of a megabyte (read in more than one piece).
 std::vector<MessageFile> Kinds(int copy)
 {
     const std::string tag = " " + std::to_string(copy);
     MessageFile marked = Joined(WithHeader("marked" + tag, {"body"}), "\r\n");
     marked.bytes = "\xEF\xBB\xBF" + marked.bytes;
+    // A carriage return alone breaks the line, wherever it falls in the blocks the text is
+    // scanned in.
+    std::vector<std::string> loneCrBody;
+    std::string loneCrText;
+    for (std::size_t at = 0; at < 40; ++at) {
+        loneCrBody.push_back(std::string(at, 'x'));
+        loneCrBody.push_back("y");
+        loneCrText += std::string(at, 'x') + "\ry\r\n";
+    }
+    MessageFile loneCr = Joined(WithHeader("lone carriage returns" + tag, loneCrBody), "\r\n");
+    loneCr.bytes = Joined(WithHeader("lone carriage returns" + tag, {}), "\r\n").bytes + loneCrText;
+    // One, far from the end.
+    MessageFile oneLoneCr = Joined(WithHeader("one lone carriage return" + tag, {"ab", "cd", "a last line of some length"}), "\r\n");
+    oneLoneCr.bytes.replace(oneLoneCr.bytes.find("ab\r\ncd") + 2, 2, "\r");
     return {
         Joined(WithHeader("dots" + tag, {".first", "mid.dle", "..two", ".", "end"}), "\r\n"),
         Joined(WithHeader("lone line feeds" + tag, {".dot", "body"}), "\n"),
         Joined(WithHeader("no final break" + tag, {"last line"}), "\r\n", false),
         marked,
+        loneCr,
+        oneLoneCr,
         Joined(WithHeader("long, no final break" + tag, LongBody(3000)), "\r\n", false),
         Joined(WithHeader("a megabyte" + tag, LongBody(40000)), "\r\n"),
     };
@@ -160,8 +176,7 @@ TEST_P(ReadAheadDownload, EveryReplyIsWhatTheFileGives)
 INSTANTIATE_TEST_SUITE_P(
     Budgets, ReadAheadDownload,
     testing::Values(BudgetCase{"Default", delivery::BuiltMessages::kDefaultBudget},
-                    // The small messages fit, the megabyte ones never do.
-                    BudgetCase{"AFewMessages", 300 * 1024},
+                    BudgetCase{"AFewMessages", 400},
                     BudgetCase{"Zero", 0}),
     [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
