@@ -140,12 +140,12 @@ std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const sou
     const source::MessageEntry& entry = entries[index];
     if (!ReadsAheadAsItStands(entry)) return nullptr;
     const Key key = entry.Source.get();
-    AwaitBuild(lock, key);
     const auto slot = slots_.find(key);
     if (slot == slots_.end()) return nullptr;
     if (!slot->second.Reply) {
-        // Queued but not begun: the caller opens it sooner than a builder would.
-        Forget(key);
+        // Queued, or being read: the caller opens it sooner than it would wait for a builder to
+        // wake or end (a pipelining client catches up with them).
+        if (!slot->second.Building) Forget(key);
         return nullptr;
     }
     keptReplies_.splice(keptReplies_.end(), keptReplies_, slot->second.Use);

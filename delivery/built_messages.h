@@ -51,7 +51,7 @@ public:
     // The replies of files read ahead take at most this much of the budget: a client downloads
     // in order, so what it was sent is seldom asked for again, and sessions that download the
     // same files at once meet within it.
-    static constexpr std::size_t kMostRepliesKept = 16 * 1024 * 1024;
+    static constexpr std::size_t kMostRepliesKept = 4 * 1024 * 1024;
 
     BuiltMessages();
     // Stops the builders and waits for them.
@@ -80,7 +80,7 @@ public:
     // Connection threads, for RETR of entries[index]: queues the entries after it as BuildAhead
     // does, files served as they stand included (a few at a time, as mark says the session's
     // window runs low), and returns the entry's whole RETR reply ("+OK", its lines, ".") where it
-    // was read ahead, after waiting for a read under way; else null, and the caller opens it.
+    // was read ahead; else null (not waiting for a read under way), and the caller opens it.
     std::shared_ptr<const std::string> ReadyReply(std::span<const source::MessageEntry> entries,
                                                   std::size_t index, ReadAheadMark& mark);
 
