@@ -120,7 +120,7 @@ void BuiltMessages::BuildAhead(std::span<const source::MessageEntry> entries)
     // Files sent as they stand need no builder here: their connections do not meet at the lock.
     if (std::none_of(ahead.begin(), ahead.end(), IsHeldKind)) return;
     const std::lock_guard lock(mutex_);
-    if (QueueAhead(ahead, false)) WakeBuilders();
+    if (QueueAhead(ahead, nullptr)) WakeBuilders();
 }
 
 std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const source::MessageEntry> entries,
@@ -134,17 +134,23 @@ std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const sou
     // Refilled once half of it was retrieved: most retrievals then queue nothing and wake no
     // builder.
     if (budget_ > 0 && mark.QueuedTo <= next + LookAhead() / 2 && next < end) {
-        if (QueueAhead(entries.subspan(next, end - next), true)) WakeBuilders();
+        if (QueueAhead(entries.subspan(next, end - next), &mark)) WakeBuilders();
         mark.QueuedTo = end;
     }
     const source::MessageEntry& entry = entries[index];
     if (!ReadsAheadAsItStands(entry)) return nullptr;
     const Key key = entry.Source.get();
-    const auto slot = slots_.find(key);
+    auto slot = slots_.find(key);
+    // Being read for another session: waited for, so that sessions at the same place read each
+    // file once. A session that caught up with its own reads (a pipelining client) opens the file
+    // sooner than a builder would end.
+    if (slot != slots_.end() && slot->second.Building && slot->second.QueuedBy != &mark) {
+        AwaitBuild(lock, key);
+        slot = slots_.find(key);
+    }
     if (slot == slots_.end()) return nullptr;
     if (!slot->second.Reply) {
-        // Queued, or being read: the caller opens it sooner than it would wait for a builder to
-        // wake or end (a pipelining client catches up with them).
+        // Queued but not begun: the caller opens it sooner than a builder would.
         if (!slot->second.Building) Forget(key);
         return nullptr;
     }
@@ -152,13 +158,13 @@ std::shared_ptr<const std::string> BuiltMessages::ReadyReply(std::span<const sou
     return slot->second.Reply;
 }
 
-bool BuiltMessages::QueueAhead(std::span<const source::MessageEntry> entries, bool withFiles)
+bool BuiltMessages::QueueAhead(std::span<const source::MessageEntry> entries, const ReadAheadMark* files)
 {
     std::size_t aheadBytes = 0;
     bool queued = false;
     for (const source::MessageEntry& entry : entries) {
         const bool held = IsHeldKind(entry);
-        if (!held && !(withFiles && ReadsAheadAsItStands(entry))) continue;
+        if (!held && !(files && ReadsAheadAsItStands(entry))) continue;
         // The checked size is what the client receives, never less than what is built.
         aheadBytes += static_cast<std::size_t>(std::max<std::int64_t>(entry.Size, 0));
         if (aheadBytes > (held ? budget_ : std::min(budget_, kMostRepliesKept))) break;
@@ -167,6 +173,7 @@ bool BuiltMessages::QueueAhead(std::span<const source::MessageEntry> entries, bo
         Slot slot;
         if (held) slot.Source = HeldKind(entry.Source);
         else slot.Entry = entry;
+        slot.QueuedBy = files;
         slots_.emplace(key, std::move(slot));
         queue_.push_back(key);
         queued = true;

@@ -80,7 +80,8 @@ public:
     // Connection threads, for RETR of entries[index]: queues the entries after it as BuildAhead
     // does, files served as they stand included (a few at a time, as mark says the session's
     // window runs low), and returns the entry's whole RETR reply ("+OK", its lines, ".") where it
-    // was read ahead; else null (not waiting for a read under way), and the caller opens it.
+    // was read ahead, after waiting for a read under way that another session queued; else null,
+    // and the caller opens it.
     std::shared_ptr<const std::string> ReadyReply(std::span<const source::MessageEntry> entries,
                                                   std::size_t index, ReadAheadMark& mark);
 
@@ -103,6 +104,7 @@ private:
         std::shared_ptr<const source::BuiltMessage> Message;  // a held kind's, null until built
         std::shared_ptr<const std::string> Reply;             // a file's RETR reply, null until read
         bool Building = false;
+        const ReadAheadMark* QueuedBy = nullptr;  // the session that queued it; only compared
         std::list<Key>::iterator Use;  // its place in kept_ or keptReplies_, once built
 
         bool Built() const { return Message || Reply; }
@@ -113,9 +115,9 @@ private:
     // kept (a queued build not begun is taken back, for the caller to build at once).
     std::shared_ptr<const source::BuiltMessage> Awaited(Key key);
     std::unique_ptr<source::MessageReader> OpenHeld(const std::shared_ptr<const source::HeldMessageSource>& held);
-    // Queues the first entries as BuildAhead says, files served as they stand too where withFiles;
-    // whether any was queued. With mutex_ held.
-    bool QueueAhead(std::span<const source::MessageEntry> entries, bool withFiles);
+    // Queues the first entries as BuildAhead says, and files served as they stand too for the
+    // session of files where given; whether any was queued. With mutex_ held.
+    bool QueueAhead(std::span<const source::MessageEntry> entries, const ReadAheadMark* files);
     // The builders are started if need be and told of what was queued. With mutex_ held.
     void WakeBuilders();
     // Waits on lock until key is not being built. With lock on mutex_.
@@ -130,7 +132,8 @@ private:
               std::shared_ptr<const source::BuiltMessage> message);
     // The same for a file's RETR reply.
     void KeepReply(const source::MessageEntry& entry, std::shared_ptr<const std::string> reply);
-    // Puts slot, built, at the end of kept_ within the budget; else forgets it. With mutex_ held.
+    // Puts slot, built, last in kept_ or keptReplies_ within the budget; else forgets it. With
+    // mutex_ held.
     void KeepSlot(Key key, Slot slot);
     void Forget(Key key);  // with mutex_ held
     // Forgets the least recently used reply, else the least recently used message; something is
