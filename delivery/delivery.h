@@ -55,11 +55,19 @@ public:
     // How many messages were built since the delivery was made, by the check excluded: a message
     // kept is served without one.
     std::uint64_t Builds() const { return built_.Builds(); }
+    // How many files served as they stand were read ahead since the delivery was made.
+    std::uint64_t ReadsAhead() const { return built_.ReadsAhead(); }
 
     // Connection threads: entry's message from what is kept, else from its source.
     std::unique_ptr<source::MessageReader> Open(const source::MessageEntry& entry) override;
     // Connection threads: the entries a client is likely to ask for next are built ahead.
     void BuildAhead(std::span<const source::MessageEntry> entries) { built_.BuildAhead(entries); }
+    // Connection threads: RETR of entries[index]; see BuiltMessages::ReadyReply.
+    std::shared_ptr<const std::string> ReadyReply(std::span<const source::MessageEntry> entries,
+                                                  std::size_t index, ReadAheadMark& mark)
+    {
+        return built_.ReadyReply(entries, index, mark);
+    }
 
 private:
     void AssertNoConnection() const;

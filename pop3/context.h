@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "delivery/built_messages.h"
 #include "net/tcp_context.h"
 
 namespace pop3 {
@@ -26,6 +27,7 @@ public:
     std::string APOP3Challenge;  // the challenge sent in this connection's greeting
     int FailedLogins = 0;        // failed PASS and APOP commands on this connection
     bool SentMessage = false;    // the download tracker marked it (set by the tracker only)
+    delivery::ReadAheadMark ReadAhead;  // how far this session's retrievals were read ahead
 
     // Reused by every RETR and TOP of the connection, so that answering one allocates nothing and
     // touches no fresh memory: a buffer of a megabyte made anew for every message cost more than

@@ -42,6 +42,9 @@ source::MessageEntry EntryOf(const source::MessageList& list, std::int32_t numbe
     return EntryIn(list.Read(), number);
 }
 
+// A reply this small goes into the socket's buffer at once: its write does not wait for the client.
+constexpr std::size_t kSentAtOnce = 64 * 1024;
+
 // A LIST or UIDL reply of every entry goes out in pieces of about this size as it is made, so
 // that a million entries' reply is never held whole.
 constexpr std::size_t kListingPiece = 64 * 1024;
@@ -93,8 +96,6 @@ bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLine
 {
     dotLines.clear();
     if (!bytes.ends_with("\r\n")) return false;
-    std::size_t crs = 0;
-    std::size_t lfs = 0;
     bool afterCr = false;
     bool lineStart = true;
     std::size_t at = 0;
@@ -107,28 +108,26 @@ bool HasOnlyCrLfBreaks(std::string_view bytes, std::vector<std::size_t>& dotLine
         const auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
         const auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
         const auto dotBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot)));
-        // An LF whose byte before is no CR is a lone one.
+        // An LF whose byte before is no CR is a lone one, and so is a CR whose byte after is no LF
+        // (that of the last byte is looked at with the next block). Masks, not counts: counting
+        // bits calls a library function where the processor's own instruction is not assumed.
         if (lfBits & ~((crBits << 1) | (afterCr ? 1u : 0u))) return false;
+        if ((crBits & 0x7FFFu & ~(lfBits >> 1)) || (afterCr && !(lfBits & 1u))) return false;
         for (unsigned starts = dotBits & ((lfBits << 1) | (lineStart ? 1u : 0u)) & 0xFFFFu; starts;
              starts &= starts - 1)
             dotLines.push_back(at + static_cast<std::size_t>(__builtin_ctz(starts)));
-        crs += static_cast<std::size_t>(__builtin_popcount(crBits));
-        lfs += static_cast<std::size_t>(__builtin_popcount(lfBits));
         afterCr = (crBits & 0x8000u) != 0;
         lineStart = (lfBits & 0x8000u) != 0;
     }
 #endif
     for (; at < bytes.size(); ++at) {
         const char c = bytes[at];
-        if (c == '\n' && !afterCr) return false;
+        if ((c == '\n') != afterCr) return false;
         if (c == '.' && lineStart) dotLines.push_back(at);
-        crs += c == '\r';
-        lfs += c == '\n';
         afterCr = c == '\r';
         lineStart = c == '\n';
     }
-    // Every LF follows a CR: as many CRs as LFs leaves none alone.
-    return crs == lfs;
+    return true;
 }
 
 // Where wire from messageStart on is a message whose every break is a CR LF, its wire lines are
@@ -358,17 +357,34 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     // One look at the list serves the lookup and the messages built ahead after it.
     const source::MessageList::Snapshot maildrop = delivery_.Pop3View().Read();
     const source::MessageEntry& entry = EntryIn(maildrop, number);
-    // Logged before anything is sent, so that a download that stalls or breaks off shows too.
-    sink_.Post({{Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
-                      std::to_string(entry.Size) + "]")}});
+    const std::shared_ptr<const std::string> ready = delivery_.ReadyReply(
+        maildrop->Entries, static_cast<std::size_t>(number) - 1, command.Context().ReadAhead);
+    // Logged before anything is sent, so that a download that stalls or breaks off shows too; a
+    // kept reply that the socket takes at once is logged with its end, the window taking one
+    // effect for the message in place of two.
+    LogStep retrieving = Line("[RETR] Retrieving message #" + std::to_string(number) + " [" +
+                              std::to_string(entry.Size) + "]");
+    const bool loggedWithItsEnd = ready && ready->size() <= kSentAtOnce;
+    if (!loggedWithItsEnd) sink_.Post({{std::move(retrieving)}});
     std::unique_ptr<source::MessageReader> reader;
     try {
-        reader = OpenBuildingAhead(maildrop, number, entry);
-        const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
-        if (SendsFileItself(entry, *reader))
-            SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged(), head);
-        else
-            SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
+        if (loggedWithItsEnd) {
+            try {
+                command.SendReplyExact(*ready);
+            } catch (...) {
+                sink_.Post({{std::move(retrieving)}});
+                throw;
+            }
+        } else if (ready) {
+            command.SendReplyExact(*ready);
+        } else {
+            reader = delivery_.Open(entry);
+            const std::string head = "+OK " + std::to_string(entry.Size) + " octets\r\n";
+            if (SendsFileItself(entry, *reader))
+                SendUnchangedText(command, reader->FileDescriptor(), *entry.Unchanged(), head);
+            else
+                SendMessageText(command, *reader, head, std::nullopt, source::kRetrEnd);
+        }
     } catch (const source::MessageReadError& error) {
         if (!command.PerformReply()) throw;  // part of the message went out: the connection ends
         Fail(number, entry, error.what(), {});
@@ -376,10 +392,11 @@ void Maildrop::Retrieve(pop3::TIdCommand& command, std::int32_t number)
     delivery_.Report().MarkSent(number);
     downloads_.MarkSent(command.Context());
     MaildropEffect effect;
+    if (loggedWithItsEnd) effect.Log.push_back(std::move(retrieving));
     effect.Retrieved = true;
     // What the client received is not what the file holds (a note in place of an unreadable
     // Outlook message, a part left without its attachment): the log says which file and why.
-    if (const std::string problem = reader->Problem(); !problem.empty())
+    if (const std::string problem = reader ? reader->Problem() : std::string(); !problem.empty())
         effect.Log.push_back(Line("Message #" + std::to_string(number) + " (\"" +
                                   PrintableText(entry.Path()) + "\") " + problem));
     sink_.Post(std::move(effect));
