@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "msg/convert.h"
+#include "msg/mime_encoding.h"
 #include "tests/msg/mime_reader.h"
 #include "tests/msg/msg_builder.h"
 
@@ -550,6 +551,31 @@ TEST(Base64Lines, HoldSeventySixColumns)
         EXPECT_NE(conversion.Mime.find("base64\r\n\r\n" + lines + "\r\n--"), std::string::npos)
             << size << " bytes:\n" << conversion.Mime;
         EXPECT_EQ(Only(msgtest::Read(conversion.Mime), "application/octet-stream").Bytes, data);
+    }
+}
+
+// The writer fed in pieces of every kind of size (single bytes, less than a line, a line, more
+// than the blocks it encodes at once, all at once) writes what GLib writes in one go, in lines of
+// 76 columns, whatever the column and leftover bytes each piece starts at.
+TEST(Base64Lines, AreTheSameWhateverPiecesTheBytesComeIn)
+{
+    for (const std::size_t size : {0u, 1u, 56u, 63u, 64u, 113u, 121u, 1000u, 26u * 1024 + 1}) {
+        std::string data;
+        for (std::size_t i = 0; i < size; ++i) data += static_cast<char>(i * 131 + (i >> 8));
+        gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+        const std::string encoded = base64;
+        g_free(base64);
+        std::string expected = "head";
+        for (std::size_t at = 0; at < encoded.size(); at += 76)
+            expected += encoded.substr(at, 76) + "\r\n";
+        for (const std::size_t piece : {1u, 5u, 57u, 64u, 65u, 200u, 4096u, 1u << 20}) {
+            std::string out = "head";
+            msg::Base64Writer writer(out);
+            for (std::size_t at = 0; at < size; at += piece)
+                writer.Write(std::string_view(data).substr(at, piece));
+            writer.Finish();
+            EXPECT_EQ(out, expected) << size << " bytes in pieces of " << piece;
+        }
     }
 }
 
