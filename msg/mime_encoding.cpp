@@ -73,8 +73,9 @@ __attribute__((target("avx2"))) inline void EncodeTwentyFour(const unsigned char
                                            _mm256_set1_epi32(0x01000010));
     const __m256i indices = _mm256_or_si256(high, low);
     __m256i range = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
-    range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices),
-                                                    _mm256_set1_epi8(13)));
+    range = _mm256_or_si256(
+        range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices),
+                                _mm256_set1_epi8(13)));
     const __m256i offsets = _mm256_setr_epi8(
         'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
         '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0, 'a' - 26, '0' - 52, '0' - 52, '0' - 52,
