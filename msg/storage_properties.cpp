@@ -36,10 +36,13 @@ PropertyStreamName::PropertyStreamName(std::uint16_t id, std::uint16_t type)
 StorageProperties::StorageProperties(Storage storage, PropertiesHeader header)
     : storage_(std::move(storage))
 {
-    const std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
+    std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
     if (!bytes) throw ReadError("it has no properties stream, so it holds no Outlook message");
     const auto headerSize = static_cast<std::size_t>(header);
-    if (bytes->size() > headerSize) fixed_ = bytes->substr(headerSize);
+    if (bytes->size() > headerSize) {
+        fixed_ = std::move(*bytes);
+        fixed_.erase(0, headerSize);
+    }
 }
 
 std::optional<std::uint64_t> StorageProperties::Fixed(std::uint16_t id, std::uint16_t type) const
