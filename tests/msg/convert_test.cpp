@@ -579,6 +579,47 @@ TEST(Base64Lines, AreTheSameWhateverPiecesTheBytesComeIn)
     }
 }
 
+// A converted message is kept in memory as it came out of the converter: whatever it holds, it
+// leaves at most a quarter of its size unfilled in its buffer (the room kept with it for nothing).
+TEST(ConvertedMessages, LeaveLittleRoomUnfilled)
+{
+    std::string binary;
+    for (int i = 0; i < 200000; ++i) binary += static_cast<char>(i * 13 + (i >> 9));
+    std::string mostlyAscii;
+    for (int i = 0; i < 3000; ++i) mostlyAscii += i % 9 == 0 ? "\u00e4" : "line text\n";
+    MessageFixture embedded = Received();
+    const std::pair<const char*, MessageFixture> cases[] = {
+        {"no_properties", MessageFixture()},
+        {"unicode_text", UnsentUnicode()},
+        {"quoted_printable_body",
+         [&] {
+             MessageFixture message = UnsentUnicode();
+             message.Props.Unicode(tag::kBody, mostlyAscii);
+             return message;
+         }()},
+        {"large_attachment",
+         WithAttachment(Properties().Long(tag::kAttachMethod, 1)
+                            .Unicode(tag::kAttachLongFileName, "d\u00e4ta.bin")
+                            .Binary(tag::kAttachData, binary))},
+        {"typical", msgfixture::TypicalMessage(1000, 26 * 1024)},
+        {"attached_message",
+         [&] {
+             MessageFixture message = UnsentUnicode();
+             AttachmentFixture attachment;
+             attachment.Props.Long(tag::kAttachMethod, 5);
+             attachment.Embedded = std::make_shared<MessageFixture>(embedded);
+             message.Attachments.push_back(attachment);
+             return message;
+         }()},
+    };
+    for (const auto& [name, message] : cases) {
+        const msg::Conversion conversion = msg::ConvertMsg(msgfixture::WriteMsg(message), "m.msg");
+        EXPECT_LE(conversion.Mime.capacity() - conversion.Mime.size(), conversion.Mime.size() / 4)
+            << name << ": " << conversion.Mime.size() << " bytes in room for "
+            << conversion.Mime.capacity();
+    }
+}
+
 // 8-bit strings whose bytes the declared code page (PR_INTERNET_CPID) cannot hold.
 struct CodePageCase {
     const char* Name;
