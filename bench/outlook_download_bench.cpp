@@ -8,11 +8,15 @@
 // rounds, in alternating order; each round's .msg rate is set against that round's .eml rate, and
 // the median and range of those ratios are printed with their goal and the load average.
 // Beside them, the converter alone: files converted per second on one thread and on as many
-// threads as clients, and how far the second is from the first times the threads.
+// threads as clients, and how far the second is from the first times the threads; beside that,
+// how far the same threads get with work that shares nothing at all (hashing the same files), which
+// is as far as the machine, shared with whatever else runs on it, lets any work go.
 //
 // Usage: outlook_download_bench [divisor]   (divides the number of messages, for a quick look)
 
 #include <QApplication>
+
+#include <xxhash.h>
 
 #include <atomic>
 #include <chrono>
@@ -137,19 +141,36 @@ private:
     int messages_;
 };
 
-// Conversions per second of threads converting the samples at once, kConversionsPerThread each.
-double ConversionsPerSecond(const std::vector<std::string>& samples, int threads)
+// The converter's work on one file; false when it could not be converted.
+bool Convert(const std::string& file)
+{
+    return msg::ConvertMsg(file, "sample.msg").Problem.empty();
+}
+
+// The control's: hashing the file a few times, about as long as a conversion takes, touching
+// nothing but the file and the stack.
+bool Hash(const std::string& file)
+{
+    constexpr int kHashesPerFile = 8;
+    XXH64_hash_t sum = 0;
+    for (int i = 0; i < kHashesPerFile; ++i)
+        sum += XXH3_64bits_withSeed(file.data(), file.size(), sum);
+    return sum != 1;  // so that the hashing is not left out
+}
+
+// Files per second of threads working through the samples at once, kConversionsPerThread each.
+double FilesPerSecond(const std::vector<std::string>& samples, int threads,
+                      bool (*work)(const std::string&))
 {
     std::atomic<bool> failed{false};
     const auto start = std::chrono::steady_clock::now();
     {
-        std::vector<std::jthread> converters;
+        std::vector<std::jthread> workers;
         for (int t = 0; t < threads; ++t) {
-            converters.emplace_back([&samples, &failed, t] {
+            workers.emplace_back([&samples, &failed, t, work] {
                 for (int i = 0; i < kConversionsPerThread; ++i) {
-                    const std::string& file =
-                        samples[static_cast<std::size_t>(t + i) % samples.size()];
-                    if (!msg::ConvertMsg(file, "sample.msg").Problem.empty()) failed = true;
+                    if (!work(samples[static_cast<std::size_t>(t + i) % samples.size()]))
+                        failed = true;
                 }
             });
         }
@@ -161,23 +182,26 @@ double ConversionsPerSecond(const std::vector<std::string>& samples, int threads
 
 void RunConverterAlone(const std::vector<std::string>& samples, int threads)
 {
-    std::vector<double> scaling;
     std::vector<double> single;
+    std::vector<double> scaling;
+    std::vector<double> controlScaling;
     for (int round = 0; round < kRounds; ++round) {
-        const double one = ConversionsPerSecond(samples, 1);
-        const double many = ConversionsPerSecond(samples, threads);
+        const double one = FilesPerSecond(samples, 1, Convert);
+        scaling.push_back(FilesPerSecond(samples, threads, Convert) / one / threads);
         single.push_back(one);
-        scaling.push_back(many / one / threads);
+        const double controlOne = FilesPerSecond(samples, 1, Hash);
+        controlScaling.push_back(FilesPerSecond(samples, threads, Hash) / controlOne / threads);
     }
     const bench::Spread one = bench::SpreadOf(single);
     const bench::Spread share = bench::SpreadOf(scaling);
+    const bench::Spread control = bench::SpreadOf(controlScaling);
     std::printf(
         "  converter alone, %d rounds: %.0f files/s on one thread (range %.0f-%.0f, %.1f us a "
-        "file); %d threads reach %.2f of %d times that (range %.2f-%.2f), %u processors, load "
-        "average %s\n",
+        "file); %d threads reach %.2f of %d times that (range %.2f-%.2f), where work that shares "
+        "nothing reaches %.2f (range %.2f-%.2f); %u processors, load average %s\n",
         kRounds, one.Median, one.Lowest, one.Highest, 1e6 / one.Median, threads, share.Median,
-        threads, share.Lowest, share.Highest, std::thread::hardware_concurrency(),
-        bench::LoadAverage().c_str());
+        threads, share.Lowest, share.Highest, control.Median, control.Lowest, control.Highest,
+        std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
 }
 
 void RunClients(Runner& runner, const std::vector<std::string>& samples, int clients)

@@ -22,23 +22,6 @@ public:
     virtual std::optional<std::string_view> InMemory() const { return std::nullopt; }
 };
 
-// Bytes already read whole.
-class HeldBytes : public ByteSource {
-public:
-    explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-
-    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
-    bool ReadAt(std::int64_t offset, char* buffer, std::size_t count) override
-    {
-        bytes_.copy(buffer, count, static_cast<std::size_t>(offset));
-        return true;
-    }
-    std::optional<std::string_view> InMemory() const override { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
 // Bytes held elsewhere, which must outlive the source.
 class BorrowedBytes : public ByteSource {
 public:
@@ -54,6 +37,22 @@ public:
 
 private:
     std::string_view bytes_;
+};
+
+namespace detail {
+// Comes first among HeldBytes' bases, so that the string is in place before it is viewed.
+struct HeldString {
+    std::string Held;
+};
+}  // namespace detail
+
+// Bytes already read whole, held by the source itself and read through a view of them.
+class HeldBytes : private detail::HeldString, public BorrowedBytes {
+public:
+    explicit HeldBytes(std::string bytes) : HeldString{std::move(bytes)}, BorrowedBytes(Held) {}
+    // The view points into this object's own string.
+    HeldBytes(const HeldBytes&) = delete;
+    HeldBytes& operator=(const HeldBytes&) = delete;
 };
 
 }  // namespace msg

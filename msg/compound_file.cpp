@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "msg/code_page.h"
 #include "msg/read_error.h"
@@ -123,11 +124,21 @@ private:
         return (static_cast<std::size_t>(sector) + 1) << sectorShift_;
     }
 
-    void AppendFileBytes(std::string& out, std::size_t offset, std::size_t count) const
+    std::string_view FileBytes(std::size_t offset, std::size_t count) const
     {
         if (offset > bytes_.size() || bytes_.size() - offset < count)
             throw ReadError("it is cut short: a stream in it runs past the end of the file");
-        out.append(bytes_.data() + offset, count);
+        return bytes_.substr(offset, count);
+    }
+
+    void AppendFileBytes(std::string& out, std::size_t offset, std::size_t count) const
+    {
+        out.append(FileBytes(offset, count));
+    }
+
+    std::string_view SectorBytes(std::uint32_t sector) const
+    {
+        return FileBytes(SectorOffset(sector), sectorSize_);
     }
 
     void ReadHeader()
@@ -156,8 +167,7 @@ private:
         for (std::size_t steps = 0; where.size() < fatSectors; ++steps) {
             if (next > kLastRegularSector || next >= sectorCount_ || steps >= sectorCount_)
                 Damaged("the list of its allocation table sectors is broken");
-            std::string list;
-            AppendFileBytes(list, SectorOffset(next), sectorSize_);
+            const std::string_view list = SectorBytes(next);
             for (std::size_t i = 0; i < perSector && where.size() < fatSectors; ++i)
                 where.push_back(Read32(list, 4 * i));
             next = Read32(list, 4 * perSector);
@@ -165,8 +175,7 @@ private:
         fat_.reserve(fatSectors * (sectorSize_ / 4));
         for (const std::uint32_t sector : where) {
             if (sector >= sectorCount_) Damaged("an allocation table sector lies beyond the end of the file");
-            std::string table;
-            AppendFileBytes(table, SectorOffset(sector), sectorSize_);
+            const std::string_view table = SectorBytes(sector);
             for (std::size_t i = 0; i < sectorSize_; i += 4) fat_.push_back(Read32(table, i));
         }
     }
@@ -184,7 +193,10 @@ private:
                 Damaged("a chain of sectors leads to sector " + std::to_string(at) + ", beyond the end of the file");
             sectors.push_back(at);
         }
-        if (sectors.size() > 1) {
+        // A chain that only climbs (as one written in order does) cannot come back on itself.
+        const bool climbs = std::adjacent_find(sectors.begin(), sectors.end(),
+                                               std::greater_equal<>()) == sectors.end();
+        if (!climbs) {
             std::vector<std::uint32_t> sorted = sectors;
             std::sort(sorted.begin(), sorted.end());
             if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
@@ -204,10 +216,9 @@ private:
                 Damaged("its directory runs into a sector beyond the end of the file");
             if (visited[at]) break;
             visited[at] = true;
-            std::string sector;
-            AppendFileBytes(sector, SectorOffset(at), sectorSize_);
+            const std::string_view sector = SectorBytes(at);
             for (std::size_t offset = 0; offset < sectorSize_; offset += kDirectoryEntrySize)
-                entries_.push_back(ParseEntry(std::string_view(sector).substr(offset, kDirectoryEntrySize)));
+                entries_.push_back(ParseEntry(sector.substr(offset, kDirectoryEntrySize)));
         }
         if (entries_.empty() || entries_.front().Type != kRootEntry) Damaged("it has no root storage");
     }
@@ -282,8 +293,7 @@ private:
         const std::size_t miniFatSectors = Read32(bytes_, 0x40);
         if (miniFatSectors > sectorCount_) Damaged("it claims more mini allocation table sectors than it holds");
         for (const std::uint32_t sector : Chain(fat_, Read32(bytes_, 0x3C), miniFatSectors, sectorCount_)) {
-            std::string table;
-            AppendFileBytes(table, SectorOffset(sector), sectorSize_);
+            const std::string_view table = SectorBytes(sector);
             for (std::size_t i = 0; i < sectorSize_; i += 4) miniFat_.push_back(Read32(table, i));
         }
     }

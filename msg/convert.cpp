@@ -21,37 +21,32 @@
 namespace msg {
 namespace {
 
-// Room for base64 (4/3, plus line ends) and the header, reserved up front so that a message is
-// written once into its final buffer; pages never written are never resident.
-constexpr std::size_t kOutputGrowthNumerator = 7;
-constexpr std::size_t kOutputGrowthDenominator = 5;
-constexpr std::size_t kOutputSlack = 8 * 1024;
-// Room a kept message was given but does not fill may stay taken for as long as it is kept (for
-// a small message, from the heap, a few times its size). A message is copied into a buffer of its
-// own size when it is small, where the copy costs little, or when it fills less than half of its
-// room, where the copy costs less than the room it frees.
-constexpr std::size_t kLargestCopiedToSize = 1024 * 1024;
+// Room a kept message was given but does not fill stays taken for as long as it is kept. The
+// room is reserved from what the message holds, so that it is written once into its buffer, and
+// mostly fills it; a message that leaves more than this share of its size unfilled is copied into
+// a buffer of its own size, where the copy costs less than the room it frees.
+constexpr std::size_t kUnfilledRoomDenominator = 4;
 
 // The message in CR LF line ends, written once into a buffer with room for it.
-std::string Serialise(const MimeMessage& message, std::size_t fileSize)
+std::string Serialise(const MimeMessage& message)
 {
     std::string mime;
-    mime.reserve(fileSize / kOutputGrowthDenominator * kOutputGrowthNumerator + kOutputSlack);
+    mime.reserve(RoomFor(message));
     AppendMessage(mime, message);
     if (mime.size() < 2 || mime.compare(mime.size() - 2, 2, "\r\n") != 0) mime += "\r\n";
-    if (mime.size() < kLargestCopiedToSize || mime.capacity() / 2 > mime.size())
+    if (mime.capacity() - mime.size() > mime.size() / kUnfilledRoomDenominator)
         mime.shrink_to_fit();
     return mime;
 }
 
-Conversion Converted(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+Conversion Converted(const PropertyStore& message, std::string_view seed,
                      std::optional<std::int64_t> fallbackDate = std::nullopt)
 {
     Boundaries boundaries(seed);
     Notes notes;
     MimeMessage converted = BuildMessage(message, boundaries, notes, 0);
     if (fallbackDate) AddDate(converted.Header, *fallbackDate);
-    return {Serialise(converted, sizeHint), {}, notes.Take()};
+    return {Serialise(converted), {}, notes.Take()};
 }
 
 // The message a reader gets instead: why the file could not be read, and the file itself.
@@ -82,7 +77,7 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
     try {
         const StorageProperties message(Storage::OpenRoot(fileBytes),
                                         PropertiesHeader::TopLevelMessage);
-        return Converted(message, fileBytes, fileBytes.size());
+        return Converted(message, fileBytes);
     } catch (const ReadError& error) {
         problem = error.what();
     } catch (const std::bad_alloc&) {
@@ -91,12 +86,12 @@ Conversion ConvertMsg(std::string_view fileBytes, std::string_view fileName)
     return {ExplanationMime(fileBytes, fileName, problem), problem, {}};
 }
 
-Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+Conversion ConvertItem(const PropertyStore& message, std::string_view seed,
                        std::int64_t fallbackDate)
 {
     InitialiseLibraries();
     try {
-        return Converted(message, seed, sizeHint, fallbackDate);
+        return Converted(message, seed, fallbackDate);
     } catch (const std::bad_alloc&) {
         throw ReadError("it needs more memory than it can have");
     }
@@ -117,7 +112,7 @@ std::string NoteWithOriginal(std::string_view fileBytes, std::string_view fileNa
                                   "attachment"));
     Boundaries boundaries(fileBytes);
     message.Body = NewMultipart("mixed", std::move(parts), boundaries);
-    return Serialise(message, fileBytes.size());
+    return Serialise(message);
 }
 
 }  // namespace msg

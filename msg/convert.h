@@ -32,10 +32,10 @@ class PropertyStore;
 
 // Any thread. An Outlook item held elsewhere (an Outlook data file's) as the MIME message it
 // holds, by the same rules as a .msg file. seed names the item: its multipart boundaries are made
-// from it, so that the same item always gives the same output. sizeHint: about how large the item
-// is. A message that holds no time at all is dated fallbackDate (Unix time), as every message
-// needs a date. Throws ReadError with the reason it cannot be read.
-Conversion ConvertItem(const PropertyStore& message, std::string_view seed, std::size_t sizeHint,
+// from it, so that the same item always gives the same output. A message that holds no time at
+// all is dated fallbackDate (Unix time), as every message needs a date. Throws ReadError with the
+// reason it cannot be read.
+Conversion ConvertItem(const PropertyStore& message, std::string_view seed,
                        std::int64_t fallbackDate);
 
 // Any thread. A short message from Mailferry in place of a file that cannot be served as it

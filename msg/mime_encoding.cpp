@@ -38,7 +38,7 @@ constexpr Base64Pairs kBase64Pairs;
 #if defined(__x86_64__)
 // Twelve bytes as sixteen base64 characters with SSSE3: the bytes spread to one 6-bit index per
 // byte, then each index moved to its character by the offset of its range.
-__attribute__((target("ssse3"))) void EncodeTwelve(const unsigned char* in, char* out)
+__attribute__((target("ssse3"))) inline void EncodeTwelve(const unsigned char* in, char* out)
 {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     bytes = _mm_shuffle_epi8(bytes, _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1));
@@ -57,7 +57,75 @@ __attribute__((target("ssse3"))) void EncodeTwelve(const unsigned char* in, char
                      _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices));
 }
 
+// Twenty-four bytes as thirty-two base64 characters with AVX2: the same steps as EncodeTwelve,
+// on twelve bytes in each half.
+__attribute__((target("avx2"))) inline void EncodeTwentyFour(const unsigned char* in, char* out)
+{
+    __m256i bytes =
+        _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    bytes = _mm256_shuffle_epi8(bytes, _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1,
+                                                       2, 0, 1, 10, 11, 9, 10, 7, 8, 6, 7, 4, 5,
+                                                       3, 4, 1, 2, 0, 1));
+    const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0FC0FC00)),
+                                            _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003F03F0)),
+                                           _mm256_set1_epi32(0x01000010));
+    const __m256i indices = _mm256_or_si256(high, low);
+    __m256i range = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+    range = _mm256_or_si256(
+        range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices),
+                                _mm256_set1_epi8(13)));
+    const __m256i offsets = _mm256_setr_epi8(
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0, 'a' - 26, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63,
+        'A', 0, 0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), indices));
+}
+
+// A line is encoded in blocks only while its 64 bytes can be read and its 80 characters written:
+// the last block's last four characters fall where the line end and the next line go, which are
+// written after it.
+bool RoomForLine(const unsigned char* in, const unsigned char* inEnd, const char* to,
+                 const char* toEnd)
+{
+    return inEnd - in >= 64 && toEnd - to >= 80;
+}
+
+// Whole lines of 57 bytes, each as five blocks of twelve bytes; returns how many lines were.
+__attribute__((target("ssse3"))) std::size_t EncodeLinesSsse3(const unsigned char* in,
+                                                              const unsigned char* inEnd, char* to,
+                                                              const char* toEnd, std::size_t lines)
+{
+    std::size_t line = 0;
+    for (; line < lines && RoomForLine(in, inEnd, to, toEnd); ++line, in += 57, to += 78) {
+        for (int block = 0; block < 5; ++block) EncodeTwelve(in + block * 12, to + block * 16);
+        to[76] = '\r';
+        to[77] = '\n';
+    }
+    return line;
+}
+
+// The same with two blocks of twenty-four bytes and one of twelve.
+__attribute__((target("avx2"))) std::size_t EncodeLinesAvx2(const unsigned char* in,
+                                                            const unsigned char* inEnd, char* to,
+                                                            const char* toEnd, std::size_t lines)
+{
+    std::size_t line = 0;
+    for (; line < lines && RoomForLine(in, inEnd, to, toEnd); ++line, in += 57, to += 78) {
+        EncodeTwentyFour(in, to);
+        EncodeTwentyFour(in + 24, to + 32);
+        EncodeTwelve(in + 48, to + 64);
+        to[76] = '\r';
+        to[77] = '\n';
+    }
+    return line;
+}
+
 const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void AppendBase64Group(std::string& out, const unsigned char* in, std::size_t count)
@@ -153,6 +221,19 @@ void Base64Writer::Write(std::string_view data)
     for (std::size_t done = 0; done < groups;) {
         const std::size_t run = std::min(groups - done, lineGroups - column);
         std::size_t g = 0;
+#if defined(__x86_64__)
+        if (kHaveSsse3 && run == lineGroups) {
+            const std::size_t lines = (kHaveAvx2 ? EncodeLinesAvx2 : EncodeLinesSsse3)(
+                in, in + (left - done * 3), to, out_.data() + out_.size(),
+                (groups - done) / lineGroups);
+            if (lines > 0) {
+                in += lines * kBase64LineBytes;
+                to += lines * (kBase64LineBytes / 3 * 4 + 2);
+                done += lines * lineGroups;
+                continue;
+            }
+        }
+#endif
 #if defined(__x86_64__)
         // Four groups at a time where sixteen bytes can be read.
         if (kHaveSsse3) {

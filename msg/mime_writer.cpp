@@ -138,6 +138,43 @@ void AppendPart(std::string& out, const MimePart& part)
     }
 }
 
+// Room for a part's header fields beyond the names and parameters it holds.
+constexpr std::size_t kPartHeaderRoom = 256;
+
+// Base64 of count bytes in lines of 76 columns, each ended by CR LF.
+std::size_t Base64Size(std::size_t count)
+{
+    const std::size_t characters = (count + 2) / 3 * 4;
+    return characters + (characters + 75) / 76 * 2;
+}
+
+std::size_t RoomForPart(const MimePart& part)
+{
+    // Encoded words and RFC 2231 forms take at most about three times the text they encode.
+    std::size_t room = kPartHeaderRoom + part.MediaType.size() + 6 * part.FileName.size() +
+                       3 * part.ContentId.size() + part.Boundary.size();
+    for (const auto& [name, value] : part.Parameters) room += name.size() + 3 * value.size();
+    switch (part.Type) {
+    case MimePart::Kind::Text:
+        // Mostly ASCII text grows little in quoted-printable, other text in base64 by a third.
+        room += Base64Size(part.Content.size()) + part.Content.size() / 32;
+        break;
+    case MimePart::Kind::Binary: {
+        const std::int64_t size = part.Data->Size();
+        room += size > 0 ? Base64Size(static_cast<std::size_t>(size)) : 0;
+        break;
+    }
+    case MimePart::Kind::Multipart:
+        for (const MimePart& child : part.Children)
+            room += RoomForPart(child) + part.Boundary.size() + 8;
+        room += part.Boundary.size() + 8;
+        break;
+    case MimePart::Kind::Message: room += RoomFor(*part.Message); break;
+    case MimePart::Kind::Verbatim: room += part.Content.size() + part.Content.size() / 16; break;
+    }
+    return room;
+}
+
 }  // namespace
 
 void AppendMessage(std::string& out, const MimeMessage& message)
@@ -145,6 +182,11 @@ void AppendMessage(std::string& out, const MimeMessage& message)
     out += message.Header.Text;
     out += "MIME-Version: 1.0\r\n";
     AppendPart(out, message.Body);
+}
+
+std::size_t RoomFor(const MimeMessage& message)
+{
+    return message.Header.Text.size() + kPartHeaderRoom + RoomForPart(message.Body);
 }
 
 }  // namespace msg

@@ -23,22 +23,26 @@ std::uint64_t LittleEndian(const std::string& bytes, std::size_t offset, std::si
 
 }  // namespace
 
-std::string PropertyStreamName(std::uint16_t id, std::uint16_t type)
+PropertyStreamName::PropertyStreamName(std::uint16_t id, std::uint16_t type)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string name = "__substg1.0_00000000";
+    static constexpr std::string_view kPrefix = "__substg1.0_";
+    static_assert(kPrefix.size() + 8 == sizeof chars_);
+    kPrefix.copy(chars_, kPrefix.size());
     const std::uint32_t tag = static_cast<std::uint32_t>(id) << 16 | type;
-    for (std::size_t i = 0; i < 8; ++i) name[name.size() - 1 - i] = kHex[tag >> (4 * i) & 15];
-    return name;
+    for (std::size_t i = 0; i < 8; ++i) chars_[sizeof chars_ - 1 - i] = kHex[tag >> (4 * i) & 15];
 }
 
 StorageProperties::StorageProperties(Storage storage, PropertiesHeader header)
     : storage_(std::move(storage))
 {
-    const std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
+    std::optional<std::string> bytes = storage_.ChildStream(kPropertiesStream);
     if (!bytes) throw ReadError("it has no properties stream, so it holds no Outlook message");
     const auto headerSize = static_cast<std::size_t>(header);
-    if (bytes->size() > headerSize) fixed_ = bytes->substr(headerSize);
+    if (bytes->size() > headerSize) {
+        fixed_ = std::move(*bytes);
+        fixed_.erase(0, headerSize);
+    }
 }
 
 std::optional<std::uint64_t> StorageProperties::Fixed(std::uint16_t id, std::uint16_t type) const
@@ -68,7 +72,7 @@ std::optional<std::string> StorageProperties::Raw(std::uint16_t id, std::uint16_
 
 std::unique_ptr<ByteSource> StorageProperties::BinaryStream(std::uint16_t id) const
 {
-    const std::string name = PropertyStreamName(id, type::kBinary);
+    const PropertyStreamName name(id, type::kBinary);
     if (const std::optional<std::string_view> inPlace = storage_.ChildStreamInPlace(name))
         return std::make_unique<BorrowedBytes>(*inPlace);
     std::optional<std::string> bytes = storage_.ChildStream(name);

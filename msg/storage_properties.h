@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "msg/compound_file.h"
 #include "msg/property_store.h"
@@ -41,7 +42,15 @@ private:
     std::string fixed_;  // the property entries, 16 bytes each
 };
 
-// The name of the stream that holds property id of the given type: __substg1.0_IIIITTTT.
-std::string PropertyStreamName(std::uint16_t id, std::uint16_t type);
+// The name of the stream that holds property id of the given type: __substg1.0_IIIITTTT, held
+// in place (every property looked up has one, and a std::string of it would take the heap).
+class PropertyStreamName {
+public:
+    PropertyStreamName(std::uint16_t id, std::uint16_t type);
+    operator std::string_view() const { return {chars_, sizeof chars_}; }
+
+private:
+    char chars_[20];
+};
 
 }  // namespace msg

@@ -83,7 +83,7 @@ std::shared_ptr<const source::BuiltMessage> DataFileItemSource::Build(
         const ItemProperties item(Shared(Item(found)), 0, ItemProperties::Kind::Message,
                                   file_->CodePage);
         msg::Conversion conversion =
-            msg::ConvertItem(item, Place().Place + '\0' + PlaceInFile(), 0, stamp.ModifiedSeconds);
+            msg::ConvertItem(item, Place().Place + '\0' + PlaceInFile(), stamp.ModifiedSeconds);
         return std::make_shared<const source::BuiltMessage>(source::BuiltMessage{
             stamp,
             {identity},

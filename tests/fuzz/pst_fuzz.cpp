@@ -37,7 +37,7 @@ void ConvertItems(const pst::PffFile& file)
         const pst::ItemProperties item(pst::Shared(pst::Item(found)), 0,
                                        pst::ItemProperties::Kind::Message, contents.CodePage);
         try {
-            const msg::Conversion conversion = msg::ConvertItem(item, "fuzz", 0, 0);
+            const msg::Conversion conversion = msg::ConvertItem(item, "fuzz", 0);
             GMimeStream* stream =
                 g_mime_stream_mem_new_with_buffer(conversion.Mime.data(), conversion.Mime.size());
             GMimeParser* parser = g_mime_parser_new_with_stream(stream);

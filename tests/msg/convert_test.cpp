@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "msg/convert.h"
+#include "msg/mime_encoding.h"
 #include "tests/msg/mime_reader.h"
 #include "tests/msg/msg_builder.h"
 
@@ -550,6 +551,72 @@ TEST(Base64Lines, HoldSeventySixColumns)
         EXPECT_NE(conversion.Mime.find("base64\r\n\r\n" + lines + "\r\n--"), std::string::npos)
             << size << " bytes:\n" << conversion.Mime;
         EXPECT_EQ(Only(msgtest::Read(conversion.Mime), "application/octet-stream").Bytes, data);
+    }
+}
+
+// The writer fed in pieces of every kind of size (single bytes, less than a line, a line, more
+// than the blocks it encodes at once, all at once) writes what GLib writes in one go, in lines of
+// 76 columns, whatever the column and leftover bytes each piece starts at.
+TEST(Base64Lines, AreTheSameWhateverPiecesTheBytesComeIn)
+{
+    for (const std::size_t size : {0u, 1u, 56u, 63u, 64u, 113u, 121u, 1000u, 26u * 1024 + 1}) {
+        std::string data;
+        for (std::size_t i = 0; i < size; ++i) data += static_cast<char>(i * 131 + (i >> 8));
+        gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+        const std::string encoded = base64;
+        g_free(base64);
+        std::string expected = "head";
+        for (std::size_t at = 0; at < encoded.size(); at += 76)
+            expected += encoded.substr(at, 76) + "\r\n";
+        for (const std::size_t piece : {1u, 5u, 57u, 64u, 65u, 200u, 4096u, 1u << 20}) {
+            std::string out = "head";
+            msg::Base64Writer writer(out);
+            for (std::size_t at = 0; at < size; at += piece)
+                writer.Write(std::string_view(data).substr(at, piece));
+            writer.Finish();
+            EXPECT_EQ(out, expected) << size << " bytes in pieces of " << piece;
+        }
+    }
+}
+
+// A converted message is kept in memory as it came out of the converter: whatever it holds, it
+// leaves at most a quarter of its size unfilled in its buffer (the room kept with it for nothing).
+TEST(ConvertedMessages, LeaveLittleRoomUnfilled)
+{
+    std::string binary;
+    for (int i = 0; i < 200000; ++i) binary += static_cast<char>(i * 13 + (i >> 9));
+    std::string mostlyAscii;
+    for (int i = 0; i < 3000; ++i) mostlyAscii += i % 9 == 0 ? "\u00e4" : "line text\n";
+    MessageFixture embedded = Received();
+    const std::pair<const char*, MessageFixture> cases[] = {
+        {"no_properties", MessageFixture()},
+        {"unicode_text", UnsentUnicode()},
+        {"quoted_printable_body",
+         [&] {
+             MessageFixture message = UnsentUnicode();
+             message.Props.Unicode(tag::kBody, mostlyAscii);
+             return message;
+         }()},
+        {"large_attachment",
+         WithAttachment(Properties().Long(tag::kAttachMethod, 1)
+                            .Unicode(tag::kAttachLongFileName, "d\u00e4ta.bin")
+                            .Binary(tag::kAttachData, binary))},
+        {"typical", msgfixture::TypicalMessage(1000, 26 * 1024)},
+        {"attached_message",
+         [&] {
+             MessageFixture message = UnsentUnicode();
+             AttachmentFixture attachment;
+             attachment.Props.Long(tag::kAttachMethod, 5);
+             attachment.Embedded = std::make_shared<MessageFixture>(embedded);
+             message.Attachments.push_back(attachment);
+             return message;
+         }()},
+    };
+    for (const auto& [name, message] : cases) {
+        const msg::Conversion conversion = msg::ConvertMsg(msgfixture::WriteMsg(message), "m.msg");
+        EXPECT_LE(conversion.Mime.capacity() - conversion.Mime.size(), conversion.Mime.size() / 4)
+            << name << ": " << conversion.Mime.size() << " bytes in room for "
+            << conversion.Mime.capacity();
     }
 }
 

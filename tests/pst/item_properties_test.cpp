@@ -40,7 +40,7 @@ std::vector<msgtest::Reading> ConvertedItems(const std::string& name)
             libpff_file_get_item_by_identifier(file.Get(), listed.Identifier, &found, nullptr), 1);
         const pst::ItemProperties item(pst::Shared(pst::Item(found)), 0,
                                        pst::ItemProperties::Kind::Message, contents.CodePage);
-        readings.push_back(msgtest::Read(msg::ConvertItem(item, name, 0, 0).Mime));
+        readings.push_back(msgtest::Read(msg::ConvertItem(item, name, 0).Mime));
     }
     return readings;
 }
@@ -197,7 +197,7 @@ TEST(DataFileItems, ConvertToTheSameBytesEachTime)
                   1);
         const pst::ItemProperties item(pst::Shared(pst::Item(found)), 0,
                                        pst::ItemProperties::Kind::Message, contents.CodePage);
-        converted.push_back(msg::ConvertItem(item, "seed", 0, 0).Mime);
+        converted.push_back(msg::ConvertItem(item, "seed", 0).Mime);
     }
     EXPECT_EQ(converted[0], converted[1]);
 }
