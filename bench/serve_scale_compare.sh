@@ -16,26 +16,14 @@ set -euo pipefail
 
 rounds=${1:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wait_for_bridge.sh
-source "$here/wait_for_bridge.sh"
+# shellcheck source=compare_helpers.sh
+source "$here/compare_helpers.sh"
 mailferry=${MAILFERRY:-$here/../cli/mailferry}
 scratch=${SCRATCH:-/tmp/mailferry-serve-scale}
 tree=${SCALE_TREE:-$scratch/million}
 mkdir -p "$scratch"
 figures=$scratch/serve-figures.txt
 : >"$figures"
-
-find_kit() {
-    local dir=$here
-    while [ "$dir" != / ]; do
-        for candidate in "$dir/shared/bench" "$dir/../shared/bench"; do
-            [ -f "$candidate/make-corpus.py" ] && { (cd "$candidate" && pwd); return; }
-        done
-        dir=$(dirname "$dir")
-    done
-    echo "serve_scale_compare: no make-corpus.py found; set PEER_KIT" >&2
-    exit 2
-}
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 load() { cut -d' ' -f1-3 /proc/loadavg | tr ' ' '/'; }
@@ -52,7 +40,7 @@ cleanup() {
 trap cleanup EXIT
 
 [ -f "$tree/manifest.json" ] ||
-    python3 "${PEER_KIT:-$(find_kit)}/make-corpus.py" "$tree" tree --count 1000000 --no-maildir >/dev/null
+    python3 "$(find_peer_kit serve_scale_compare make-corpus.py)/make-corpus.py" "$tree" tree --count 1000000 --no-maildir >/dev/null
 folder=$(cd "$tree/eml" && pwd)
 echo bench >"$scratch/password"
 chmod 600 "$scratch/password"  # the bridge refuses a password file others can read
