@@ -21,6 +21,7 @@
 #include "delivery/outlook_message.h"
 #include "msg/convert.h"
 #include "tests/msg/msg_builder.h"
+#include "tests/robustness/budget_case.h"
 #include "tests/robustness/process_resources.h"
 #include "tests/robustness/warm_up_run.h"
 #include "tests/support/bridge_window.h"
@@ -78,13 +79,6 @@ void SearchOutlookFiles(BridgeWindow& bridge, const OutlookFolder& folder)
     bridge.Search(folder.Folder.Path(), QStringLiteral("*.MSG"));
 }
 
-struct BudgetCase {
-    const char* name;
-    std::size_t budget;
-};
-
-void PrintTo(const BudgetCase& budget, std::ostream* out) { *out << budget.name; }
-
 class BuiltAheadDownload : public testing::TestWithParam<BudgetCase> {};
 
 // Through, then back: a second pass finds some messages kept and others dropped for the budget.
@@ -123,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BudgetCase{"SmallerThanOneMessage", 1024},
                     // Nothing built ahead or kept: every RETR converts its file.
                     BudgetCase{"Zero", 0}),
-    [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+    BudgetCaseName);
 
 TEST(BuiltAhead, TheCheckKeepsWhatItConvertedUntilTheNextSearch)
 {

@@ -18,6 +18,7 @@
 #include "delivery/built_messages.h"
 #include "delivery/delivery.h"
 #include "gui/main_window.h"
+#include "tests/robustness/budget_case.h"
 #include "tests/support/bridge_window.h"
 #include "tests/support/pop3_session.h"
 #include "tests/support/temp_dir.h"
@@ -135,13 +136,6 @@ struct Folder {
     }
 };
 
-struct BudgetCase {
-    const char* name;
-    std::size_t budget;
-};
-
-void PrintTo(const BudgetCase& budget, std::ostream* out) { *out << budget.name; }
-
 class ReadAheadDownload : public testing::TestWithParam<BudgetCase> {};
 
 // Through, then back, then TOP of each: replies read ahead, replies dropped for the budget and
@@ -178,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BudgetCase{"Default", delivery::BuiltMessages::kDefaultBudget},
                     BudgetCase{"AFewMessages", 400},
                     BudgetCase{"Zero", 0}),
-    [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+    BudgetCaseName);
 
 struct ChangeCase {
     const char* name;
